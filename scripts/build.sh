@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the interface and both C++ programs.
+#   scripts/build.sh            standalone edition: build/web, build/bin/tobaro, build/bin/tobaro-server
+#   scripts/build.sh cloud      cloud edition: build/web-cloud, build/bin-cloud/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+edition=${1:-standalone}
+
+bash scripts/install-deps.sh
+
+# Interface dependencies: reinstall only when the lock file changed.
+if [[ ! -f ui/node_modules/.package-lock.json || ui/package-lock.json -nt ui/node_modules/.package-lock.json ]]; then
+  echo "build: npm ci (ui)"
+  (cd ui && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+if [[ "$edition" == cloud ]]; then
+  web="$root/build/web-cloud"; preset=cloud; ngscript=build:cloud
+else
+  web="$root/build/web"; preset=default; ngscript=build:standalone
+fi
+
+# The interface is rebuilt only when one of its sources is newer than the last output.
+stamp="$web/index.html"
+if [[ ! -f "$stamp" ]] || [[ -n $(find ui -path ui/node_modules -prune -o -path ui/.angular -prune \
+      -o -path ui/e2e -prune -o -type f -newer "$stamp" -print -quit) ]]; then
+  echo "build: interface ($edition)"
+  (cd ui && npm run --silent "$ngscript")
+  touch "$stamp"
+fi
+
+bindir=build/cmake; [[ "$preset" == cloud ]] && bindir=build/cmake-cloud
+if [[ ! -f "$bindir/CMakeCache.txt" ]]; then
+  cmake --preset "$preset" >/dev/null
+fi
+cmake --build --preset "$preset" -j "$(nproc)"
