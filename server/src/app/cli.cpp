@@ -1,0 +1,163 @@
+#include "app/cli.hpp"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/version.hpp"
+
+namespace tobaro::app {
+namespace {
+
+// The launcher calls the initialisation by this name; the command-line library does not
+// accept ':' in a subcommand name, so it is mapped to the plain one.
+constexpr std::string_view kLauncherInitName = "tobaro:init-standalone";
+constexpr const char* kInitName = "init-standalone";
+
+struct StorageFlags {
+  std::string database;
+  std::string storage;
+  std::string synchronous = "normal";
+  std::string log_level = "info";
+};
+
+void add_storage_flags(CLI::App& command, StorageFlags& flags) {
+  command.add_option("--database", flags.database, "Fichier SQLite (créé s'il n'existe pas)")
+      ->envname("DB_DATABASE");
+  command
+      .add_option("--storage", flags.storage, "Dossier des fichiers du service (créé au besoin)")
+      ->envname("LARAVEL_STORAGE_PATH");
+  command
+      .add_option("--synchronous", flags.synchronous,
+                  "Niveau de synchronisation SQLite : normal ou full")
+      ->check(CLI::IsMember({"normal", "full"}, CLI::ignore_case))
+      ->capture_default_str();
+  command
+      .add_option("--log-level", flags.log_level,
+                  "Niveau du journal : trace, debug, info, warn, error")
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error"}, CLI::ignore_case))
+      ->capture_default_str();
+}
+
+spdlog::level::level_enum to_level(const std::string& name) {
+  static const std::map<std::string, spdlog::level::level_enum> kLevels{
+      {"trace", spdlog::level::trace},
+      {"debug", spdlog::level::debug},
+      {"info", spdlog::level::info},
+      {"warn", spdlog::level::warn},
+      {"error", spdlog::level::err}};
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto it = kLevels.find(lower);
+  return it == kLevels.end() ? spdlog::level::info : it->second;
+}
+
+// Checks the flags shared by both commands; prints the French reason and returns false.
+bool to_storage(const StorageFlags& flags, StorageConfig& out) {
+  if (flags.database.empty()) {
+    std::cerr << "Base de données manquante : indiquez --database CHEMIN ou la variable "
+                 "d'environnement DB_DATABASE.\n";
+    return false;
+  }
+  if (flags.storage.empty()) {
+    std::cerr << "Dossier de stockage manquant : indiquez --storage DOSSIER ou la variable "
+                 "d'environnement LARAVEL_STORAGE_PATH.\n";
+    return false;
+  }
+  out.database = flags.database;
+  out.storage = flags.storage;
+  out.synchronous = (flags.synchronous == "full" || flags.synchronous == "FULL")
+                        ? db::Synchronous::full
+                        : db::Synchronous::normal;
+  return true;
+}
+
+}  // namespace
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    args.emplace_back(argv[i] == kLauncherInitName ? std::string(kInitName) : argv[i]);
+  }
+
+  CLI::App app{"Service Tobaro : API HTTP/JSON au-dessus d'une base SQLite.", "tobaro-server"};
+  app.set_version_flag("--version", std::string("tobaro-server ") + std::string(kVersion),
+                       "Affiche la version et s'arrête");
+  app.set_help_flag("-h,--help", "Affiche cette aide");
+  app.require_subcommand(1);
+
+  StorageFlags serve_storage;
+  std::string listen = "127.0.0.1:8001";
+  std::string web_root;
+  std::vector<std::string> origins;
+  std::size_t threads = 4;
+  std::size_t max_body_mib = 20;
+  bool diagnostics = false;
+
+  CLI::App* serve = app.add_subcommand("serve", "Démarre le service HTTP");
+  serve->add_option("--listen", listen, "Adresse d'écoute HÔTE:PORT")->capture_default_str();
+  add_storage_flags(*serve, serve_storage);
+  serve->add_option("--web-root", web_root, "Dossier de l'interface construite, servie à /");
+  serve->add_option("--allow-origin", origins, "Origine autorisée en plus de celles par défaut")
+      ->take_all()
+      ->allow_extra_args(false);
+  serve->add_option("--threads", threads, "Fils de traitement des requêtes")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  serve->add_option("--max-body-mib", max_body_mib, "Taille maximale d'un corps de requête (Mio)")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  serve->add_flag("--diagnostic-routes", diagnostics)->group("");
+
+  StorageFlags init_storage;
+  CLI::App* init = app.add_subcommand(
+      kInitName, "Crée ou met à jour le schéma de la base, puis s'arrête (alias : " +
+                     std::string(kLauncherInitName) + ")");
+  add_storage_flags(*init, init_storage);
+
+  try {
+    std::reverse(args.begin(), args.end());  // CLI11 takes the vector reversed
+    app.parse(args);
+  } catch (const CLI::CallForHelp& e) {
+    return {std::nullopt, app.exit(e)};
+  } catch (const CLI::CallForAllHelp& e) {
+    return {std::nullopt, app.exit(e)};
+  } catch (const CLI::CallForVersion& e) {
+    return {std::nullopt, app.exit(e)};
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "Arguments invalides : " << e.what() << "\n"
+              << "Voir « tobaro-server --help ».\n";
+    return {std::nullopt, kExitUsage};
+  }
+
+  if (serve->parsed()) {
+    ServeConfig config;
+    if (!to_storage(serve_storage, config.storage)) return {std::nullopt, kExitUsage};
+    const auto address = http::parse_listen_address(listen);
+    if (!address) {
+      std::cerr << "Adresse d'écoute invalide : « " << listen
+                << " » (attendu HÔTE:PORT, par exemple 127.0.0.1:8001).\n";
+      return {std::nullopt, kExitUsage};
+    }
+    config.listen = *address;
+    if (!web_root.empty()) config.web_root = web_root;
+    config.extra_origins = origins;
+    config.worker_threads = threads;
+    config.max_body_bytes = max_body_mib * 1024 * 1024;
+    config.diagnostic_routes = diagnostics;
+    config.log_level = to_level(serve_storage.log_level);
+    return {Command{std::move(config)}, kExitOk};
+  }
+
+  InitConfig config;
+  if (!to_storage(init_storage, config.storage)) return {std::nullopt, kExitUsage};
+  config.log_level = to_level(init_storage.log_level);
+  return {Command{std::move(config)}, kExitOk};
+}
+
+}  // namespace tobaro::app

@@ -1,0 +1,71 @@
+#include "app/serve_command.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <optional>
+
+#include "app/logging.hpp"
+#include "app/module_registry.hpp"
+#include "app/storage.hpp"
+#include "app/version.hpp"
+#include "db/database.hpp"
+#include "db/schema.hpp"
+#include "http/cors.hpp"
+#include "http/dispatcher.hpp"
+#include "http/server.hpp"
+#include "http/static_files.hpp"
+
+namespace tobaro::app {
+
+int run_serve(const ServeConfig& config) {
+  setup_logging(config.log_level);
+
+  std::optional<http::StaticFiles> web_root;
+  try {
+    if (config.web_root) web_root.emplace(*config.web_root);
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "{}\n", error.what());
+    return kExitUsage;
+  }
+
+  // Bound first: a port already taken is reported before the database is touched.
+  std::optional<http::HttpServer> server;
+  try {
+    server.emplace(http::ServerOptions{.listen = config.listen,
+                                       .worker_threads = config.worker_threads,
+                                       .max_body_bytes = config.max_body_bytes});
+  } catch (const http::ListenError& error) {
+    fmt::print(stderr, "{}\n", error.what());
+    return kExitFailure;
+  }
+
+  try {
+    ensure_storage_directory(config.storage.storage);
+    db::Database database(db::DatabaseOptions{.path = config.storage.database,
+                                              .readers = config.database_readers,
+                                              .synchronous = config.storage.synchronous});
+    const auto report = db::migrate(database, db::schema_migrations());
+    spdlog::info("Base de données {} : schéma {} ({} migration(s) appliquée(s)).",
+                 config.storage.database.string(), report.version_after, report.applied.size());
+
+    std::vector<std::string> origins = http::CorsPolicy::default_origins(server->port());
+    origins.insert(origins.end(), config.extra_origins.begin(), config.extra_origins.end());
+
+    const http::Dispatcher dispatcher(
+        build_router(ModuleContext{database, std::string(kVersion)}, config.diagnostic_routes),
+        http::CorsPolicy(std::move(origins)), std::move(web_root));
+
+    http::ListenAddress bound = config.listen;
+    bound.port = server->port();
+    spdlog::info("Service Tobaro {} : écoute sur http://{}", kVersion, bound.to_string());
+    server->run(dispatcher);
+    spdlog::info("Service arrêté.");
+    return kExitOk;
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "Arrêt du service sur erreur : {}\n", error.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace tobaro::app

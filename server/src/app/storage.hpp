@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tobaro::app {
+
+// Creates the storage directory (and its parents) when missing. Throws std::runtime_error
+// with a French text when it cannot be created or is not a directory.
+void ensure_storage_directory(const std::filesystem::path& path);
+
+}  // namespace tobaro::app

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tobaro::db {
+
+class SqliteError : public std::runtime_error {
+ public:
+  SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// NORMAL loses at most the last transactions on a power cut, never consistency; FULL also
+// syncs every commit, at a cost in write throughput.
+enum class Synchronous { normal, full };
+
+struct ConnectionOptions {
+  std::chrono::milliseconds busy_timeout{5000};
+  Synchronous synchronous = Synchronous::normal;
+  bool read_only = false;
+};
+
+// A prepared statement. Indices are 1-based for bind(), 0-based for columns, as in SQLite.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, std::nullptr_t);
+
+  // True while a row is available.
+  bool step();
+  // Steps to the end, for statements that return no rows.
+  void run();
+  void reset();
+
+  bool is_null(int column) const;
+  std::int64_t int64(int column) const;
+  std::string text(int column) const;
+  std::optional<std::string> optional_text(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One SQLite connection, configured the same way every time it is opened: foreign keys
+// enforced, busy timeout, synchronous level. Not thread-safe: one thread uses it at a time.
+class Connection {
+ public:
+  // The writer also switches the file to WAL, which lets readers run alongside it.
+  static Connection open(const std::filesystem::path& path, const ConnectionOptions& options);
+
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&&) = delete;
+  Connection(const Connection&) = delete;
+
+  void exec(std::string_view sql);
+  Statement prepare(std::string_view sql);
+  std::int64_t last_insert_rowid() const;
+  int changes() const;
+  bool in_transaction() const;
+  sqlite3* handle() const { return db_; }
+
+  // Value of a pragma that answers one value, e.g. "journal_mode".
+  std::string pragma(std::string_view name);
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace tobaro::db

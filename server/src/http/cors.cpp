@@ -1,0 +1,56 @@
+#include "http/cors.hpp"
+
+#include <algorithm>
+
+namespace tobaro::http {
+namespace {
+
+// Browsers send origins without a trailing slash; configuration may carry one.
+std::string normalise_origin(std::string origin) {
+  while (!origin.empty() && origin.back() == '/') origin.pop_back();
+  return origin;
+}
+
+}  // namespace
+
+CorsPolicy::CorsPolicy(std::vector<std::string> allowed_origins) {
+  for (auto& origin : allowed_origins) {
+    std::string normalised = normalise_origin(std::move(origin));
+    if (!normalised.empty() &&
+        std::find(origins_.begin(), origins_.end(), normalised) == origins_.end()) {
+      origins_.push_back(std::move(normalised));
+    }
+  }
+}
+
+std::vector<std::string> CorsPolicy::default_origins(std::uint16_t port) {
+  const std::string p = std::to_string(port);
+  return {"tobaro://localhost", "http://127.0.0.1:" + p, "http://localhost:" + p,
+          "http://localhost:4200"};
+}
+
+bool CorsPolicy::allows(std::string_view origin) const {
+  return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
+}
+
+Response CorsPolicy::preflight(const Request& request) const {
+  Response response = Response::no_content();
+  response.headers.set("Access-Control-Allow-Methods", std::string(kAllowMethods));
+  response.headers.set("Access-Control-Allow-Headers", std::string(kAllowHeaders));
+  response.headers.set("Access-Control-Max-Age", std::to_string(kMaxAgeSeconds));
+  const auto private_network = request.header("Access-Control-Request-Private-Network");
+  if (private_network && iequals(*private_network, "true")) {
+    response.headers.set("Access-Control-Allow-Private-Network", "true");
+  }
+  return response;
+}
+
+void CorsPolicy::decorate(const Request& request, Response& response) const {
+  const auto origin = request.header("Origin");
+  if (origin && allows(*origin)) {
+    response.headers.set("Access-Control-Allow-Origin", std::string(*origin));
+  }
+  response.headers.set("Vary", "Origin");
+}
+
+}  // namespace tobaro::http

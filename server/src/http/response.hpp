@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "http/headers.hpp"
+#include "http/json.hpp"
+
+namespace tobaro::http {
+
+class ApiError;
+
+inline constexpr std::string_view kJsonContentType = "application/json";
+
+// One HTTP answer as handlers build it; the server adds the transport headers.
+struct Response {
+  int status = 200;
+  Headers headers;
+  std::string body;
+
+  static Response json(int status, const Json& value);
+  static Response json(const Json& value) { return json(200, value); }
+  static Response no_content();
+  static Response error(const ApiError& error);
+};
+
+}  // namespace tobaro::http
