@@ -1,0 +1,66 @@
+#pragma once
+
+// The window shell on GTK 3 with WebKitGTK (API 4.1).
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "lib/engine.h"
+
+namespace tobaro {
+
+class GtkWebkitEngine final : public Engine {
+ public:
+  static result<std::unique_ptr<Engine>> create(const EngineOptions& options);
+  ~GtkWebkitEngine() override;
+
+ protected:
+  void navigate_impl(const std::string& url) override;
+  void set_title_impl(const std::string& title) override;
+  void set_size_impl(int width, int height, SizeHint hint) override;
+  void configure_impl(const WindowConfig& window) override;
+  void show_impl() override;
+  void init_impl(const std::string& script) override;
+  void eval_impl(const std::string& script) override;
+  void evaluate_impl(const std::string& async_body, EvalCallback callback) override;
+  void resolve_impl(CallId id, bool ok, const std::string& payload) override;
+  void run_impl() override;
+  void terminate_impl() override;
+  void dispatch_impl(std::function<void()> fn) override;
+  void minimize_impl() override;
+  void maximize_impl() override;
+  void unmaximize_impl() override;
+  bool is_maximized_impl() override;
+  void close_impl() override;
+
+ private:
+  explicit GtkWebkitEngine(const EngineOptions& options);
+  noresult build(const EngineOptions& options);
+  void apply_geometry();
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  struct PendingCall {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::unordered_map<CallId, PendingCall> pending_;
+  CallId next_call_ = 1;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);  // see dispatch_impl
+  bool quit_requested_ = false;
+  bool loop_running_ = false;
+  int min_width_ = 0, min_height_ = 0, max_width_ = 0, max_height_ = 0;
+};
+
+}  // namespace tobaro

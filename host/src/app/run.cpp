@@ -1,0 +1,45 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lib/app.h"
+#include "lib/app_context.h"
+#include "lib/app_setup.h"
+#include "lib/platform_engine.h"
+
+namespace tobaro::generated {
+AssetTable tobaro_web_assets();  // generated from the built interface
+}
+
+namespace tobaro {
+
+namespace {
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "Erreur fatale : %s\n", message.c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void run() {
+  AppContext context = build_context_or_exit(
+      [] { return build_app_context(built_edition(), generated::tobaro_web_assets()); });
+
+  auto app = AppBuilder()
+                 .setup(&setup_application)
+                 .engine_factory(&create_platform_engine)
+#ifndef NDEBUG
+                 .developer_extras(true)
+#endif
+                 .build(std::move(context));
+  if (!app) fatal("l'application n'a pas pu être construite : " + app.error().message);
+
+  auto status = app.value()->run(&on_run_event);
+  if (!status) fatal("démarrage interrompu : " + status.error().message);
+  app.value().reset();
+  std::exit(status.value());
+}
+
+}  // namespace tobaro

@@ -1,0 +1,21 @@
+#include "lib/app_setup.h"
+
+#include "lib/backend_process.h"
+#include "lib/exit_handler.h"
+#include "lib/plugins.h"
+
+namespace tobaro {
+
+noresult setup_application(App& app) {
+  if (auto r = app.plugin(std::make_unique<LoggingPlugin>(LogLevel::info)); !r) return r;
+  if (auto r = app.plugin(std::make_unique<UpdaterPlugin>()); !r) return r;
+  if (auto r = app.plugin(std::make_unique<ProcessPlugin>()); !r) return r;
+  app.state().manage<BackendProcess>();
+  return {};
+}
+
+void on_run_event(App& app, RunEvent event) {
+  if (event == RunEvent::exit_requested) handle_exit_request(app.state(), app.logger());
+}
+
+}  // namespace tobaro

@@ -1,0 +1,23 @@
+#include "lib/exit_handler.h"
+
+#include "lib/backend_process.h"
+
+namespace tobaro {
+
+void handle_exit_request(const AppState& state, Logger& logger) {
+  BackendProcess* slot = state.try_get<BackendProcess>();
+  if (slot == nullptr) return;
+  auto guard = slot->lock();
+  if (!guard) return;
+
+  // Taking the child out makes a second exit request find nothing to stop.
+  std::optional<ChildProcess> child = guard->take();
+  if (!child) return;
+
+  logger.info(kAppLogTarget, kBackendStopMessage);
+  (void)child->kill();
+  (void)child->wait();
+  child->close_streams();
+}
+
+}  // namespace tobaro

@@ -1,0 +1,190 @@
+#include "lib/app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "lib/app_setup.h"
+#include "lib/backend_process.h"
+#include "lib/exit_handler.h"
+#include "lib/page_scripts.h"
+#include "support/fake_engine.h"
+#include "support/processes.h"
+#include "support/temp_dir.h"
+
+namespace tobaro::generated {
+AssetTable tobaro_fixture_assets();
+}
+
+namespace tobaro {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::FakeEngine;
+using testing::TempDir;
+
+class AppTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<App> build(SetupHook setup) {
+    auto context = build_app_context(Edition::standalone, generated::tobaro_fixture_assets());
+    EXPECT_TRUE(context.ok());
+    paths_ = resolve_app_paths(
+        OsFamily::linux, [](std::string_view) { return std::nullopt; }, "com.tobaro.standalone",
+        home_.path());
+    auto app = AppBuilder()
+                   .setup(std::move(setup))
+                   .paths(paths_)
+                   .engine_factory(
+                       [this](const EngineOptions& options) -> result<std::unique_ptr<Engine>> {
+                         options_ = options;
+                         auto engine = std::make_unique<FakeEngine>(options);
+                         engine_ = engine.get();
+                         return std::unique_ptr<Engine>(std::move(engine));
+                       })
+                   .build(std::move(context.value()));
+    EXPECT_TRUE(app.ok());
+    return std::move(app.value());
+  }
+
+  std::string log_text() { return testing::read_text(paths_.log_dir / "Tobaro Cloud.log"); }
+
+  TempDir home_;
+  AppPaths paths_;
+  EngineOptions options_;
+  FakeEngine* engine_ = nullptr;
+};
+
+TEST_F(AppTest, SetupRunsAfterTheWindowExistsAndBeforeTheLoop) {
+  std::vector<std::string> seen_by_setup;
+  auto app = build([&](App& a) -> noresult {
+    seen_by_setup = engine_->events;
+    return setup_application(a);
+  });
+  auto status = app->run(&on_run_event);
+  ASSERT_TRUE(status.ok());
+
+  EXPECT_EQ(engine_->title, "Tobaro-Irvel");
+  const std::vector<std::string> window_ready = {"size 1340x840 0", "size 900x600 1", "configure",
+                                                 "show", "navigate tobaro://localhost/index.html"};
+  EXPECT_EQ(seen_by_setup, window_ready);
+  EXPECT_EQ(engine_->events.back(), "run");
+
+  // Bridge first, then the four global API scripts in order.
+  ASSERT_EQ(engine_->scripts.size(), 5u);
+  EXPECT_EQ(engine_->scripts[0], bridge_script());
+  EXPECT_NE(engine_->scripts[1].find("\"window\""), std::string::npos);
+  EXPECT_NE(engine_->scripts[2].find("log.log"), std::string::npos);
+  EXPECT_NE(engine_->scripts[3].find("process.restart"), std::string::npos);
+  EXPECT_NE(engine_->scripts[4].find("updater.download_and_install"), std::string::npos);
+
+  EXPECT_TRUE(app->has_plugin("log") && app->has_plugin("updater") && app->has_plugin("process"));
+  EXPECT_NE(app->state().try_get<BackendProcess>(), nullptr);
+  EXPECT_EQ(options_.scheme, "tobaro");
+  EXPECT_EQ(options_.data_dir, home_.path() / "com.tobaro.standalone/webview/data");
+  EXPECT_FALSE(options_.developer_extras);
+}
+
+TEST_F(AppTest, AFailedPluginRegistrationStopsStartUp) {
+  auto app = build(&setup_application);
+  // The log directory cannot be created: a file stands in its way.
+  testing::write_text(paths_.log_dir, "not a directory");
+  auto status = app->run(&on_run_event);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("Extension log"), std::string::npos);
+  EXPECT_EQ(std::count(engine_->events.begin(), engine_->events.end(), "run"), 0);
+  EXPECT_EQ(app->state().try_get<BackendProcess>(), nullptr);
+}
+
+TEST_F(AppTest, ThePageReachesWindowCommandsAndNothingElse) {
+  auto app = build(&setup_application);
+  engine_->during_run = [](FakeEngine& page) {
+    auto maximized = page.call(R"({"command":"window.is_maximized","args":{"label":"main"}})");
+    ASSERT_TRUE(maximized.ok());
+    EXPECT_EQ(maximized.value(), json(false));
+    ASSERT_TRUE(page.call(R"({"command":"window.maximize","args":{"label":"main"}})").ok());
+    EXPECT_EQ(page.call(R"({"command":"window.is_maximized","args":{"label":"main"}})").value(),
+              json(true));
+    EXPECT_EQ(page.call(R"({"command":"app.version"})").value(), json("4.4.0"));
+    EXPECT_EQ(page.call(R"({"command":"app.name"})").value(), json("Tobaro Cloud"));
+
+    // The process plugin does handle process.exit; the allow-list still refuses it.
+    auto exit = page.call(R"({"command":"process.exit","args":{"code":3}})");
+    ASSERT_FALSE(exit.ok());
+    EXPECT_EQ(exit.error().message, "Commande non autorisée : process.exit");
+    EXPECT_EQ(page.terminations, 0);
+
+    auto foreign = page.call(R"({"command":"app.name"})", "https://example.com/");
+    ASSERT_FALSE(foreign.ok());
+    EXPECT_EQ(foreign.error().message, "Origine non autorisée");
+
+    SchemeResponse start = page.request("/");
+    EXPECT_EQ(start.status, 200);
+    EXPECT_NE(start.body.find("<!doctype html>"), std::string::npos);
+    EXPECT_EQ(page.request("/nope.js").status, 404);
+  };
+  ASSERT_TRUE(app->run(&on_run_event).ok());
+}
+
+TEST_F(AppTest, ClosingTheWindowIsAnExitRequestThatStopsTheServer) {
+  pid_t server = -1;
+  auto app = build([&](App& a) -> noresult {
+    if (auto r = setup_application(a); !r) return r;
+    // Stands in for the launcher: a real child in the slot.
+    auto child = ChildProcess::spawn({"sleep", "30"});
+    if (!child) return child.error();
+    server = child->id();
+    a.state().try_get<BackendProcess>()->lock()->put(std::move(child.value()));
+    return {};
+  });
+  std::vector<RunEvent> events;
+  engine_->during_run = [](FakeEngine& page) {
+    page.finish_load("tobaro://localhost/index.html");
+    page.finish_load("tobaro://localhost/index.html");
+    ASSERT_TRUE(page.call(R"({"command":"window.close","args":{"label":"main"}})").ok());
+    page.press_close();  // the window manager asks again
+  };
+  auto status = app->run([&](App& a, RunEvent e) {
+    events.push_back(e);
+    on_run_event(a, e);
+  });
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value(), 0);
+  EXPECT_EQ(events, (std::vector<RunEvent>{RunEvent::ready, RunEvent::exit_requested,
+                                           RunEvent::exit_requested, RunEvent::exit}));
+  EXPECT_TRUE(testing::is_gone(server));
+  EXPECT_GE(engine_->terminations, 1);
+
+  std::string log = log_text();
+  auto count = [&](const std::string& needle) {
+    std::size_t n = 0;
+    for (auto pos = log.find(needle); pos != std::string::npos; pos = log.find(needle, pos + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("[app_lib][INFO] Arrêt du serveur PHP embarqué..."), 1u) << log;
+  EXPECT_EQ(count("[app_lib][INFO] Page chargée en "), 1u) << log;
+}
+
+TEST_F(AppTest, WithAnEmptySlotQuittingLogsNothingAboutTheServer) {
+  auto app = build(&setup_application);
+  engine_->during_run = [](FakeEngine& page) { page.press_close(); };
+  auto status = app->run(&on_run_event);
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value(), 0);
+  EXPECT_EQ(log_text().find("Arrêt"), std::string::npos);
+}
+
+TEST(AppBuilder, ReportsAWindowThatCannotBeCreated) {
+  auto context = build_app_context(Edition::cloud, generated::tobaro_fixture_assets());
+  auto app = AppBuilder()
+                 .engine_factory([](const EngineOptions&) -> result<std::unique_ptr<Engine>> {
+                   return fail("Affichage indisponible");
+                 })
+                 .build(std::move(context.value()));
+  ASSERT_FALSE(app.ok());
+  EXPECT_EQ(app.error().message, "Affichage indisponible");
+}
+
+}  // namespace
+}  // namespace tobaro

@@ -1,0 +1,74 @@
+#pragma once
+
+// A window shell without a window, for unit tests of the application
+// wiring. It records what it was asked and lets a test act as the page.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/engine.h"
+
+namespace tobaro::testing {
+
+class FakeEngine final : public Engine {
+ public:
+  explicit FakeEngine(const EngineOptions& options) : Engine(options) {}
+
+  // Acts as the page: sends a bridge message, answers the reply.
+  result<nlohmann::json> call(const std::string& message,
+                              const std::string& page_uri = "tobaro://localhost/index.html") {
+    CallId id = next_id_++;
+    message_received(id, message, page_uri);
+    auto it = replies_.find(id);
+    if (it == replies_.end()) return fail("pas de réponse");
+    auto [ok, payload] = it->second;
+    if (!ok) return fail(payload);
+    return nlohmann::json::parse(payload);
+  }
+  void press_close() { close_requested(); }
+  void finish_load(const std::string& uri) { load_finished(uri); }
+  SchemeResponse request(std::string_view path) { return scheme_request(path); }
+
+  std::vector<std::string> events;  // in order: "configure", "show", "navigate <url>", ...
+  std::vector<std::string> scripts;
+  std::string title;
+  bool maximized = false;
+  int terminations = 0;
+  // Called from run(): lets a test act while the "loop" runs.
+  std::function<void(FakeEngine&)> during_run;
+
+ protected:
+  void navigate_impl(const std::string& url) override { events.push_back("navigate " + url); }
+  void set_title_impl(const std::string& t) override { title = t; }
+  void set_size_impl(int w, int h, SizeHint hint) override {
+    events.push_back("size " + std::to_string(w) + "x" + std::to_string(h) + " " +
+                     std::to_string(static_cast<int>(hint)));
+  }
+  void configure_impl(const WindowConfig&) override { events.push_back("configure"); }
+  void show_impl() override { events.push_back("show"); }
+  void init_impl(const std::string& script) override { scripts.push_back(script); }
+  void eval_impl(const std::string&) override {}
+  void evaluate_impl(const std::string&, EvalCallback cb) override { cb(std::string("null")); }
+  void resolve_impl(CallId id, bool ok, const std::string& payload) override {
+    replies_[id] = {ok, payload};
+  }
+  void run_impl() override {
+    events.push_back("run");
+    if (during_run) during_run(*this);
+  }
+  void terminate_impl() override { ++terminations; }
+  void dispatch_impl(std::function<void()> fn) override { fn(); }
+  void minimize_impl() override { events.push_back("minimize"); }
+  void maximize_impl() override { maximized = true; }
+  void unmaximize_impl() override { maximized = false; }
+  bool is_maximized_impl() override { return maximized; }
+  void close_impl() override { close_requested(); }
+
+ private:
+  CallId next_id_ = 1;
+  std::map<CallId, std::pair<bool, std::string>> replies_;
+};
+
+}  // namespace tobaro::testing

@@ -1,0 +1,222 @@
+// The real window shell (GTK + WebKit) on the fixture interface, driven from
+// inside the page. Runs under x_session.sh (Xvfb + openbox).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "lib/app.h"
+#include "lib/app_setup.h"
+#include "lib/backend_process.h"
+#include "lib/exit_handler.h"
+#include "lib/platform_engine.h"
+#include "support/processes.h"
+#include "support/temp_dir.h"
+
+namespace tobaro::generated {
+AssetTable tobaro_fixture_assets();
+}
+
+namespace tobaro {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Waits for the fixture page to be ready, then runs `checks` (an async
+// function body) and answers its value. Until the start page has replaced
+// the initial blank page the probe answers {"pending": true} and is retried.
+std::string probe(const std::string& checks) {
+  return R"JS(
+    if (!location.href.startsWith("tobaro://localhost/")) return { pending: true };
+    for (let i = 0; i < 250 && document.body?.dataset.ready !== "true"; i++) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    const api = window.__TOBARO__;
+    const refusal = async (promise) => {
+      try { await promise; return "accepted"; }
+      catch (e) { return e instanceof Error ? e.message : "not an Error: " + String(e); }
+    };
+  )JS" + checks;
+}
+
+struct Outcome {
+  json page;
+  int status = -1;
+  pid_t server = -1;
+  std::string log;
+  bool timed_out = false;
+  std::string last_error;  // the probe's last failure, for the timeout message
+};
+
+// Runs the application with the product's setup (plus a real child in the
+// backend slot), evaluates `checks` in the page, then closes the window from
+// the page, as the title bar's close button does.
+Outcome run_app(const AppPaths& paths, const std::string& checks) {
+  Outcome outcome;
+  auto context = build_app_context(Edition::standalone, generated::tobaro_fixture_assets());
+  EXPECT_TRUE(context.ok());
+  auto app = AppBuilder()
+                 .setup([&](App& a) -> noresult {
+                   if (auto r = setup_application(a); !r) return r;
+                   auto child = ChildProcess::spawn({"sleep", "30"});
+                   if (!child) return child.error();
+                   outcome.server = child->id();
+                   a.state().try_get<BackendProcess>()->lock()->put(std::move(child.value()));
+                   return {};
+                 })
+                 .paths(paths)
+                 .engine_factory(&create_platform_engine)
+                 .build(std::move(context.value()));
+  if (!app) {
+    ADD_FAILURE() << app.error().message;
+    return outcome;
+  }
+  App& running = *app.value();
+
+  std::function<void()> attempt = [&] {
+    running.engine().evaluate(probe(checks), [&](result<std::string> value) {
+      json page = value ? json::parse(value.value(), nullptr, false) : json();
+      if (!value) outcome.last_error = value.error().message;
+      if (!value || page.is_discarded() || page.value("pending", false)) {
+        running.engine().dispatch(attempt);  // the start page is not there yet
+        return;
+      }
+      outcome.page = std::move(page);
+      running.engine().eval(R"(window.__TOBARO__.window.close("main"))");
+    });
+  };
+  running.engine().dispatch(attempt);
+
+  // Never hang the suite on a page that does not answer.
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!done.wait_for(lock, 30s, [&] { return finished; })) {
+      outcome.timed_out = true;
+      running.engine().dispatch([&] { running.request_exit(1); });
+    }
+  });
+  auto status = running.run(&on_run_event);
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+  }
+  done.notify_one();
+  watchdog.join();
+
+  outcome.status = status ? status.value() : -1;
+  app.value().reset();
+  outcome.log = testing::read_text(paths.log_dir / "Tobaro Cloud.log");
+  return outcome;
+}
+
+AppPaths paths_under(const std::filesystem::path& home) {
+  return resolve_app_paths(
+      OsFamily::linux, [](std::string_view) { return std::nullopt; }, "com.tobaro.standalone",
+      home);
+}
+
+TEST(HostWindow, PageBridgeAllowListAssetsAndExitPath) {
+  testing::TempDir home;
+  Outcome run = run_app(paths_under(home.path()), R"JS(
+    return {
+      ready: document.body?.dataset.ready === "true",
+      status: document.getElementById("status")?.textContent,
+      secure: window.isSecureContext,
+      namespaces: Object.keys(api || {}).sort(),
+      restart: await refusal(api.invoke("process.restart")),
+      relaunch: await refusal(api.process.relaunch()),
+      exit: await refusal(api.invoke("process.exit", { code: 0 })),
+      log: await refusal(api.log.info("x")),
+      updater: await refusal(api.updater.check()),
+      unknown: await refusal(api.invoke("fs.read_file", { path: "/etc/passwd" })),
+      otherWindow: await refusal(api.invoke("window.is_maximized", { label: "other" })),
+      maximized: await api.invoke("window.is_maximized", { label: "main" }),
+      viaNamespace: await api.window.isMaximized(),
+      version: await api.app.getVersion(),
+      missing: (await fetch("/missing-ABC.js")).status,
+      root: (await fetch("/")).headers.get("content-type"),
+      json: await (await fetch("data/boutique.json")).json(),
+    };
+  )JS");
+
+  ASSERT_FALSE(run.timed_out) << "the page never answered: " << run.last_error;
+  const json& page = run.page;
+  EXPECT_EQ(page["ready"], true) << page.dump();
+  EXPECT_EQ(page["status"], "Boutique Marché de Médina : 125000 FCFA");
+  EXPECT_EQ(page["secure"], true);
+  EXPECT_EQ(page["namespaces"], json::parse(R"(["app","event","image","invoke","log","menu","path",
+                                               "process","tray","updater","webview","window"])"));
+  EXPECT_EQ(page["restart"], "Commande non autorisée : process.restart");
+  EXPECT_EQ(page["relaunch"], "Commande non autorisée : process.restart");
+  EXPECT_EQ(page["exit"], "Commande non autorisée : process.exit");
+  EXPECT_EQ(page["log"], "Commande non autorisée : log.log");
+  EXPECT_EQ(page["updater"], "Commande non autorisée : updater.check");
+  EXPECT_EQ(page["unknown"], "Commande non autorisée : fs.read_file");
+  EXPECT_EQ(page["otherWindow"], "Fenêtre non autorisée : other");
+  EXPECT_EQ(page["maximized"], false);
+  EXPECT_EQ(page["viaNamespace"], false);
+  EXPECT_EQ(page["version"], "4.4.0");
+  EXPECT_EQ(page["missing"], 404);
+  EXPECT_EQ(page["root"], "text/html; charset=utf-8");
+  EXPECT_EQ(page["json"]["solde"], 125000);
+
+  // Closed from the page: exit request, server stopped, clean status.
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(testing::is_gone(run.server));
+  EXPECT_NE(run.log.find("[app_lib][INFO] Page chargée en "), std::string::npos) << run.log;
+  auto stop = run.log.find(kBackendStopMessage);
+  EXPECT_NE(stop, std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find(kBackendStopMessage, stop + 1), std::string::npos);
+}
+
+TEST(HostWindow, WebStoragePersistsAcrossRuns) {
+  testing::TempDir home;
+  AppPaths paths = paths_under(home.path());
+  Outcome first = run_app(paths, R"JS(
+    localStorage.setItem("tb_theme_mode", "sombre");
+    const db = await new Promise((resolve, reject) => {
+      const open = indexedDB.open("tobaro_probe", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("ventes", { keyPath: "id" });
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction("ventes", "readwrite");
+      tx.objectStore("ventes").put({ id: 1, montant_total: 12500 });
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+    return { stored: true };
+  )JS");
+  ASSERT_FALSE(first.timed_out) << first.last_error;
+  ASSERT_EQ(first.page["stored"], true);
+
+  Outcome second = run_app(paths, R"JS(
+    const db = await new Promise((resolve, reject) => {
+      const open = indexedDB.open("tobaro_probe", 1);
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+    const sale = await new Promise((resolve, reject) => {
+      const get = db.transaction("ventes").objectStore("ventes").get(1);
+      get.onsuccess = () => resolve(get.result);
+      get.onerror = () => reject(get.error);
+    });
+    return { theme: localStorage.getItem("tb_theme_mode"), sale };
+  )JS");
+  ASSERT_FALSE(second.timed_out) << second.last_error;
+  EXPECT_EQ(second.page["theme"], "sombre");
+  EXPECT_EQ(second.page["sale"]["montant_total"], 12500);
+}
+
+}  // namespace
+}  // namespace tobaro
