@@ -23,8 +23,8 @@ fi
 
 # The interface is rebuilt only when one of its sources is newer than the last output.
 stamp="$web/index.html"
-if [[ ! -f "$stamp" ]] || [[ -n $(find ui -path ui/node_modules -prune -o -path ui/.angular -prune \
-      -o -path ui/e2e -prune -o -type f -newer "$stamp" -print -quit) ]]; then
+sources=(ui/core ui/sales ui/stock ui/accounting ui/admin ui/assets ui/angular.json ui/package.json ui/tsconfig.json ui/tsconfig.app.json)
+if [[ ! -f "$stamp" ]] || [[ -n $(find "${sources[@]}" -newer "$stamp" -print -quit 2>/dev/null) ]]; then
   echo "build: interface ($edition)"
   (cd ui && npm run --silent "$ngscript")
   touch "$stamp"
