@@ -3,14 +3,25 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { openBrowser, type Browser } from './browser';
-import { serviceUrl } from './service-url';
+import { startFreshService, type FreshService } from './fresh-service';
 
-const baseUrl = serviceUrl();
 const resultsDir = fileURLToPath(new URL('../test-results', import.meta.url));
 
 // The public web-font service is unreachable here (and often for users):
 // failures to reach it are expected, anything else is a fault.
 const webFontHosts = /fonts\.(googleapis|gstatic)\.com/;
+
+let service: FreshService;
+let baseUrl: string;
+
+beforeAll(async () => {
+  service = await startFreshService();
+  baseUrl = service.baseUrl;
+});
+
+afterAll(async () => {
+  await service?.stop();
+});
 
 describe('start page served by the service', () => {
   let browser: Browser;
@@ -48,7 +59,9 @@ describe('start page served by the service', () => {
       description: document.querySelector('meta[name="description"]')?.getAttribute('content'),
       base: document.querySelector('base')?.getAttribute('href'),
       icon: document.querySelector('link[rel="icon"]')?.getAttribute('href'),
+      // The toast layer adds its own container once it starts; the page itself holds only app-root.
       bodyChildren: [...document.body.children]
+        .filter((el) => !el.classList.contains('overlay-container'))
         .map((el) => el.tagName.toLowerCase())
         .filter((tag) => tag !== 'script' && tag !== 'link'),
       modules: [...document.querySelectorAll('script[src]')].map((s) => s.getAttribute('type')),
@@ -67,12 +80,11 @@ describe('start page served by the service', () => {
     expect((await icon.body()).subarray(0, 4)).toEqual(Buffer.from([0, 0, 1, 0]));
   });
 
-  it('renders the start screen in colour and takes a screenshot', async () => {
-    const title = page.locator('app-root h1');
+  it('opens on the login screen, in colour, and takes a screenshot', async () => {
+    const title = page.locator('app-login .brand-name');
     await expect.poll(() => title.textContent(), { timeout: 10_000 }).toBe('Tobaro');
-    expect(await page.locator('app-root .brand-subtitle').textContent()).toBe(
-      'Logiciel de gestion de boutique professionnel',
-    );
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/login');
+    expect(await page.locator('app-login .login-footer').innerText()).toContain('Système Commercial & Comptable Intégré');
     const colour = await title.evaluate((el) => getComputedStyle(el).color);
     const [r, g, b] = colour.match(/\d+/g)!.map(Number);
     expect(Math.max(r, g, b) - Math.min(r, g, b), `title colour ${colour}`).toBeGreaterThan(60);
@@ -112,7 +124,7 @@ describe('start page with a web-font service that never answers', () => {
       const started = Date.now();
       await page.goto(`${baseUrl}/`, { waitUntil: 'load', timeout: 10_000 });
       await expect
-        .poll(() => page.locator('app-root h1').textContent(), { timeout: 10_000 })
+        .poll(() => page.locator('app-login .brand-name').textContent(), { timeout: 10_000 })
         .toBe('Tobaro');
       expect(Date.now() - started).toBeLessThan(10_000);
     } finally {

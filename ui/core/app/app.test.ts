@@ -1,6 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { provideRouter } from '@angular/router';
 
+import { BusyService } from '../feedback/busy.service';
 import { App } from './app';
 
 describe('App', () => {
@@ -11,16 +12,14 @@ describe('App', () => {
     }).compileComponents();
   });
 
-  it('renders the start screen with the product name and its French subtitle', async () => {
+  it('holds the router outlet and the busy overlay, with the text a screen gives it', async () => {
     const fixture = TestBed.createComponent(App);
+    TestBed.inject(BusyService).show('Chargement des établissements...');
     fixture.detectChanges();
     await fixture.whenStable();
     const root = fixture.nativeElement as HTMLElement;
-    expect(root.querySelector('h1')?.textContent?.trim()).toBe('Tobaro');
-    expect(root.querySelector('.brand-subtitle')?.textContent?.trim()).toBe(
-      'Logiciel de gestion de boutique professionnel',
-    );
     expect(root.querySelector('router-outlet')).not.toBeNull();
     expect(root.querySelector('ngx-spinner')).not.toBeNull();
+    expect(root.querySelector('.busy-text')?.textContent?.trim()).toBe('Chargement des établissements...');
   });
 });

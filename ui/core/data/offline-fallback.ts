@@ -1,0 +1,34 @@
+import { InjectionToken } from '@angular/core';
+import type { Observable } from 'rxjs';
+
+/** How a read's answer is used when the service cannot give it. */
+export type ReadKind =
+  /** `getAll`: fallbacks by kind of address (products, categories, customers, history, other). */
+  | 'all'
+  /** `getById`: the remembered answer, or the local product. */
+  | 'one'
+  /** `getByAnnee`, `getByMois`, `getByIntervalle`, `getByLimit`: remembered answer or an empty list. */
+  | 'list'
+  /** `getByJour`: remembered answer or one element with `nombre` 0, `total` 0. */
+  | 'day';
+
+/**
+ * Where the data service's requests meet the offline sale store. Each method
+ * receives the online request (not yet subscribed) and answers in its place:
+ * from the network, from the local database, or by queueing the write.
+ */
+export interface OfflineFallback {
+  read<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T>;
+  create<T>(address: string, body: unknown, online: Observable<T>): Observable<T>;
+}
+
+/** Until the offline sale store is installed every request goes to the network. */
+export const networkOnly: OfflineFallback = {
+  read: (_kind, _address, online) => online,
+  create: (_address, _body, online) => online,
+};
+
+export const OFFLINE_FALLBACK = new InjectionToken<OfflineFallback>('OFFLINE_FALLBACK', {
+  providedIn: 'root',
+  factory: () => networkOnly,
+});

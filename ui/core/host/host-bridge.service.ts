@@ -1,0 +1,71 @@
+import { Injectable } from '@angular/core';
+
+/** What the desktop host injects into the page before it loads. */
+interface HostApi {
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __TOBARO__?: HostApi;
+  }
+}
+
+/** The word sent in `X-Platform` from inside the desktop host. */
+export const HOST_PLATFORM_MARKER = 'tobaro-desktop';
+
+const MAIN_WINDOW = { label: 'main' } as const;
+
+/**
+ * The page's only door to the desktop host. In a plain browser there is no
+ * host: every call does nothing and answers as a browser would.
+ */
+@Injectable({ providedIn: 'root' })
+export class HostBridge {
+  private api(): HostApi | undefined {
+    const api = globalThis.window?.__TOBARO__;
+    return api && typeof api.invoke === 'function' ? api : undefined;
+  }
+
+  /** Whether the page runs inside the desktop host. */
+  isHost(): boolean {
+    return this.api() !== undefined;
+  }
+
+  /** The `X-Platform` value, or null outside the host. */
+  platformMarker(): string | null {
+    return this.isHost() ? HOST_PLATFORM_MARKER : null;
+  }
+
+  minimize(): Promise<void> {
+    return this.windowCommand('window.minimize').then(() => undefined);
+  }
+
+  /** Whether the window is maximised; false outside the host or on failure. */
+  isMaximized(): Promise<boolean> {
+    return this.windowCommand('window.is_maximized').then((answer) => answer === true);
+  }
+
+  maximize(): Promise<void> {
+    return this.windowCommand('window.maximize').then(() => undefined);
+  }
+
+  unmaximize(): Promise<void> {
+    return this.windowCommand('window.unmaximize').then(() => undefined);
+  }
+
+  close(): Promise<void> {
+    return this.windowCommand('window.close').then(() => undefined);
+  }
+
+  /** Window controls are conveniences: a refusal or a failure is ignored. */
+  private async windowCommand(command: string): Promise<unknown> {
+    const api = this.api();
+    if (!api) return undefined;
+    try {
+      return await api.invoke(command, { ...MAIN_WINDOW });
+    } catch {
+      return undefined;
+    }
+  }
+}

@@ -1,0 +1,44 @@
+import { HOST_PLATFORM_MARKER, HostBridge } from './host-bridge.service';
+
+describe('HostBridge', () => {
+  afterEach(() => delete window.__TOBARO__);
+
+  it('does nothing in a plain browser', async () => {
+    const bridge = new HostBridge();
+    expect(bridge.isHost()).toBe(false);
+    expect(bridge.platformMarker()).toBeNull();
+    expect(await bridge.isMaximized()).toBe(false);
+    await expect(bridge.close()).resolves.toBeUndefined();
+  });
+
+  it('sends the window commands for the main window inside the host', async () => {
+    const calls: [string, unknown][] = [];
+    window.__TOBARO__ = {
+      invoke: (command, args) => {
+        calls.push([command, args]);
+        return Promise.resolve(command === 'window.is_maximized');
+      },
+    };
+    const bridge = new HostBridge();
+    expect(bridge.platformMarker()).toBe(HOST_PLATFORM_MARKER);
+    await bridge.minimize();
+    expect(await bridge.isMaximized()).toBe(true);
+    await bridge.maximize();
+    await bridge.unmaximize();
+    await bridge.close();
+    expect(calls).toEqual([
+      ['window.minimize', { label: 'main' }],
+      ['window.is_maximized', { label: 'main' }],
+      ['window.maximize', { label: 'main' }],
+      ['window.unmaximize', { label: 'main' }],
+      ['window.close', { label: 'main' }],
+    ]);
+  });
+
+  it('ignores a refused or failed window command', async () => {
+    window.__TOBARO__ = { invoke: () => Promise.reject(new Error('Commande non autorisée : window.close')) };
+    const bridge = new HostBridge();
+    await expect(bridge.close()).resolves.toBeUndefined();
+    expect(await bridge.isMaximized()).toBe(false);
+  });
+});

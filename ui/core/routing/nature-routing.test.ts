@@ -1,0 +1,121 @@
+import { Component } from '@angular/core';
+import { TestBed } from '@angular/core/testing';
+import { CanActivateFn, Router, RouterOutlet, provideRouter } from '@angular/router';
+import { RouterTestingHarness } from '@angular/router/testing';
+import { of } from 'rxjs';
+
+import { declaredAccess } from '../session/gates/declared-access';
+import type { DeclaredAccess } from '../session/gates/gate-decisions';
+import { NatureLoader } from '../shop/nature-loader.service';
+import { shellRoutes } from './nature-routes';
+
+@Component({ selector: 'app-shell-stub', imports: [RouterOutlet], template: '<router-outlet />' })
+class ShellStub {}
+
+@Component({ selector: 'app-error-stub', template: '<p data-screen="error"></p>' })
+class ErrorStub {}
+
+describe('nature routing inside the shell', () => {
+  let nature: string;
+  let seen: DeclaredAccess | null;
+  const probe: CanActivateFn = (_route, state) => {
+    seen = declaredAccess(state);
+    return true;
+  };
+
+  async function open(url: string): Promise<{ screen: string | null; url: string }> {
+    const harness = await RouterTestingHarness.create();
+    await harness.navigateByUrl(url);
+    const element = harness.routeNativeElement?.querySelector('[data-screen]');
+    return { screen: element?.getAttribute('data-screen') ?? null, url: TestBed.inject(Router).url };
+  }
+
+  beforeEach(() => {
+    nature = 'default';
+    seen = null;
+    TestBed.configureTestingModule({
+      providers: [
+        provideRouter([
+          { path: '', component: ShellStub, canActivate: [probe], runGuardsAndResolvers: 'always', children: shellRoutes() },
+          { path: 'error', component: ErrorStub },
+          { path: '**', redirectTo: 'error' },
+        ]),
+        {
+          provide: NatureLoader,
+          useFactory: () => ({ isNatureObservable: (slug: string) => of(slug === nature) }) as unknown as NatureLoader,
+        },
+      ],
+    });
+  });
+
+  it.each([
+    // Unprefixed addresses follow the current shop's nature...
+    ['default', '/', 'app-dashboard'],
+    ['default', '/produits/list', 'app-prod-list'],
+    ['vetement', '/', 'app-vetement-dashboard'],
+    ['vetement', '/accueil', 'app-vetement-dashboard'],
+    ['vetement', '/produits/list', 'app-vetement-prod-list'],
+    ['carburant', '/produits/edit/4', 'app-carburant-prod-create'],
+    ['telephonie', '/vente/create', 'app-telephonie-vente-create'],
+    ['librairie', '/vente/create', 'app-vente-create'],
+    ['alimentation', '/alertes-expiration', 'app-alertes-expiration'],
+    ['quincaillerie', '/produits/detail/12', 'app-prod-detail'],
+    ['accessoire', '/produits/list', 'app-prod-list'],
+    // ...and fall through to the default table for what the nature does not redefine.
+    ['vetement', '/produits/transferts', 'app-transfert-list'],
+    ['carburant', '/boutiques/initialization', 'app-shop-manager-create'],
+    ['vetement', '/clients/facture/8', 'app-prod-facture'],
+    // Prefixed addresses serve their nature whatever the shop's nature.
+    ['default', '/carburant/gestion-pompes', 'app-gestion-pompes'],
+    ['vetement', '/vetement/produits/transferts', 'app-transfert-list'],
+    ['vetement', '/carburant/produits/list', 'app-carburant-prod-list'],
+    ['default', '/vetement', 'app-vetement-dashboard'],
+    ['default', '/vetement/vente/historique', 'app-historique'],
+    ['default', '/vetement/bordereau/3', 'app-credit-detail'],
+    // A nature's own route exists only under that nature.
+    ['default', '/gestion-pompes', 'error'],
+    ['vetement', '/alertes-expiration', 'error'],
+    ['default', '/boulangerie/produits/list', 'error'],
+    ['default', '/nulle-part', 'error'],
+  ])('shop %s, %s opens %s', async (current, url, screen) => {
+    nature = current;
+    expect((await open(url)).screen).toBe(screen);
+  });
+
+  it.each([
+    ['default', '/ventes', '/ventes/historique', 'app-historique'],
+    ['default', '/vente/historique', '/ventes/historique', 'app-historique'],
+    ['default', '/proforma', '/ventes/proformas', 'app-proforma-list'],
+    ['default', '/bordereaux', '/ventes/bordereaux', 'app-bordereau-list'],
+    ['default', '/credits', '/credits/list', 'app-credit-list'],
+    ['default', '/caisse', '/caisse/cloture', 'app-caisse-cloture'],
+    ['default', '/expenses', '/expenses/dashboard', 'app-expense-dashboard'],
+    ['vetement', '/vetement/ventes', '/vetement/ventes/historique', 'app-historique'],
+    ['carburant', '/carburant/expenses', '/carburant/expenses/dashboard', 'app-expense-dashboard'],
+  ])('shop %s, %s redirects to %s', async (current, url, target, screen) => {
+    nature = current;
+    expect(await open(url)).toEqual({ screen, url: target });
+  });
+
+  it.each([
+    ['default', '/produits/reappro', { roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'], permission: 'can_reappro' }],
+    ['default', '/users/list', { roles: ['admin', 'gestionnaire'], permission: undefined }],
+    ['default', '/credits/detail/4', { roles: undefined, permission: undefined }],
+    ['vetement', '/produits/reappro', { roles: undefined, permission: undefined }],
+    ['vetement', '/vetement/users/new', { roles: undefined, permission: undefined }],
+    // Reached through a nature table but served by its default part: the default declarations hold.
+    ['vetement', '/boutiques', { roles: ['admin'], permission: undefined }],
+  ])('shop %s, %s declares %j', async (current, url, access) => {
+    nature = current;
+    await open(url);
+    expect(seen).toEqual(access);
+  });
+
+  it('runs the shell gates again on every navigation between its screens', async () => {
+    const harness = await RouterTestingHarness.create();
+    await harness.navigateByUrl('/produits/list');
+    seen = null;
+    await harness.navigateByUrl('/users/list');
+    expect(seen).toEqual({ roles: ['admin', 'gestionnaire'], permission: undefined });
+  });
+});

@@ -1,0 +1,124 @@
+import type { Page, Request } from 'playwright-core';
+
+import { routePath, shownScreen, signIn, stored, themeVariable, waitForRoute, waitForToast } from './app-page';
+import { openBrowser, type Browser } from './browser';
+import { startFreshService, type FreshService } from './fresh-service';
+import { createOwner } from './setup-api';
+import { createShop, createUser } from './tobaro-cli';
+
+const owner = { name: 'Moussa Diallo', email: 'moussa@example.ml', password: 'Baobab-2025!', nom: 'Boutique Centrale', natureSlug: 'default' };
+const seller = { name: 'Fatou Sow', email: 'fatou@example.ml', password: 'Caisse-2025!' };
+const annexe = 'Annexe Tissus';
+
+/** The owner's first shop id, read through the service as the owner. */
+async function firstShopId(baseUrl: string): Promise<number> {
+  const login = await fetch(`${baseUrl}/api/login`, {
+    method: 'POST',
+    headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: owner.email, password: owner.password }),
+  });
+  const { access_token } = (await login.json()) as { access_token: string };
+  const answer = await fetch(`${baseUrl}/api/boutiques`, {
+    headers: { Accept: 'application/json', Authorization: `Bearer ${access_token}` },
+  });
+  const body = (await answer.json()) as { id: number; nom: string }[] | { data: { id: number; nom: string }[] };
+  const shops = Array.isArray(body) ? body : body.data;
+  const shop = shops.find((s) => s.nom === owner.nom);
+  if (!shop) throw new Error(`first shop not listed: ${JSON.stringify(body)}`);
+  return shop.id;
+}
+
+describe('an owner with two shops and a seller', () => {
+  let service: FreshService;
+  let browser: Browser;
+  let page: Page;
+  let annexeId: number;
+
+  beforeAll(async () => {
+    service = await startFreshService();
+    await createOwner(service.baseUrl, owner);
+    annexeId = await createShop(service.binary, service.database, { ownerEmail: owner.email, nom: annexe, nature: 'vetement' });
+    const centrale = await firstShopId(service.baseUrl);
+    await createUser(service.binary, service.database, { ...seller, role: 'vendeur', boutiqueId: centrale });
+    browser = await openBrowser();
+    page = await browser.context.newPage();
+    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await service?.stop();
+  });
+
+  it('shows the owner the selection grid and enters the chosen shop with its nature', async () => {
+    await signIn(page, owner.email, owner.password);
+    await waitForRoute(page, '/admin/select-boutique');
+    await page.getByRole('heading', { name: 'Portail Multi-Établissement' }).waitFor();
+    const cards = page.locator('.card');
+    await expect.poll(() => cards.count(), { timeout: 10_000 }).toBe(2);
+    expect((await cards.locator('h2').allTextContents()).sort()).toEqual([annexe, owner.nom].sort());
+    expect(await page.getByText("Sélectionnez l'établissement auquel vous souhaitez vous connecter.").count()).toBe(1);
+    expect(await cards.first().innerText()).toContain('Accéder');
+
+    await cards.filter({ hasText: annexe }).click();
+    await waitForRoute(page, '/accueil');
+    expect(await stored(page, 'boutique_id')).toBe(String(annexeId));
+    expect(await stored(page, 'boutique_nom')).toBe(annexe);
+    expect(await shownScreen(page)).toBe('app-vetement-dashboard');
+    expect(await themeVariable(page, '--tb-accent')).toMatch(/^#[0-9a-f]{6}$/);
+
+    // Unprefixed addresses follow the shop's nature; what it does not redefine falls through.
+    await page.evaluate(() => (location.hash = '#/produits/list'));
+    await expect.poll(() => shownScreen(page)).toBe('app-vetement-prod-list');
+    await page.evaluate(() => (location.hash = '#/produits/transferts'));
+    await expect.poll(() => shownScreen(page)).toBe('app-transfert-list');
+  });
+
+  it('starts the shop selection offline from the cached list, without asking the service', async () => {
+    const asked: string[] = [];
+    const watch = (request: Request) => {
+      if (request.url().includes('/api/boutiques')) asked.push(request.url());
+    };
+    page.on('request', watch);
+    await browser.context.setOffline(true);
+    try {
+      // Leave through a screen whose code is already loaded (offline, nothing new can be fetched).
+      await page.evaluate(() => (location.hash = '#/login'));
+      await waitForRoute(page, '/login');
+      await page.evaluate(() => (location.hash = '#/admin/select-boutique'));
+      await waitForRoute(page, '/admin/select-boutique');
+      await expect.poll(() => page.locator('.card').count(), { timeout: 10_000 }).toBe(2);
+
+      // Offline with nothing cached: the empty portal.
+      await page.evaluate(() => {
+        localStorage.removeItem('tb_boutiques_list_cache');
+        location.hash = '#/login';
+      });
+      await waitForRoute(page, '/login');
+      await page.evaluate(() => (location.hash = '#/admin/select-boutique'));
+      await page.getByText('Aucun établissement disponible').waitFor({ timeout: 10_000 });
+      expect(await page.getByText("Veuillez contacter l'administrateur système.").count()).toBe(1);
+      expect(asked).toEqual([]);
+    } finally {
+      await browser.context.setOffline(false);
+      page.off('request', watch);
+    }
+  });
+
+  // The shop of the seller has the default nature: the nature tables declare
+  // no roles, so only the default table refuses a seller the staff list.
+  it('keeps a seller where they were when refused users/list', async () => {
+    await page.getByRole('button', { name: 'Se déconnecter' }).click();
+    await waitForRoute(page, '/login');
+    expect(await stored(page, 'access_token')).toBeNull();
+
+    await signIn(page, seller.email, seller.password);
+    await expect.poll(() => shownScreen(page), { timeout: 15_000 }).toBe('app-dashboard');
+    const home = await routePath(page);
+    await page.evaluate(() => (location.hash = '#/users/list'));
+    await waitForToast(page, 'Accès refusé : Rôle insuffisant.');
+    await waitForRoute(page, home);
+    expect(await shownScreen(page)).toBe('app-dashboard');
+    expect(await stored(page, 'access_token')).toBeTruthy();
+  });
+});
