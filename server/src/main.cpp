@@ -1,20 +1,31 @@
+#include <iostream>
 #include <variant>
 
+#include "app/account_commands.hpp"
 #include "app/cli.hpp"
 #include "app/init_command.hpp"
 #include "app/serve_command.hpp"
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tobaro::app;
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.command) return parsed.exit_code;
   return std::visit(
-      [](const auto& config) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(config)>, ServeConfig>) {
-          return run_serve(config);
-        } else {
-          return run_init_standalone(config);
-        }
+      Overloaded{
+          [](const ServeConfig& config) { return run_serve(config); },
+          [](const InitConfig& config) { return run_init_standalone(config); },
+          [](const CreateOwnerConfig& config) { return run_create_owner(config, std::cin); },
+          [](const CreateShopConfig& config) { return run_create_shop(config); },
+          [](const CreateUserConfig& config) { return run_create_user(config, std::cin); },
       },
       *parsed.command);
 }

@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every migration the service knows, as schema_migrations records them.
+const std::vector<int> kSchemaVersions{1, 2, 3, 4};
+
 // Versions recorded in schema_migrations, read with plain SQLite.
 std::vector<int> recorded_versions(const fs::path& database) {
   sqlite3* db = nullptr;
@@ -46,7 +49,7 @@ TEST(InitStandalone, TwiceOnAZeroByteFileSucceedsBothTimes) {
     const auto result = run_server_binary(init_args(dir));
     EXPECT_EQ(result.exit_code, 0) << result.output;
   }
-  EXPECT_EQ(recorded_versions(dir / "database.sqlite"), std::vector<int>{1});
+  EXPECT_EQ(recorded_versions(dir / "database.sqlite"), kSchemaVersions);
   EXPECT_TRUE(fs::is_directory(dir / "storage"));
   // The plain subcommand name does the same.
   EXPECT_EQ(run_server_binary(init_args(dir, "init-standalone")).exit_code, 0);
@@ -76,7 +79,7 @@ TEST(InitStandalone, RunsWhileTheServiceIsServingTheSameFile) {
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(client.get("/api/health").status, 200);
   EXPECT_EQ(server.stop(SIGTERM), 0);
-  EXPECT_EQ(recorded_versions(dir / "database.sqlite"), std::vector<int>{1});
+  EXPECT_EQ(recorded_versions(dir / "database.sqlite"), kSchemaVersions);
 }
 
 TEST(Serve, StartsOnAZeroByteDatabaseAndMigratesIt) {
@@ -87,7 +90,7 @@ TEST(Serve, StartsOnAZeroByteDatabaseAndMigratesIt) {
                         (dir / "nested/storage").string()});
   EXPECT_EQ(HttpClient(server.port()).get("/api/health").status, 200);
   EXPECT_EQ(server.stop(SIGTERM), 0);
-  EXPECT_EQ(recorded_versions(dir / "database.sqlite"), std::vector<int>{1});
+  EXPECT_EQ(recorded_versions(dir / "database.sqlite"), kSchemaVersions);
   EXPECT_TRUE(fs::is_directory(dir / "nested/storage"));
 }
 
@@ -147,7 +150,7 @@ TEST(CommandLine, LauncherEnvironmentFillsAbsentFlagsAndFlagsWin) {
                        {"LARAVEL_STORAGE_PATH", (dir / "storage-env").string()}};
 
   EXPECT_EQ(run_server_binary({"tobaro:init-standalone"}, env).exit_code, 0);
-  EXPECT_EQ(recorded_versions(dir / "from-env.sqlite"), std::vector<int>{1});
+  EXPECT_EQ(recorded_versions(dir / "from-env.sqlite"), kSchemaVersions);
   EXPECT_TRUE(fs::is_directory(dir / "storage-env"));
 
   const auto flagged = run_server_binary(
@@ -168,6 +171,135 @@ TEST(InitStandalone, UnusableDatabaseFailsWithAFrenchMessage) {
                                          (dir / "storage").string()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("Échec de l'initialisation"), std::string::npos) << result.output;
+}
+
+std::int64_t count(const fs::path& database, const std::string& query) {
+  sqlite3* db = nullptr;
+  std::int64_t value = -1;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      value = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(InitStandalone, SeedsTheReferenceDataOnceAndKeepsTheOwnersEdits) {
+  TempDir dir;
+  const fs::path db = dir / "database.sqlite";
+  ASSERT_EQ(run_server_binary(init_args(dir)).exit_code, 0);
+  const std::int64_t accounts = count(db, "SELECT COUNT(*) FROM comptes");
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures WHERE is_builtin = 1"), 8);
+  EXPECT_EQ(count(db, "SELECT id FROM natures WHERE slug = 'default'"), 1);
+  EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT classe) FROM comptes WHERE is_system = 1"), 8);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM comptes WHERE numero IN ('571', '521', '5521', "
+                      "'5522', '5523', '411', '401', '31', '601', '6031', '701', '7019', '658', "
+                      "'758') AND boutique_id IS NULL"),
+            14);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM journaux WHERE code IN ('VT', 'AC', 'CA', 'BQ', "
+                      "'MM', 'OD')"),
+            6);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM users"), 0);  // never a default account
+
+  sqlite3* raw = nullptr;
+  sqlite3_open(db.c_str(), &raw);
+  sqlite3_exec(raw, "UPDATE natures SET name = 'Boutique de mode' WHERE slug = 'vetement'",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  ASSERT_EQ(run_server_binary(init_args(dir)).exit_code, 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures"), 8);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM comptes"), accounts);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM journaux"), 6);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures WHERE name = 'Boutique de mode'"), 1);
+}
+
+TEST(AccountCommands, PrintTheNewIdAloneAndReadPasswordsFromStandardInput) {
+  TempDir dir;
+  const std::string db = (dir / "database.sqlite").string();
+  const auto owner = run_server_binary({"create-owner", "--database", db, "--name", "Awa Diallo",
+                                        "--email", "awa@exemple.com", "--nom", "Centre",
+                                        "--nature", "vetement"},
+                                       {}, std::chrono::seconds(30), "motdepasse-1\n");
+  EXPECT_EQ(owner.exit_code, 0) << owner.output;
+  EXPECT_EQ(owner.out, "1\n");
+  const auto shop = run_server_binary({"create-shop", "--database", db, "--owner-email",
+                                       "AWA@exemple.com", "--nom", "Annexe", "--nature",
+                                       "carburant"});
+  EXPECT_EQ(shop.exit_code, 0) << shop.output;
+  EXPECT_EQ(shop.out, "2\n");
+  const auto user = run_server_binary(
+      {"create-user", "--database", db, "--name", "Moussa", "--email", "moussa@exemple.com",
+       "--role", "gestionnaire", "--boutique-id", "2", "--permission", "can_reappro",
+       "--permission", "can_view_margins"},
+      {}, std::chrono::seconds(30), "secret-123\r\n");
+  EXPECT_EQ(user.exit_code, 0) << user.output;
+  EXPECT_EQ(user.out, "2\n");
+  EXPECT_EQ(count(fs::path(db), "SELECT can_reappro + can_view_margins * 10 + can_view_ca * 100 "
+                                "FROM users WHERE id = 2"),
+            11);
+  EXPECT_EQ(count(fs::path(db), "SELECT COUNT(*) FROM annees_vente"), 2);
+  EXPECT_EQ(count(fs::path(db), "SELECT COUNT(*) FROM users WHERE password_hash LIKE "
+                                "'$argon2id$%'"),
+            2);
+}
+
+TEST(AccountCommands, RefuseBadInputWithTheReasonsInFrench) {
+  TempDir dir;
+  const std::string db = (dir / "database.sqlite").string();
+  ASSERT_EQ(run_server_binary({"create-owner", "--database", db, "--name", "Awa", "--email",
+                               "awa@exemple.com", "--nom", "Centre"},
+                              {}, std::chrono::seconds(30), "motdepasse-1\n")
+                .exit_code,
+            0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> reasons;
+  };
+  const Case cases[] = {
+      {{"create-owner", "--name", "Bis", "--email", "AWA@exemple.com", "--nom", "X"},
+       "court\n",
+       {"Cette adresse email est déjà utilisée.",
+        "Le mot de passe doit contenir au moins 8 caractères.",
+        "Le nom de la boutique doit contenir au moins 2 caractères."}},
+      {{"create-shop", "--owner-email", "personne@exemple.com", "--nom", "Annexe", "--nature",
+        "default"},
+       "",
+       {"Aucun propriétaire n'a l'adresse email « personne@exemple.com »."}},
+      {{"create-shop", "--owner-email", "awa@exemple.com", "--nom", "Annexe", "--nature",
+        "inconnue"},
+       "",
+       {"La nature choisie n'existe pas ou n'est pas active."}},
+      {{"create-user", "--name", "Intrus", "--email", "intrus", "--role", "admin",
+        "--boutique-id", "42", "--permission", "can_fly"},
+       "\n",
+       {"L'adresse email n'est pas valide.", "Le mot de passe est obligatoire.",
+        "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.",
+        "La boutique choisie n'existe pas.", "Permission inconnue : « can_fly »."}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, {"--database", db});
+    const auto result = run_server_binary(args, {}, std::chrono::seconds(30), c.input);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_EQ(result.out, "");
+    for (const auto& reason : c.reasons) {
+      EXPECT_NE(result.output.find(reason), std::string::npos) << reason << "\n" << result.output;
+    }
+  }
+  EXPECT_EQ(count(fs::path(db), "SELECT COUNT(*) FROM users"), 1);
+  EXPECT_EQ(count(fs::path(db), "SELECT COUNT(*) FROM boutiques"), 1);
+  const auto usage = run_server_binary({"create-user", "--database", db, "--name", "X"});
+  EXPECT_EQ(usage.exit_code, 2);
+  const auto no_database = run_server_binary(
+      {"create-shop", "--owner-email", "a@b.c", "--nom", "Xy", "--nature", "default"});
+  EXPECT_EQ(no_database.exit_code, 2);
+  EXPECT_NE(no_database.output.find("Base de données manquante"), std::string::npos);
 }
 
 }  // namespace

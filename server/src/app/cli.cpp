@@ -98,6 +98,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::size_t threads = 4;
   std::size_t max_body_mib = 20;
   bool diagnostics = false;
+  std::size_t session_idle_hours = 30 * 24;
+  std::size_t session_max_days = 180;
 
   CLI::App* serve = app.add_subcommand("serve", "Démarre le service HTTP");
   serve->add_option("--listen", listen, "Adresse d'écoute HÔTE:PORT")->capture_default_str();
@@ -112,6 +114,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   serve->add_option("--max-body-mib", max_body_mib, "Taille maximale d'un corps de requête (Mio)")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
+  serve
+      ->add_option("--session-idle-hours", session_idle_hours,
+                   "Durée d'inactivité (heures) au-delà de laquelle une session se ferme")
+      ->check(CLI::Range(1, 8760))
+      ->capture_default_str();
+  serve
+      ->add_option("--session-max-days", session_max_days,
+                   "Durée de vie maximale (jours) d'une session, même active")
+      ->check(CLI::Range(1, 3650))
+      ->capture_default_str();
   serve->add_flag("--diagnostic-routes", diagnostics)->group("");
 
   StorageFlags init_storage;
@@ -119,6 +131,48 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       kInitName, "Crée ou met à jour le schéma de la base, puis s'arrête (alias : " +
                      std::string(kLauncherInitName) + ")");
   add_storage_flags(*init, init_storage);
+
+  // Account commands: the database only (flag or DB_DATABASE), passwords from standard input.
+  CreateOwnerConfig owner;
+  std::string owner_database;
+  CLI::App* create_owner = app.add_subcommand(
+      "create-owner",
+      "Crée un compte propriétaire et sa première boutique (mot de passe lu sur l'entrée "
+      "standard), affiche l'identifiant du propriétaire");
+  create_owner->add_option("--database", owner_database, "Fichier SQLite")->envname("DB_DATABASE");
+  create_owner->add_option("--name", owner.name, "Nom du propriétaire")->required();
+  create_owner->add_option("--email", owner.email, "Adresse email de connexion")->required();
+  create_owner->add_option("--nom", owner.nom, "Nom de la première boutique")->required();
+  create_owner->add_option("--nature", owner.nature, "Slug de la nature de la boutique")
+      ->capture_default_str();
+
+  CreateShopConfig shop;
+  std::string shop_database;
+  CLI::App* create_shop = app.add_subcommand(
+      "create-shop", "Ajoute une boutique au compte d'un propriétaire, affiche son identifiant");
+  create_shop->add_option("--database", shop_database, "Fichier SQLite")->envname("DB_DATABASE");
+  create_shop->add_option("--owner-email", shop.owner_email, "Adresse email du propriétaire")
+      ->required();
+  create_shop->add_option("--nom", shop.nom, "Nom de la boutique")->required();
+  create_shop->add_option("--nature", shop.nature, "Slug de la nature de la boutique")
+      ->required();
+
+  CreateUserConfig user;
+  std::string user_database;
+  CLI::App* create_user = app.add_subcommand(
+      "create-user",
+      "Crée un utilisateur d'une boutique (mot de passe lu sur l'entrée standard), affiche son "
+      "identifiant");
+  create_user->add_option("--database", user_database, "Fichier SQLite")->envname("DB_DATABASE");
+  create_user->add_option("--name", user.name, "Nom de l'utilisateur")->required();
+  create_user->add_option("--email", user.email, "Adresse email de connexion")->required();
+  create_user->add_option("--role", user.role, "admin1, gestionnaire, comptable ou vendeur")
+      ->required();
+  create_user->add_option("--boutique-id", user.boutique_id, "Boutique de l'utilisateur")
+      ->required();
+  create_user->add_option("--permission", user.permissions,
+                          "Permission accordée (can_reappro, can_change_prices, can_view_ca, "
+                          "can_view_margins), répétable");
 
   try {
     std::reverse(args.begin(), args.end());  // CLI11 takes the vector reversed
@@ -150,8 +204,35 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     config.worker_threads = threads;
     config.max_body_bytes = max_body_mib * 1024 * 1024;
     config.diagnostic_routes = diagnostics;
+    config.session_idle_hours = session_idle_hours;
+    config.session_max_days = session_max_days;
     config.log_level = to_level(serve_storage.log_level);
     return {Command{std::move(config)}, kExitOk};
+  }
+
+  auto database_path = [](const std::string& path) -> std::optional<std::filesystem::path> {
+    if (!path.empty()) return std::filesystem::path(path);
+    std::cerr << "Base de données manquante : indiquez --database CHEMIN ou la variable "
+                 "d'environnement DB_DATABASE.\n";
+    return std::nullopt;
+  };
+  if (create_owner->parsed()) {
+    const auto path = database_path(owner_database);
+    if (!path) return {std::nullopt, kExitUsage};
+    owner.database = *path;
+    return {Command{std::move(owner)}, kExitOk};
+  }
+  if (create_shop->parsed()) {
+    const auto path = database_path(shop_database);
+    if (!path) return {std::nullopt, kExitUsage};
+    shop.database = *path;
+    return {Command{std::move(shop)}, kExitOk};
+  }
+  if (create_user->parsed()) {
+    const auto path = database_path(user_database);
+    if (!path) return {std::nullopt, kExitUsage};
+    user.database = *path;
+    return {Command{std::move(user)}, kExitOk};
   }
 
   InitConfig config;

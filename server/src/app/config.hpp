@@ -3,6 +3,7 @@
 #include <spdlog/common.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct ServeConfig {
   std::size_t database_readers = 4;
   std::size_t max_body_bytes = 20 * 1024 * 1024;
   bool diagnostic_routes = false;
+  // A session unused for this long ends (the interface then asks to sign in again).
+  std::size_t session_idle_hours = 30 * 24;
+  std::size_t session_max_days = 180;
   spdlog::level::level_enum log_level = spdlog::level::info;
 };
 
@@ -42,6 +46,32 @@ struct InitConfig {
   spdlog::level::level_enum log_level = spdlog::level::info;
 };
 
-using Command = std::variant<ServeConfig, InitConfig>;
+// The account commands work on the database file directly, beside a running service.
+struct CreateOwnerConfig {
+  std::filesystem::path database;
+  std::string name;
+  std::string email;
+  std::string nom;
+  std::string nature = "default";
+};
+
+struct CreateShopConfig {
+  std::filesystem::path database;
+  std::string owner_email;
+  std::string nom;
+  std::string nature;
+};
+
+struct CreateUserConfig {
+  std::filesystem::path database;
+  std::string name;
+  std::string email;
+  std::string role;
+  std::int64_t boutique_id = 0;
+  std::vector<std::string> permissions;
+};
+
+using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
+                             CreateUserConfig>;
 
 }  // namespace tobaro::app

@@ -2,14 +2,30 @@
 
 #include <memory>
 
+#include "app/route_access_table.hpp"
+#include "modules/auth/routes.hpp"
+#include "modules/fiscal_years/routes.hpp"
+#include "modules/natures/routes.hpp"
+#include "modules/setup/routes.hpp"
+#include "modules/shops/routes.hpp"
 #include "modules/system/diagnostic_routes.hpp"
 #include "modules/system/routes.hpp"
+#include "modules/users/routes.hpp"
 
 namespace tobaro::app {
 
 http::Router build_router(const ModuleContext& context, bool diagnostic_routes) {
   http::Router router;
-  system::register_routes(router, std::make_shared<system::SystemService>(context.version));
+  http::RouteRegistry routes(router, route_access_table());
+  system::register_routes(routes, std::make_shared<system::SystemService>(context.version));
+  setup::register_routes(routes, context.db);
+  auth::register_routes(routes, context.auth);
+  users::register_routes(routes, std::make_shared<users::UserService>(context.db));
+  shops::register_routes(routes, std::make_shared<shops::ShopService>(context.db));
+  natures::register_routes(routes, std::make_shared<natures::NatureService>(context.db));
+  fiscal_years::register_routes(routes,
+                                std::make_shared<fiscal_years::FiscalYearService>(context.db));
+  routes.check_complete();
   if (diagnostic_routes) system::register_diagnostic_routes(router);
   return router;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "db/database.hpp"
 #include "http/router.hpp"
+#include "modules/auth/service.hpp"
 
 namespace tobaro::app {
 
@@ -11,9 +13,11 @@ namespace tobaro::app {
 struct ModuleContext {
   db::Database& db;
   std::string version;
+  std::shared_ptr<auth::AuthService> auth;
 };
 
-// Every module's routes. Each module owns its part of the table, access rules included.
+// Every module's routes, under the rules of the access table. Throws std::logic_error when a
+// route and the table disagree.
 http::Router build_router(const ModuleContext& context, bool diagnostic_routes);
 
 }  // namespace tobaro::app

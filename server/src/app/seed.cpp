@@ -1,9 +1,16 @@
 #include "app/seed.hpp"
 
+#include "modules/ledger/seed.hpp"
+#include "modules/natures/seed.hpp"
+
 namespace tobaro::app {
 
-void seed_reference_data(db::Database&) {
-  // Nothing to seed yet: the reference tables come with their modules.
+void seed_reference_data(db::Database& db) {
+  db.write([](db::Connection& c) {
+    natures::seed_builtin_natures(c);
+    ledger::seed_reference_chart(c);
+    ledger::seed_journals(c);
+  });
 }
 
 }  // namespace tobaro::app

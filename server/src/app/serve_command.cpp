@@ -7,6 +7,7 @@
 
 #include "app/logging.hpp"
 #include "app/module_registry.hpp"
+#include "app/seed.hpp"
 #include "app/storage.hpp"
 #include "app/version.hpp"
 #include "db/database.hpp"
@@ -48,13 +49,21 @@ int run_serve(const ServeConfig& config) {
     const auto report = db::migrate(database, db::schema_migrations());
     spdlog::info("Base de données {} : schéma {} ({} migration(s) appliquée(s)).",
                  config.storage.database.string(), report.version_after, report.applied.size());
+    // Reference data too, so that a service started on an empty file can be set up at once.
+    seed_reference_data(database);
+
+    auth::AuthSettings auth_settings;
+    auth_settings.idle_expiry = std::chrono::hours(config.session_idle_hours);
+    auth_settings.absolute_expiry = std::chrono::hours(24 * config.session_max_days);
+    auto auth = std::make_shared<auth::AuthService>(database, auth_settings);
 
     std::vector<std::string> origins = http::CorsPolicy::default_origins(server->port());
     origins.insert(origins.end(), config.extra_origins.begin(), config.extra_origins.end());
 
     const http::Dispatcher dispatcher(
-        build_router(ModuleContext{database, std::string(kVersion)}, config.diagnostic_routes),
-        http::CorsPolicy(std::move(origins)), std::move(web_root));
+        build_router(ModuleContext{database, std::string(kVersion), auth},
+                     config.diagnostic_routes),
+        http::CorsPolicy(std::move(origins)), std::move(web_root), auth::make_access_guard(auth));
 
     http::ListenAddress bound = config.listen;
     bound.port = server->port();

@@ -105,10 +105,14 @@ Connection Connection::open(const std::filesystem::path& path, const ConnectionO
 }
 
 Connection::~Connection() {
+  cache_.clear();  // statements are finalised before their connection closes
   if (db_) sqlite3_close_v2(db_);
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+Connection::Connection(Connection&& other) noexcept
+    : db_(other.db_), cache_(std::move(other.cache_)) {
+  other.db_ = nullptr;
+}
 
 void Connection::exec(std::string_view sql) {
   char* error = nullptr;
@@ -122,6 +126,14 @@ void Connection::exec(std::string_view sql) {
 }
 
 Statement Connection::prepare(std::string_view sql) { return Statement(db_, sql); }
+
+StatementLease Connection::cached(std::string_view sql) {
+  auto it = cache_.find(std::string(sql));
+  if (it == cache_.end()) {
+    it = cache_.emplace(std::string(sql), std::make_unique<Statement>(db_, sql)).first;
+  }
+  return StatementLease(*it->second);
+}
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 

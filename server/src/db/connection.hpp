@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -63,6 +65,22 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A statement kept in its connection's cache for the span of one use; reset and unbound on
+// release, so the next use starts clean and no read stays open past the caller.
+class StatementLease {
+ public:
+  explicit StatementLease(Statement& statement) : statement_(&statement) {}
+  ~StatementLease() { statement_->reset(); }
+  StatementLease(const StatementLease&) = delete;
+  StatementLease& operator=(const StatementLease&) = delete;
+
+  Statement& operator*() const { return *statement_; }
+  Statement* operator->() const { return statement_; }
+
+ private:
+  Statement* statement_;
+};
+
 // One SQLite connection, configured the same way every time it is opened: foreign keys
 // enforced, busy timeout, synchronous level. Not thread-safe: one thread uses it at a time.
 class Connection {
@@ -77,6 +95,8 @@ class Connection {
 
   void exec(std::string_view sql);
   Statement prepare(std::string_view sql);
+  // For statements run on every request: prepared once per connection, then reused.
+  StatementLease cached(std::string_view sql);
   std::int64_t last_insert_rowid() const;
   int changes() const;
   bool in_transaction() const;
@@ -88,6 +108,7 @@ class Connection {
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
 }  // namespace tobaro::db

@@ -5,13 +5,181 @@
 namespace tobaro::db {
 namespace {
 
-// New migrations go at the end with the next version number.
+// New migrations go at the end with the next version number. Instants are ISO 8601 UTC text
+// ("2025-03-14T09:30:00.000Z"), days "YYYY-MM-DD", money whole FCFA in INTEGER columns.
 constexpr std::array kMigrations{
     Migration{1, "settings", R"sql(
 CREATE TABLE settings (
   key        TEXT PRIMARY KEY,
   value      TEXT NOT NULL,
   updated_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+)sql"},
+    Migration{2, "accounts, natures, shops, users and tokens", R"sql(
+CREATE TABLE accounts (
+  id         INTEGER PRIMARY KEY,
+  name       TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+
+-- Built-in natures have no account and are shared; an owner's own natures belong to its account.
+CREATE TABLE natures (
+  id          INTEGER PRIMARY KEY,
+  account_id  INTEGER REFERENCES accounts(id),
+  name        TEXT NOT NULL,
+  slug        TEXT NOT NULL UNIQUE,
+  description TEXT NOT NULL DEFAULT '',
+  is_active   INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+  config      TEXT NOT NULL DEFAULT '{}',
+  is_builtin  INTEGER NOT NULL DEFAULT 0 CHECK (is_builtin IN (0, 1)),
+  created_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+
+CREATE TABLE boutiques (
+  id                    INTEGER PRIMARY KEY,
+  account_id            INTEGER NOT NULL REFERENCES accounts(id),
+  nature_id             INTEGER NOT NULL REFERENCES natures(id),
+  nom                   TEXT NOT NULL,
+  adresse               TEXT NOT NULL DEFAULT '',
+  telephone             TEXT NOT NULL DEFAULT '',
+  email                 TEXT NOT NULL DEFAULT '',
+  logo                  TEXT NOT NULL DEFAULT '',
+  format_facture        TEXT NOT NULL DEFAULT 'A4',
+  devise                TEXT NOT NULL DEFAULT 'FCFA',
+  couleur_principale    TEXT NOT NULL DEFAULT '#6b3afd',
+  couleur_secondaire    TEXT NOT NULL DEFAULT '#10b981',
+  description_facture   TEXT NOT NULL DEFAULT 'Commerce Général & Vente au détail',
+  description_bordereau TEXT NOT NULL DEFAULT 'BORDEREAU COMMERCIAL',
+  description_recu      TEXT NOT NULL DEFAULT 'REÇU DE PAIEMENT',
+  footer_facture        TEXT NOT NULL
+    DEFAULT 'Aucun échange ne sera accepté sans ce ticket de caisse original.',
+  footer_bordereau      TEXT NOT NULL
+    DEFAULT 'Ce document est la propriété de l''établissement jusqu''au règlement intégral.',
+  footer_recu           TEXT NOT NULL
+    DEFAULT 'Merci pour votre confiance. Ce reçu fait foi de paiement.',
+  description           TEXT NOT NULL DEFAULT '',
+  nif                   TEXT,
+  rccm                  TEXT,
+  is_active             INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+  is_parent             INTEGER NOT NULL DEFAULT 0 CHECK (is_parent IN (0, 1)),
+  time_zone             TEXT NOT NULL DEFAULT 'UTC',
+  created_at            TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at            TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  deleted_at            TEXT
+);
+CREATE INDEX boutiques_account ON boutiques(account_id);
+CREATE INDEX boutiques_nature ON boutiques(nature_id);
+
+-- E-mails are stored trimmed and in lower case: they are login names, unique over the service.
+CREATE TABLE users (
+  id                INTEGER PRIMARY KEY,
+  account_id        INTEGER NOT NULL REFERENCES accounts(id),
+  name              TEXT NOT NULL,
+  email             TEXT NOT NULL,
+  password_hash     TEXT NOT NULL,
+  role              TEXT NOT NULL
+    CHECK (role IN ('admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur')),
+  boutique_id       INTEGER REFERENCES boutiques(id),
+  can_reappro       INTEGER NOT NULL DEFAULT 0 CHECK (can_reappro IN (0, 1)),
+  can_change_prices INTEGER NOT NULL DEFAULT 0 CHECK (can_change_prices IN (0, 1)),
+  can_view_ca       INTEGER NOT NULL DEFAULT 0 CHECK (can_view_ca IN (0, 1)),
+  can_view_margins  INTEGER NOT NULL DEFAULT 0 CHECK (can_view_margins IN (0, 1)),
+  is_active         INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+  telephone         TEXT,
+  created_at        TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at        TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  deleted_at        TEXT,
+  -- Everyone but the owner works in exactly one shop.
+  CHECK (role = 'admin' OR boutique_id IS NOT NULL)
+);
+CREATE UNIQUE INDEX users_email ON users(email) WHERE deleted_at IS NULL;
+CREATE UNIQUE INDEX users_one_owner_per_account ON users(account_id)
+  WHERE role = 'admin' AND deleted_at IS NULL;
+CREATE INDEX users_boutique ON users(boutique_id);
+
+-- Only a hash of each token is kept: a copy of the database does not open sessions.
+CREATE TABLE access_tokens (
+  id           INTEGER PRIMARY KEY,
+  user_id      INTEGER NOT NULL REFERENCES users(id),
+  token_hash   TEXT NOT NULL UNIQUE,
+  platform     TEXT,
+  created_at   TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  last_used_at INTEGER NOT NULL,  -- Unix seconds, for the idle expiry
+  revoked_at   TEXT
+);
+CREATE INDEX access_tokens_user ON access_tokens(user_id);
+)sql"},
+    Migration{3, "fiscal years", R"sql(
+CREATE TABLE annees_vente (
+  id          INTEGER PRIMARY KEY,
+  boutique_id INTEGER NOT NULL REFERENCES boutiques(id),
+  annee       INTEGER NOT NULL CHECK (annee BETWEEN 2000 AND 2100),
+  is_active   INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+  created_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  UNIQUE (boutique_id, annee)
+);
+)sql"},
+    Migration{4, "ledger", R"sql(
+-- Reference accounts have no shop; a shop's own sub-accounts carry its id.
+CREATE TABLE comptes (
+  id          INTEGER PRIMARY KEY,
+  boutique_id INTEGER REFERENCES boutiques(id),
+  numero      TEXT NOT NULL,
+  libelle     TEXT NOT NULL,
+  classe      INTEGER NOT NULL CHECK (classe BETWEEN 1 AND 8),
+  type        TEXT NOT NULL CHECK (type IN ('actif', 'passif', 'charge', 'produit')),
+  sens_normal TEXT NOT NULL CHECK (sens_normal IN ('debit', 'credit')),
+  is_system   INTEGER NOT NULL DEFAULT 0 CHECK (is_system IN (0, 1)),
+  created_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE UNIQUE INDEX comptes_reference_numero ON comptes(numero) WHERE boutique_id IS NULL;
+CREATE UNIQUE INDEX comptes_shop_numero ON comptes(boutique_id, numero)
+  WHERE boutique_id IS NOT NULL;
+
+CREATE TABLE journaux (
+  id      INTEGER PRIMARY KEY,
+  code    TEXT NOT NULL UNIQUE,
+  libelle TEXT NOT NULL
+);
+
+CREATE TABLE ecritures (
+  id            INTEGER PRIMARY KEY,
+  boutique_id   INTEGER NOT NULL REFERENCES boutiques(id),
+  journal_id    INTEGER NOT NULL REFERENCES journaux(id),
+  numero_piece  TEXT NOT NULL,
+  libelle       TEXT NOT NULL,
+  date_ecriture TEXT NOT NULL,
+  source_type   TEXT,
+  source_id     INTEGER,
+  user_id       INTEGER REFERENCES users(id),
+  created_at    TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  UNIQUE (boutique_id, numero_piece)
+);
+CREATE INDEX ecritures_shop_date ON ecritures(boutique_id, date_ecriture);
+CREATE INDEX ecritures_source ON ecritures(source_type, source_id);
+
+-- One side per line, amounts in whole FCFA.
+CREATE TABLE ecriture_lignes (
+  id          INTEGER PRIMARY KEY,
+  ecriture_id INTEGER NOT NULL REFERENCES ecritures(id),
+  compte_id   INTEGER NOT NULL REFERENCES comptes(id),
+  libelle     TEXT NOT NULL,
+  debit       INTEGER NOT NULL DEFAULT 0 CHECK (debit >= 0),
+  credit      INTEGER NOT NULL DEFAULT 0 CHECK (credit >= 0),
+  CHECK ((debit > 0) + (credit > 0) = 1)
+);
+CREATE INDEX ecriture_lignes_ecriture ON ecriture_lignes(ecriture_id);
+CREATE INDEX ecriture_lignes_compte ON ecriture_lignes(compte_id);
+
+-- Voucher numbers run per shop, journal and year.
+CREATE TABLE piece_sequences (
+  boutique_id INTEGER NOT NULL REFERENCES boutiques(id),
+  journal_id  INTEGER NOT NULL REFERENCES journaux(id),
+  annee       INTEGER NOT NULL,
+  last_value  INTEGER NOT NULL,
+  PRIMARY KEY (boutique_id, journal_id, annee)
 );
 )sql"},
 };

@@ -26,6 +26,10 @@ struct Request {
   Headers headers;
   std::string body;
 
+  // The TCP peer, as the server saw it (never taken from a header). Empty in unit tests.
+  std::string remote_address;
+  bool from_loopback = false;
+
   // Set by the dispatcher once the route is known.
   PathParams params;
   std::string_view route_pattern;

@@ -60,6 +60,16 @@ class Session : public std::enable_shared_from_this<Session> {
       : stream_(std::move(socket)), shared_(shared) {}
 
   void start() {
+    beast::error_code ec;
+    const auto peer = stream_.socket().remote_endpoint(ec);
+    if (!ec) {
+      auto address = peer.address();
+      if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+      }
+      remote_address_ = address.to_string();
+      from_loopback_ = address.is_loopback();
+    }
     asio::dispatch(stream_.get_executor(),
                    beast::bind_front_handler(&Session::read_request, shared_from_this()));
   }
@@ -106,6 +116,8 @@ class Session : public std::enable_shared_from_this<Session> {
         Request request =
             Request::make(std::string(message.method_string()), std::string(message.target()),
                           to_headers(message), std::move(message.body()));
+        request.remote_address = self->remote_address_;
+        request.from_loopback = self->from_loopback_;
         response = self->shared_.dispatcher.handle(request);
         if (spdlog::should_log(spdlog::level::debug)) {
           const auto elapsed =
@@ -201,6 +213,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::shared_ptr<bhttp::response<bhttp::string_body>> answer_;
   std::array<char, 16 * 1024> drain_buffer_{};
+  std::string remote_address_;
+  bool from_loopback_ = false;
   unsigned version_ = 11;
   bool keep_alive_ = true;
   bool head_ = false;

@@ -53,7 +53,9 @@ std::vector<std::string> child_environment(const EnvChanges& changes) {
 }
 
 pid_t spawn(const std::vector<std::string>& args, const EnvChanges& env,
-            const std::filesystem::path& log_file) {
+            const std::filesystem::path& log_file,
+            const std::optional<std::string>& input = std::nullopt,
+            const std::optional<std::filesystem::path>& out_file = std::nullopt) {
   std::vector<std::string> argv_storage{server_binary()};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -64,18 +66,34 @@ pid_t spawn(const std::vector<std::string>& args, const EnvChanges& env,
   for (auto& entry : env_storage) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const std::string log_path = log_file.string();
+  const std::string out_path = out_file ? out_file->string() : log_path;
+  int input_pipe[2] = {-1, -1};
+  if (input && pipe(input_pipe) != 0) throw std::runtime_error("pipe failed");
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    const int out = out_file ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : fd;
     if (fd >= 0) {
-      dup2(fd, STDOUT_FILENO);
+      dup2(out, STDOUT_FILENO);
       dup2(fd, STDERR_FILENO);
+      if (out != fd) close(out);
       close(fd);
+    }
+    if (input_pipe[0] >= 0) {
+      dup2(input_pipe[0], STDIN_FILENO);
+      close(input_pipe[0]);
+      close(input_pipe[1]);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
+  }
+  if (input_pipe[0] >= 0) {
+    close(input_pipe[0]);
+    // Small inputs only: they fit in the pipe, so the write never waits on the child.
+    [[maybe_unused]] const auto written = write(input_pipe[1], input->data(), input->size());
+    close(input_pipe[1]);
   }
   return pid;
 }
@@ -110,13 +128,17 @@ std::string server_binary() {
 }
 
 ProcessResult run_server_binary(const std::vector<std::string>& args, const EnvChanges& env,
-                                std::chrono::seconds timeout) {
+                                std::chrono::seconds timeout,
+                                const std::optional<std::string>& input) {
   const auto log_file = new_log_file();
-  const pid_t pid = spawn(args, env, log_file);
+  const auto out_file = new_log_file();
+  const pid_t pid = spawn(args, env, log_file, input, out_file);
   ProcessResult result;
   result.exit_code = wait_for(pid, timeout);
-  result.output = read_file(log_file);
+  result.out = read_file(out_file);
+  result.output = result.out + read_file(log_file);
   std::filesystem::remove(log_file);
+  std::filesystem::remove(out_file);
   return result;
 }
 

@@ -22,11 +22,13 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 struct ProcessResult {
   int exit_code = -1;  // negative: killed by that signal
   std::string output;  // stdout and stderr together
+  std::string out;     // stdout alone
 };
 
-// Runs tobaro-server to completion.
+// Runs tobaro-server to completion. `input`, when given, is its standard input.
 ProcessResult run_server_binary(const std::vector<std::string>& args, const EnvChanges& env = {},
-                                std::chrono::seconds timeout = std::chrono::seconds(30));
+                                std::chrono::seconds timeout = std::chrono::seconds(30),
+                                const std::optional<std::string>& input = std::nullopt);
 
 // A running `tobaro-server serve`. The constructor returns once the service logs the address
 // it listens on (use --listen 127.0.0.1:0 to get a free port without races).

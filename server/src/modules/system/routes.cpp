@@ -5,10 +5,9 @@ namespace tobaro::system {
 using http::Json;
 using http::Request;
 using http::Response;
-using http::RouteAccess;
 
-void register_routes(http::Router& router, std::shared_ptr<const SystemService> service) {
-  router.get("/api/health", RouteAccess::public_route(), [service](Request&) {
+void register_routes(http::RouteRegistry& routes, std::shared_ptr<const SystemService> service) {
+  routes.get("/api/health", [service](Request&) {
     const Health health = service->health();
     Json body = Json::object();
     body["status"] = health.status;

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "http/router.hpp"
+#include "http/route_registry.hpp"
 #include "modules/system/service.hpp"
 
 namespace tobaro::system {
 
-void register_routes(http::Router& router, std::shared_ptr<const SystemService> service);
+void register_routes(http::RouteRegistry& routes, std::shared_ptr<const SystemService> service);
 
 }  // namespace tobaro::system

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tobaro::bench {
+
+struct LoadResult {
+  std::size_t requests = 0;
+  std::size_t errors = 0;
+  double seconds = 0;
+  double p50_ms = 0;
+  double p99_ms = 0;
+  double max_ms = 0;
+  double per_second() const { return seconds > 0 ? requests / seconds : 0; }
+};
+
+// Keeps `connections` keep-alive connections busy with one GET each, back to back, for
+// `seconds`, on one client thread, and measures each answer's latency. Any answer other
+// than 200 counts as an error and ends its connection.
+LoadResult run_load(std::uint16_t port, int connections, double seconds, const std::string& target,
+                    const std::vector<std::pair<std::string, std::string>>& headers = {});
+
+}  // namespace tobaro::bench

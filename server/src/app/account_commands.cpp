@@ -1,0 +1,115 @@
+#include "app/account_commands.hpp"
+
+#include <fmt/format.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/logging.hpp"
+#include "app/seed.hpp"
+#include "db/database.hpp"
+#include "db/schema.hpp"
+#include "http/errors.hpp"
+#include "modules/setup/service.hpp"
+#include "modules/users/service.hpp"
+
+namespace tobaro::app {
+namespace {
+
+// Opens the file as the service would, bringing schema and reference data up to date, so a
+// command run before the first start still works.
+std::unique_ptr<db::Database> open_database(const std::filesystem::path& path) {
+  auto database = std::make_unique<db::Database>(db::DatabaseOptions{.path = path, .readers = 0});
+  db::migrate(*database, db::schema_migrations());
+  seed_reference_data(*database);
+  return database;
+}
+
+// One line; the terminal does not echo it when a person types it.
+std::string read_password(std::istream& input) {
+  const bool typed = &input == &std::cin && isatty(STDIN_FILENO);
+  termios saved{};
+  if (typed) {
+    std::cerr << "Mot de passe : " << std::flush;
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  std::getline(input, line);
+  if (typed) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << "\n";
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void print_refusal(const http::ApiError& error) {
+  fmt::print(stderr, "{}\n", error.text());
+  if (error.field_errors().is_object()) {
+    for (const auto& [field, messages] : error.field_errors().items()) {
+      for (const auto& message : messages) {
+        fmt::print(stderr, "  - {} : {}\n", field, message.get<std::string>());
+      }
+    }
+  }
+}
+
+template <class Work>
+int run(Work&& work) {
+  setup_logging(spdlog::level::warn);
+  try {
+    const std::int64_t id = work();
+    fmt::print("{}\n", id);
+    return kExitOk;
+  } catch (const http::ApiError& error) {
+    print_refusal(error);
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "Échec de la commande : {}\n", error.what());
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+int run_create_owner(const CreateOwnerConfig& config, std::istream& password_input) {
+  return run([&] {
+    const std::string password = read_password(password_input);
+    const auto database = open_database(config.database);
+    const setup::OwnerDraft draft{.name = config.name,
+                                  .email = config.email,
+                                  .password = password,
+                                  .nom = config.nom,
+                                  .nature_id = std::nullopt,
+                                  .nature_slug = config.nature};
+    return setup::create_owner(*database, draft, /*only_first=*/false).user_id;
+  });
+}
+
+int run_create_shop(const CreateShopConfig& config) {
+  return run([&] {
+    const auto database = open_database(config.database);
+    return setup::add_shop(*database, config.owner_email, config.nom, config.nature);
+  });
+}
+
+int run_create_user(const CreateUserConfig& config, std::istream& password_input) {
+  return run([&] {
+    const std::string password = read_password(password_input);
+    const auto database = open_database(config.database);
+    return users::create_staff_user(*database,
+                                    users::StaffDraft{.name = config.name,
+                                                      .email = config.email,
+                                                      .password = password,
+                                                      .role = config.role,
+                                                      .boutique_id = config.boutique_id,
+                                                      .permissions = config.permissions});
+  });
+}
+
+}  // namespace tobaro::app

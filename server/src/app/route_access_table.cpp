@@ -1,0 +1,63 @@
+#include "app/route_access_table.hpp"
+
+namespace tobaro::app {
+
+using http::Role;
+using http::RouteAccess;
+using http::ShopScope;
+
+namespace {
+
+// Role lists read as the interface reads them: `admin1` passes wherever `admin` does.
+const std::vector<Role> kOwner{Role::admin};
+const std::vector<Role> kAdministrators{Role::admin, Role::admin1};
+
+RouteAccess account_level() { return RouteAccess::signed_in().with_shop(ShopScope::none); }
+
+RouteAccess account_level(const std::vector<Role>& roles) {
+  RouteAccess access = account_level();
+  access.roles = roles;
+  return access;
+}
+
+RouteAccess in_shop(const std::vector<Role>& roles = {}) {
+  RouteAccess access = RouteAccess::signed_in().with_shop(ShopScope::required);
+  access.roles = roles;
+  return access;
+}
+
+}  // namespace
+
+const std::vector<http::AccessRule>& route_access_table() {
+  static const std::vector<http::AccessRule> table{
+      // Service
+      {"GET", "/api/health", RouteAccess::public_route()},
+      // First start
+      {"GET", "/api/setup/status", RouteAccess::public_route()},
+      {"POST", "/api/setup/owner", RouteAccess::public_route()},
+      // Session
+      {"POST", "/api/login", RouteAccess::public_route()},
+      {"POST", "/api/logout", account_level().allowing_disabled()},
+      {"GET", "/api/user/check-status", account_level().allowing_disabled()},
+      // Users: the finer rule (self, or users one administers) is the service's.
+      {"GET", "/api/user/{id}", account_level()},
+      // Shops: each caller sees the shops it may reach.
+      {"GET", "/api/boutiques", account_level()},
+      {"GET", "/api/boutiques/{id}", account_level()},
+      {"GET", "/api/boutique/check-status", account_level().allowing_disabled()},
+      // Natures
+      {"GET", "/api/natures", account_level()},
+      {"GET", "/api/natures/{id}", account_level()},
+      {"POST", "/api/natures", account_level(kOwner)},
+      {"PUT", "/api/natures/{id}", account_level(kOwner)},
+      {"DELETE", "/api/natures/{id}", account_level(kOwner)},
+      // Fiscal years of the current shop
+      {"GET", "/api/anneeVente", in_shop()},
+      {"POST", "/api/anneeVente", in_shop(kAdministrators)},
+      {"PATCH", "/api/anneeVente/{id}/toggle-status", in_shop(kAdministrators)},
+      {"DELETE", "/api/anneeVente/{id}", in_shop(kAdministrators)},
+  };
+  return table;
+}
+
+}  // namespace tobaro::app

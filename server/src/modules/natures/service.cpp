@@ -1,0 +1,91 @@
+#include "modules/natures/service.hpp"
+
+#include "http/errors.hpp"
+#include "modules/natures/naming.hpp"
+
+namespace tobaro::natures {
+namespace {
+
+std::string first_unit(const http::Json& config) {
+  const auto it = config.find("units");
+  if (it == config.end() || !it->is_array() || it->empty() || !it->front().is_string()) return {};
+  return it->front().get<std::string>();
+}
+
+// Fills `unit_label` from the first unit when the caller gave none.
+void ensure_unit_label(http::Json& config) {
+  if (!config.contains("unit_label")) config["unit_label"] = default_unit_label(first_unit(config));
+}
+
+}  // namespace
+
+std::string unique_slug(db::Connection& c, std::string_view name) {
+  const std::string base = slug_from_name(name);
+  std::string slug = base;
+  for (int n = 2; slug_taken(c, slug); ++n) slug = base + "-" + std::to_string(n);
+  return slug;
+}
+
+std::vector<Nature> NatureService::list(const http::AuthContext& caller) {
+  return db_.read([&](db::Connection& c) { return list_visible(c, caller.account_id); });
+}
+
+Nature NatureService::get(const http::AuthContext& caller, std::int64_t id) {
+  auto nature = db_.read([&](db::Connection& c) { return find_visible(c, caller.account_id, id); });
+  if (!nature) throw http::not_found(texts::kNotFound);
+  return *nature;
+}
+
+Nature NatureService::create(const http::AuthContext& caller, NatureInput input) {
+  http::Json config = input.config.value_or(http::Json::object());
+  ensure_unit_label(config);
+  return db_.write([&](db::Connection& c) {
+    NewNature nature{.account_id = caller.account_id,
+                     .name = input.name.value_or(""),
+                     .slug = unique_slug(c, input.name.value_or("")),
+                     .description = input.description.value_or(""),
+                     .is_active = input.is_active.value_or(true),
+                     .config = config,
+                     .is_builtin = false};
+    const std::int64_t id = insert(c, nature);
+    return *find_visible(c, caller.account_id, id);
+  });
+}
+
+Nature NatureService::update(const http::AuthContext& caller, std::int64_t id, NatureInput input) {
+  return db_.write([&](db::Connection& c) {
+    auto found = find_visible(c, caller.account_id, id);
+    if (!found) throw http::not_found(texts::kNotFound);
+    Nature nature = std::move(*found);
+    if (input.slug && *input.slug != nature.slug) {
+      throw http::unprocessable(http::Json{{"slug", {texts::kSlugFixed}}});
+    }
+    if (input.name) nature.name = *input.name;
+    if (input.description) nature.description = *input.description;
+    if (input.is_active) nature.is_active = *input.is_active;
+    if (input.config) {
+      const std::string old_first = first_unit(nature.config);
+      // A label never chosen by hand follows the first unit; one chosen by hand stays.
+      const bool label_was_default = !nature.config.contains("unit_label") ||
+                                     nature.config["unit_label"] == default_unit_label(old_first);
+      for (const auto& [key, value] : input.config->items()) nature.config[key] = value;
+      if (!input.config->contains("unit_label") && label_was_default) {
+        nature.config["unit_label"] = default_unit_label(first_unit(nature.config));
+      }
+    }
+    natures::update(c, nature);
+    return *find_visible(c, caller.account_id, id);
+  });
+}
+
+void NatureService::remove(const http::AuthContext& caller, std::int64_t id) {
+  db_.write([&](db::Connection& c) {
+    const auto nature = find_visible(c, caller.account_id, id);
+    if (!nature) throw http::not_found(texts::kNotFound);
+    if (nature->is_builtin) throw http::ApiError(422, std::string(texts::kBuiltinDelete));
+    if (count_shops_using(c, id) > 0) throw http::ApiError(422, std::string(texts::kInUse));
+    natures::remove(c, id);
+  });
+}
+
+}  // namespace tobaro::natures

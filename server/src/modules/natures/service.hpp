@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/database.hpp"
+#include "http/access.hpp"
+#include "http/json.hpp"
+#include "modules/natures/repository.hpp"
+
+namespace tobaro::natures {
+
+// What a create or update call may change; absent fields are left as they are.
+struct NatureInput {
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<bool> is_active;
+  std::optional<http::Json> config;  // an object; `units` already checked when present
+  std::optional<std::string> slug;   // only ever compared: a slug never changes
+};
+
+namespace texts {
+inline constexpr std::string_view kCreated = "Nature créée avec succès";
+inline constexpr std::string_view kUpdated = "Nature modifiée avec succès";
+inline constexpr std::string_view kDeleted = "Nature supprimée";
+inline constexpr std::string_view kBuiltinDelete =
+    "Les natures prédéfinies ne peuvent pas être supprimées.";
+inline constexpr std::string_view kInUse =
+    "Cette nature est utilisée par au moins une boutique et ne peut pas être supprimée.";
+inline constexpr std::string_view kSlugFixed = "Le slug d'une nature ne peut pas être modifié.";
+inline constexpr std::string_view kNotFound = "Nature introuvable.";
+}  // namespace texts
+
+// Natures of shops: the built-in ones, shared and protected (never deleted, slug fixed), and
+// those an owner adds for its account.
+class NatureService {
+ public:
+  explicit NatureService(db::Database& db) : db_(db) {}
+
+  std::vector<Nature> list(const http::AuthContext& caller);
+  Nature get(const http::AuthContext& caller, std::int64_t id);
+  Nature create(const http::AuthContext& caller, NatureInput input);
+  Nature update(const http::AuthContext& caller, std::int64_t id, NatureInput input);
+  void remove(const http::AuthContext& caller, std::int64_t id);
+
+ private:
+  db::Database& db_;
+};
+
+// Derives a slug not yet used by any nature: the name's slug, else with "-2", "-3", ...
+std::string unique_slug(db::Connection& c, std::string_view name);
+
+}  // namespace tobaro::natures

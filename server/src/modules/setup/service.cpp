@@ -1,0 +1,98 @@
+#include "modules/setup/service.hpp"
+
+#include "http/body_reader.hpp"
+#include "http/errors.hpp"
+#include "modules/shops/service.hpp"
+#include "modules/users/email.hpp"
+#include "modules/users/repository.hpp"
+#include "modules/users/service.hpp"
+#include "security/password.hpp"
+
+namespace tobaro::setup {
+namespace {
+
+std::int64_t insert_account(db::Connection& c, const std::string& name) {
+  auto s = c.prepare("INSERT INTO accounts (name) VALUES (?1)");
+  s.bind(1, name).run();
+  return c.last_insert_rowid();
+}
+
+// Resolves the nature and gathers every problem of the draft.
+shops::ShopDraft check(db::Connection& c, const OwnerDraft& draft, const std::string& email,
+                       http::Json& errors) {
+  users::check_identity(c, draft.name, email, draft.password, users::kMinOwnerPassword, errors);
+  shops::ShopDraft shop{
+      .nom = draft.nom, .nature_id = draft.nature_id.value_or(0), .is_parent = true};
+  if (draft.nature_slug) {
+    const auto nature = natures::find_by_slug(c, *draft.nature_slug);
+    shop.nature_id = nature ? nature->id : 0;
+  }
+  // No account exists yet: only the shared natures can be chosen.
+  shops::validate_shop(c, /*account_id=*/0, shop, errors);
+  return shop;
+}
+
+}  // namespace
+
+SetupStatus setup_status(db::Database& db) {
+  return db.read([](db::Connection& c) {
+    SetupStatus status;
+    status.needs_owner = !users::owner_exists(c);
+    if (status.needs_owner) status.natures = natures::list_builtin_active(c);
+    return status;
+  });
+}
+
+OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_first) {
+  OwnerDraft draft = input;
+  draft.name = http::trim(draft.name);
+  draft.nom = http::trim(draft.nom);
+  const std::string email = users::normalise_email(draft.email);
+
+  // Checked once before the slow hash, then again under the writer lock where it counts.
+  db.read([&](db::Connection& c) {
+    if (only_first && users::owner_exists(c)) throw http::conflict(texts::kOwnerExists);
+    http::Json errors = http::Json::object();
+    check(c, draft, email, errors);
+    if (!errors.empty()) throw http::unprocessable(errors);
+  });
+  const std::string hash = security::hash_password(draft.password);
+
+  return db.write([&](db::Connection& c) {
+    if (only_first && users::owner_exists(c)) throw http::conflict(texts::kOwnerExists);
+    http::Json errors = http::Json::object();
+    const shops::ShopDraft shop = check(c, draft, email, errors);
+    if (!errors.empty()) throw http::unprocessable(errors);
+
+    OwnerCreated created;
+    created.account_id = insert_account(c, draft.name);
+    created.boutique_id = shops::create_shop(c, created.account_id, shop);
+    created.user_id = users::insert(c, users::NewUser{.account_id = created.account_id,
+                                                      .name = draft.name,
+                                                      .email = email,
+                                                      .password_hash = hash,
+                                                      .role = http::Role::admin,
+                                                      .boutique_id = std::nullopt,
+                                                      .permissions = {}});
+    return created;
+  });
+}
+
+std::int64_t add_shop(db::Database& db, const std::string& owner_email, const std::string& nom,
+                      const std::string& nature_slug) {
+  const std::string email = users::normalise_email(owner_email);
+  return db.write([&](db::Connection& c) {
+    const auto owner = users::find_owner_by_email(c, email);
+    if (!owner) {
+      throw http::not_found("Aucun propriétaire n'a l'adresse email « " + email + " ».");
+    }
+    const auto nature = natures::find_by_slug(c, nature_slug);
+    const shops::ShopDraft draft{.nom = http::trim(nom), .nature_id = nature ? nature->id : 0};
+    http::Json errors = http::Json::object();
+    shops::validate_shop(c, owner->account_id, draft, errors, "nom", "nature");
+    if (!errors.empty()) throw http::unprocessable(errors);
+    return shops::create_shop(c, owner->account_id, draft);
+  });
+}
+
+}  // namespace tobaro::setup

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/database.hpp"
+#include "modules/natures/repository.hpp"
+
+namespace tobaro::setup {
+
+namespace texts {
+inline constexpr std::string_view kCreated = "Compte propriétaire créé avec succès";
+inline constexpr std::string_view kOwnerExists = "Le compte propriétaire existe déjà.";
+inline constexpr std::string_view kLoopbackOnly =
+    "La création du compte propriétaire n'est possible que depuis l'ordinateur qui héberge le "
+    "service.";
+}  // namespace texts
+
+struct SetupStatus {
+  bool needs_owner = false;
+  std::vector<natures::Nature> natures;  // what the first shop may be; empty once set up
+};
+
+// An owner and its first shop. The nature is named by id (setup form) or by slug (command).
+struct OwnerDraft {
+  std::string name;
+  std::string email;
+  std::string password;
+  std::string nom;
+  std::optional<std::int64_t> nature_id;
+  std::optional<std::string> nature_slug;
+};
+
+struct OwnerCreated {
+  std::int64_t account_id = 0;
+  std::int64_t user_id = 0;
+  std::int64_t boutique_id = 0;
+};
+
+SetupStatus setup_status(db::Database& db);
+
+// Creates an account with its owner (`admin`) and first shop (with its current fiscal year),
+// in one transaction. `only_first`: refused with 409 once any owner exists (the first-start
+// form); otherwise every call opens a new account (a hosted service has many owners).
+// Throws 422 with `errors` on name, email, password, nom and nature_id.
+OwnerCreated create_owner(db::Database& db, const OwnerDraft& draft, bool only_first);
+
+// Adds a shop (with its current fiscal year) to the account of the owner whose e-mail is
+// given. Throws 404 for an unknown owner, 422 with `errors` on `nom` and `nature`.
+std::int64_t add_shop(db::Database& db, const std::string& owner_email, const std::string& nom,
+                      const std::string& nature_slug);
+
+}  // namespace tobaro::setup

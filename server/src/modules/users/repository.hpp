@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "http/access.hpp"
+
+namespace tobaro::users {
+
+struct User {
+  std::int64_t id = 0;
+  std::int64_t account_id = 0;
+  std::string name;
+  std::string email;
+  std::string password_hash;
+  http::Role role = http::Role::vendeur;
+  std::optional<std::int64_t> boutique_id;
+  std::vector<http::Permission> permissions;  // granted keys
+  bool is_active = true;
+  std::optional<std::string> telephone;
+  std::string created_at;
+};
+
+struct NewUser {
+  std::int64_t account_id = 0;
+  std::string name;
+  std::string email;  // normalised
+  std::string password_hash;
+  http::Role role = http::Role::vendeur;
+  std::optional<std::int64_t> boutique_id;
+  std::vector<http::Permission> permissions;
+};
+
+// Live (not deleted) users only.
+std::optional<User> find_by_id(db::Connection& c, std::int64_t id);
+std::optional<User> find_by_email(db::Connection& c, std::string_view normalised_email);
+bool email_taken(db::Connection& c, std::string_view normalised_email);
+bool owner_exists(db::Connection& c);
+std::optional<User> find_owner_by_email(db::Connection& c, std::string_view normalised_email);
+std::int64_t insert(db::Connection& c, const NewUser& user);
+
+}  // namespace tobaro::users

@@ -1,0 +1,127 @@
+#include "modules/users/service.hpp"
+
+#include <fmt/format.h>
+
+#include "http/body_reader.hpp"
+#include "http/errors.hpp"
+#include "modules/shops/repository.hpp"
+#include "modules/users/email.hpp"
+#include "security/password.hpp"
+
+namespace tobaro::users {
+namespace {
+
+void add_error(http::Json& errors, std::string_view field, std::string message) {
+  const std::string key(field);
+  if (!errors.contains(key)) errors[key] = http::Json::array();
+  errors[key].push_back(std::move(message));
+}
+
+struct CheckedStaff {
+  http::Role role = http::Role::vendeur;
+  std::vector<http::Permission> permissions;
+  std::int64_t account_id = 0;
+};
+
+CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::string& email,
+                         http::Json& errors) {
+  CheckedStaff checked;
+  check_identity(c, draft.name, email, draft.password, kMinStaffPassword, errors);
+  const auto role = http::parse_role(draft.role);
+  if (!role || *role == http::Role::admin) {
+    add_error(errors, "role", "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.");
+  } else {
+    checked.role = *role;
+  }
+  const auto shop = shops::find(c, draft.boutique_id);
+  if (!shop) {
+    add_error(errors, "boutique_id", "La boutique choisie n'existe pas.");
+  } else {
+    checked.account_id = shop->account_id;
+  }
+  for (const std::string& key : draft.permissions) {
+    const auto permission = http::parse_permission(key);
+    if (!permission) {
+      add_error(errors, "permissions", fmt::format("Permission inconnue : « {} ».", key));
+    } else if (std::find(checked.permissions.begin(), checked.permissions.end(), *permission) ==
+               checked.permissions.end()) {
+      checked.permissions.push_back(*permission);
+    }
+  }
+  return checked;
+}
+
+}  // namespace
+
+User UserService::get(const http::AuthContext& caller, std::int64_t id) {
+  const auto user = db_.read([&](db::Connection& c) { return find_by_id(c, id); });
+  if (!user || user->account_id != caller.account_id) throw http::not_found(texts::kNotFound);
+  if (user->id == caller.user_id) return *user;
+  switch (caller.role) {
+    case http::Role::admin:
+      return *user;
+    case http::Role::admin1:
+    case http::Role::gestionnaire:
+      if (user->boutique_id != caller.own_boutique_id ||
+          (caller.role == http::Role::gestionnaire && user->role == http::Role::admin)) {
+        throw http::not_found(texts::kNotFound);
+      }
+      return *user;
+    default:
+      throw http::forbidden("Accès refusé : Rôle insuffisant.");
+  }
+}
+
+void check_identity(db::Connection& c, const std::string& name, const std::string& email,
+                    const std::string& password, std::size_t min_password, http::Json& errors) {
+  const std::size_t name_length = http::utf8_length(name);
+  if (name_length == 0) {
+    add_error(errors, "name", "Le nom est obligatoire.");
+  } else if (name_length > 255) {
+    add_error(errors, "name", "Le nom ne doit pas dépasser 255 caractères.");
+  }
+  if (email.empty()) {
+    add_error(errors, "email", "L'adresse email est obligatoire.");
+  } else if (!plausible_email(email)) {
+    add_error(errors, "email", "L'adresse email n'est pas valide.");
+  } else if (email_taken(c, email)) {
+    add_error(errors, "email", std::string(texts::kEmailTaken));
+  }
+  if (password.empty()) {
+    add_error(errors, "password", "Le mot de passe est obligatoire.");
+  } else if (http::utf8_length(password) < min_password) {
+    add_error(errors, "password",
+              fmt::format("Le mot de passe doit contenir au moins {} caractères.", min_password));
+  }
+}
+
+std::int64_t create_staff_user(db::Database& db, const StaffDraft& draft) {
+  const std::string email = normalise_email(draft.email);
+  const StaffDraft trimmed{.name = http::trim(draft.name),
+                           .email = email,
+                           .password = draft.password,
+                           .role = draft.role,
+                           .boutique_id = draft.boutique_id,
+                           .permissions = draft.permissions};
+  // Checked once before the slow hash, and again under the writer lock where it counts.
+  db.read([&](db::Connection& c) {
+    http::Json errors = http::Json::object();
+    check_staff(c, trimmed, email, errors);
+    if (!errors.empty()) throw http::unprocessable(errors);
+  });
+  const std::string hash = security::hash_password(trimmed.password);
+  return db.write([&](db::Connection& c) {
+    http::Json errors = http::Json::object();
+    const CheckedStaff checked = check_staff(c, trimmed, email, errors);
+    if (!errors.empty()) throw http::unprocessable(errors);
+    return insert(c, NewUser{.account_id = checked.account_id,
+                             .name = trimmed.name,
+                             .email = email,
+                             .password_hash = hash,
+                             .role = checked.role,
+                             .boutique_id = trimmed.boutique_id,
+                             .permissions = checked.permissions});
+  });
+}
+
+}  // namespace tobaro::users
