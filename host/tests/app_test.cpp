@@ -9,6 +9,8 @@
 #include "lib/exit_handler.h"
 #include "lib/page_scripts.h"
 #include "support/fake_engine.h"
+#include "support/launcher_tree.h"
+#include "support/loopback.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +37,7 @@ class AppTest : public ::testing::Test {
     auto app = AppBuilder()
                    .setup(std::move(setup))
                    .paths(paths_)
+                   .launch_inputs(tree_.inputs(testing::free_port()))
                    .engine_factory(
                        [this](const EngineOptions& options) -> result<std::unique_ptr<Engine>> {
                          options_ = options;
@@ -50,6 +53,7 @@ class AppTest : public ::testing::Test {
   std::string log_text() { return testing::read_text(paths_.log_dir / "Tobaro Cloud.log"); }
 
   TempDir home_;
+  testing::LauncherTree tree_;  // no backend unless a test installs one
   AppPaths paths_;
   EngineOptions options_;
   FakeEngine* engine_ = nullptr;
@@ -173,6 +177,54 @@ TEST_F(AppTest, WithAnEmptySlotQuittingLogsNothingAboutTheServer) {
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(status.value(), 0);
   EXPECT_EQ(log_text().find("Arrêt"), std::string::npos);
+}
+
+TEST_F(AppTest, TheSetupHookStartsTheLocalServiceAndTheExitRequestStopsIt) {
+  if (!tree_.install_service()) GTEST_SKIP() << "tobaro-server is not built";
+  auto app = build(&setup_application);
+  pid_t server = -1;
+  std::uint16_t port = app->launch_inputs().port;
+  engine_->during_run = [&](FakeEngine& page) {
+    {
+      auto slot = app->state().try_get<BackendProcess>()->lock();
+      ASSERT_TRUE(slot.ok() && slot->slot().has_value());
+      EXPECT_EQ(slot->kind(), BackendKind::native);
+      server = slot->slot()->id();
+    }
+    auto health = testing::http_get(port, "/api/health");
+    ASSERT_TRUE(health.has_value());
+    EXPECT_EQ(health->status, 200);
+    page.press_close();
+    page.press_close();
+  };
+  ASSERT_TRUE(app->run(&on_run_event).ok());
+  EXPECT_TRUE(testing::is_gone(server));
+  EXPECT_FALSE(testing::http_get(port, "/api/health").has_value());
+
+  std::string log = log_text();
+  const std::string stop_line = "[app_lib][INFO] Arrêt du serveur local embarqué...\n";
+  auto stop = log.find(stop_line);
+  ASSERT_NE(stop, std::string::npos) << log;
+  EXPECT_EQ(log.find("Arrêt du serveur", stop + stop_line.size()), std::string::npos) << log;
+  // The launcher's lines reach the logging facility too.
+  EXPECT_NE(log.find("[app_lib][INFO] Serveur local écoute avec succès sur 127.0.0.1:" +
+                     std::to_string(port) + "."),
+            std::string::npos)
+      << log;
+
+  // The initialisation thread outlives the application; let it finish
+  // before the tree goes.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto initialised = [&] {
+    for (const auto& line : tree_.data_log()) {
+      if (line.rfind("Statut tobaro:init-standalone", 0) == 0) return true;
+    }
+    return false;
+  };
+  while (!initialised() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(initialised());
 }
 
 TEST(AppBuilder, ReportsAWindowThatCannotBeCreated) {

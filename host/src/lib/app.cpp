@@ -10,12 +10,14 @@ namespace tobaro {
 
 namespace fs = std::filesystem;
 
-App::App(AppContext context, AppPaths paths, std::unique_ptr<Engine> engine, SetupHook setup)
+App::App(AppContext context, AppPaths paths, LaunchInputs launch, std::unique_ptr<Engine> engine,
+         SetupHook setup)
     : context_(std::move(context)),
       paths_(std::move(paths)),
+      launch_(std::move(launch)),
       engine_(std::move(engine)),
       setup_(std::move(setup)),
-      logger_(std::make_unique<Logger>()) {}
+      logger_(std::make_shared<Logger>()) {}
 
 noresult App::plugin(std::unique_ptr<Plugin> plugin) {
   if (auto ready = plugin->setup(*this); !ready) {
@@ -113,6 +115,11 @@ AppBuilder& AppBuilder::paths(AppPaths paths) {
   return *this;
 }
 
+AppBuilder& AppBuilder::launch_inputs(LaunchInputs inputs) {
+  launch_ = std::move(inputs);
+  return *this;
+}
+
 AppBuilder& AppBuilder::developer_extras(bool enabled) {
   developer_extras_ = enabled;
   return *this;
@@ -133,10 +140,12 @@ result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
   options.cache_dir = paths.webview_cache_dir;
   options.developer_extras = developer_extras_;
 
+  LaunchInputs launch = launch_ ? *launch_ : default_launch_inputs(context.config.identifier, temp);
+
   auto engine = factory_(options);
   if (!engine) return engine.error();
-  return std::make_unique<App>(std::move(context), std::move(paths), std::move(engine.value()),
-                               setup_);
+  return std::make_unique<App>(std::move(context), std::move(paths), std::move(launch),
+                               std::move(engine.value()), setup_);
 }
 
 }  // namespace tobaro

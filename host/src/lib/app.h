@@ -12,6 +12,7 @@
 #include "lib/app_context.h"
 #include "lib/app_paths.h"
 #include "lib/app_state.h"
+#include "lib/backend_launcher.h"
 #include "lib/engine.h"
 #include "lib/logger.h"
 #include "lib/result.h"
@@ -34,13 +35,18 @@ class Plugin {
 
 class App {
  public:
-  App(AppContext context, AppPaths paths, std::unique_ptr<Engine> engine, SetupHook setup);
+  App(AppContext context, AppPaths paths, LaunchInputs launch, std::unique_ptr<Engine> engine,
+      SetupHook setup);
 
   const AppContext& context() const { return context_; }
   const AppConfig& config() const { return context_.config; }
   const AppPaths& paths() const { return paths_; }
   AppState& state() { return state_; }
+  // What the local backend launcher starts from.
+  const LaunchInputs& launch_inputs() const { return launch_; }
   Logger& logger() { return *logger_; }
+  // For work that may outlive the application (the backend's initialisation thread).
+  std::shared_ptr<Logger> shared_logger() { return logger_; }
   void set_logger(std::unique_ptr<Logger> logger) { logger_ = std::move(logger); }
   Engine& engine() { return *engine_; }
 
@@ -61,10 +67,11 @@ class App {
 
   AppContext context_;
   AppPaths paths_;
+  LaunchInputs launch_;
   std::unique_ptr<Engine> engine_;
   SetupHook setup_;
   AppState state_;
-  std::unique_ptr<Logger> logger_;
+  std::shared_ptr<Logger> logger_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   RunEventHandler on_event_;
   int exit_code_ = 0;
@@ -77,6 +84,8 @@ class AppBuilder {
   AppBuilder& engine_factory(EngineFactory factory);
   // Overrides the directories resolved from the environment.
   AppBuilder& paths(AppPaths paths);
+  // Overrides what the backend launcher is given (tests: their own tree and port).
+  AppBuilder& launch_inputs(LaunchInputs inputs);
   AppBuilder& developer_extras(bool enabled);
 
   // Fails when the window cannot be created (no display, for one).
@@ -86,6 +95,7 @@ class AppBuilder {
   SetupHook setup_;
   EngineFactory factory_;
   std::optional<AppPaths> paths_;
+  std::optional<LaunchInputs> launch_;
   bool developer_extras_ = false;
 };
 

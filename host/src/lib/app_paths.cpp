@@ -1,6 +1,7 @@
 #include "lib/app_paths.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace tobaro {
 
@@ -81,6 +82,17 @@ result<fs::path> resolve_log_dir(OsFamily os, const EnvLookup& env, std::string_
   if (!data) return fail("Dossier des journaux introuvable : aucun dossier personnel");
   return data.value() / "logs";
 }
+
+std::optional<fs::path> current_executable() {
+#if defined(__linux__)
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty()) return exe;
+#endif
+  return std::nullopt;
+}
+
+fs::path resource_dir_for(const fs::path& executable) { return executable.parent_path(); }
 
 AppPaths resolve_app_paths(OsFamily os, const EnvLookup& env, std::string_view identifier,
                            const fs::path& temp_dir) {

@@ -35,6 +35,13 @@ struct AppPaths {
   std::filesystem::path webview_cache_dir;
 };
 
+// The running program, when the platform can tell.
+std::optional<std::filesystem::path> current_executable();
+
+// The directory of the application's read-only resources. On Linux the
+// program's own directory: the backend is shipped beside it.
+std::filesystem::path resource_dir_for(const std::filesystem::path& executable);
+
 // Never fails: without a home the files go under the temporary directory.
 AppPaths resolve_app_paths(OsFamily os, const EnvLookup& env, std::string_view identifier,
                            const std::filesystem::path& temp_dir);

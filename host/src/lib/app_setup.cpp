@@ -10,7 +10,13 @@ noresult setup_application(App& app) {
   if (auto r = app.plugin(std::make_unique<LoggingPlugin>(LogLevel::info)); !r) return r;
   if (auto r = app.plugin(std::make_unique<UpdaterPlugin>()); !r) return r;
   if (auto r = app.plugin(std::make_unique<ProcessPlugin>()); !r) return r;
-  app.state().manage<BackendProcess>();
+  LaunchOutcome launched =
+      launch_local_backend(app.config().identifier, app.launch_inputs(), app.shared_logger());
+  if (launched.server) {
+    app.state().manage<BackendProcess>(std::move(*launched.server), launched.kind);
+  } else {
+    app.state().manage<BackendProcess>();
+  }
   return {};
 }
 

@@ -5,9 +5,8 @@
 namespace tobaro {
 
 // The setup hook: registers the logging, updater and process plugins, in
-// that order, then fills the backend slot. The local backend launcher is
-// not built yet, so the slot is put empty; the launcher will put the
-// server's child process there instead.
+// that order, then runs the local backend launcher and registers the
+// backend slot with the server it started (or empty).
 noresult setup_application(App& app);
 
 // The run-event callback: acts on the exit request only.

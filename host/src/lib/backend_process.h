@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "lib/backend_layout.h"
 #include "lib/child_process.h"
 #include "lib/result.h"
 
@@ -25,7 +26,12 @@ class BackendProcess {
     std::optional<ChildProcess>& slot() { return owner_->child_; }
     // Takes the child out, leaving the slot empty.
     std::optional<ChildProcess> take();
-    void put(ChildProcess child) { owner_->child_ = std::move(child); }
+    void put(ChildProcess child, BackendKind kind = BackendKind::php) {
+      owner_->child_ = std::move(child);
+      owner_->kind_ = kind;
+    }
+    // What the child runs; it names the server in the log lines.
+    BackendKind kind() const { return owner_->kind_; }
 
    private:
     friend class BackendProcess;
@@ -37,7 +43,8 @@ class BackendProcess {
   };
 
   BackendProcess() = default;
-  explicit BackendProcess(ChildProcess child) : child_(std::move(child)) {}
+  explicit BackendProcess(ChildProcess child, BackendKind kind = BackendKind::php)
+      : child_(std::move(child)), kind_(kind) {}
   BackendProcess(const BackendProcess&) = delete;
   BackendProcess& operator=(const BackendProcess&) = delete;
 
@@ -49,6 +56,7 @@ class BackendProcess {
   std::mutex mutex_;
   std::atomic<bool> poisoned_{false};
   std::optional<ChildProcess> child_;
+  BackendKind kind_ = BackendKind::php;
 };
 
 }  // namespace tobaro

@@ -4,6 +4,10 @@
 
 namespace tobaro {
 
+std::string_view backend_stop_message(BackendKind kind) {
+  return kind == BackendKind::php ? kBackendStopMessage : kLocalServiceStopMessage;
+}
+
 void handle_exit_request(const AppState& state, Logger& logger) {
   BackendProcess* slot = state.try_get<BackendProcess>();
   if (slot == nullptr) return;
@@ -14,7 +18,7 @@ void handle_exit_request(const AppState& state, Logger& logger) {
   std::optional<ChildProcess> child = guard->take();
   if (!child) return;
 
-  logger.info(kAppLogTarget, kBackendStopMessage);
+  logger.info(kAppLogTarget, backend_stop_message(guard->kind()));
   (void)child->kill();
   (void)child->wait();
   child->close_streams();

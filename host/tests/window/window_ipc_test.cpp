@@ -14,6 +14,8 @@
 #include "lib/backend_process.h"
 #include "lib/exit_handler.h"
 #include "lib/platform_engine.h"
+#include "support/launcher_tree.h"
+#include "support/loopback.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -53,23 +55,28 @@ struct Outcome {
   std::string last_error;  // the probe's last failure, for the timeout message
 };
 
-// Runs the application with the product's setup (plus a real child in the
-// backend slot), evaluates `checks` in the page, then closes the window from
-// the page, as the title bar's close button does.
-Outcome run_app(const AppPaths& paths, const std::string& checks) {
+// Runs the application with the product's setup, evaluates `checks` in the
+// page, then closes the window from the page, as the title bar's close
+// button does. When the tree holds no backend, a stand-in child is put in
+// the backend slot so the exit path still has a process to stop.
+Outcome run_app(const AppPaths& paths, const std::string& checks, const LaunchInputs& launch) {
   Outcome outcome;
   auto context = build_app_context(Edition::standalone, generated::tobaro_fixture_assets());
   EXPECT_TRUE(context.ok());
   auto app = AppBuilder()
                  .setup([&](App& a) -> noresult {
                    if (auto r = setup_application(a); !r) return r;
-                   auto child = ChildProcess::spawn({"sleep", "30"});
-                   if (!child) return child.error();
-                   outcome.server = child->id();
-                   a.state().try_get<BackendProcess>()->lock()->put(std::move(child.value()));
+                   auto slot = a.state().try_get<BackendProcess>()->lock();
+                   if (!slot->slot()) {
+                     auto child = ChildProcess::spawn({"sleep", "30"});
+                     if (!child) return child.error();
+                     slot->put(std::move(child.value()));
+                   }
+                   outcome.server = slot->slot()->id();
                    return {};
                  })
                  .paths(paths)
+                 .launch_inputs(launch)
                  .engine_factory(&create_platform_engine)
                  .build(std::move(context.value()));
   if (!app) {
@@ -125,6 +132,7 @@ AppPaths paths_under(const std::filesystem::path& home) {
 
 TEST(HostWindow, PageBridgeAllowListAssetsAndExitPath) {
   testing::TempDir home;
+  testing::LauncherTree tree;
   Outcome run = run_app(paths_under(home.path()), R"JS(
     return {
       ready: document.body?.dataset.ready === "true",
@@ -145,7 +153,8 @@ TEST(HostWindow, PageBridgeAllowListAssetsAndExitPath) {
       root: (await fetch("/")).headers.get("content-type"),
       json: await (await fetch("data/boutique.json")).json(),
     };
-  )JS");
+  )JS",
+                        tree.inputs(testing::free_port()));
 
   ASSERT_FALSE(run.timed_out) << "the page never answered: " << run.last_error;
   const json& page = run.page;
@@ -179,6 +188,7 @@ TEST(HostWindow, PageBridgeAllowListAssetsAndExitPath) {
 
 TEST(HostWindow, WebStoragePersistsAcrossRuns) {
   testing::TempDir home;
+  testing::LauncherTree tree;
   AppPaths paths = paths_under(home.path());
   Outcome first = run_app(paths, R"JS(
     localStorage.setItem("tb_theme_mode", "sombre");
@@ -196,7 +206,8 @@ TEST(HostWindow, WebStoragePersistsAcrossRuns) {
     });
     db.close();
     return { stored: true };
-  )JS");
+  )JS",
+                          tree.inputs(testing::free_port()));
   ASSERT_FALSE(first.timed_out) << first.last_error;
   ASSERT_EQ(first.page["stored"], true);
 
@@ -212,10 +223,42 @@ TEST(HostWindow, WebStoragePersistsAcrossRuns) {
       get.onerror = () => reject(get.error);
     });
     return { theme: localStorage.getItem("tb_theme_mode"), sale };
-  )JS");
+  )JS",
+                           tree.inputs(testing::free_port()));
   ASSERT_FALSE(second.timed_out) << second.last_error;
   EXPECT_EQ(second.page["theme"], "sombre");
   EXPECT_EQ(second.page["sale"]["montant_total"], 12500);
+}
+
+TEST(HostWindow, ThePageReachesTheLocalServiceAndQuittingStopsIt) {
+  testing::TempDir home;
+  testing::LauncherTree tree;
+  if (!tree.install_service()) GTEST_SKIP() << "tobaro-server is not built";
+  const std::uint16_t port = testing::free_port();
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  Outcome run = run_app(paths_under(home.path()), R"JS(
+    const health = await fetch(")JS" + base + R"JS(/api/health");
+    return { status: health.status, body: await health.json() };
+  )JS",
+                        tree.inputs(port));
+
+  ASSERT_FALSE(run.timed_out) << "the page never answered: " << run.last_error;
+  EXPECT_EQ(run.page["status"], 200) << run.page.dump();
+  EXPECT_EQ(run.page["body"]["status"], "ok") << run.page.dump();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(testing::is_gone(run.server)) << "the service outlived the window";
+  EXPECT_FALSE(testing::http_get(port, "/api/health").has_value());
+  auto stop = run.log.find(kLocalServiceStopMessage);
+  EXPECT_NE(stop, std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Arrêt du serveur", stop + 1), std::string::npos) << run.log;
+
+  // Let the detached initialisation finish before the tree goes.
+  auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end &&
+         testing::read_text(tree.data() / "logs" / "tobaro_startup.log").find("Statut ") ==
+             std::string::npos) {
+    std::this_thread::sleep_for(20ms);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tobaro {
+
+// The php.ini the launcher writes on every start. Paths are written with
+// forward slashes; extensions are listed only when an extension directory
+// exists beside the interpreter.
+std::string php_ini_content(const std::filesystem::path& error_log,
+                            const std::optional<std::filesystem::path>& extension_dir,
+                            bool opcache_present);
+
+}  // namespace tobaro
