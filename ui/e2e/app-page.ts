@@ -41,3 +41,18 @@ export function shownScreen(page: Page): Promise<string | null> {
 export function themeVariable(page: Page, name: string): Promise<string> {
   return page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
 }
+
+/** Signs out through the shell's profile menu. */
+export async function signOutFromShell(page: Page): Promise<void> {
+  await page.locator('[data-test="profile"]').click();
+  await page.getByRole('menuitem', { name: 'Déconnexion' }).click();
+}
+
+/** Where a side-menu entry leads, by its label (its group is opened first when given). */
+export async function sideMenuTarget(page: Page, label: string, group?: string): Promise<string | null> {
+  if (group) {
+    const button = page.locator('app-side-menu .group-button', { hasText: group });
+    if ((await button.getAttribute('aria-expanded')) !== 'true') await button.click();
+  }
+  return page.locator('app-side-menu a.nav-item', { hasText: label }).first().getAttribute('href');
+}

@@ -1,6 +1,17 @@
 import type { Page } from 'playwright-core';
 
-import { routePath, shownScreen, signIn, stored, themeVariable, toastTexts, waitForRoute, waitForToast } from './app-page';
+import {
+  routePath,
+  shownScreen,
+  sideMenuTarget,
+  signIn,
+  signOutFromShell,
+  stored,
+  themeVariable,
+  toastTexts,
+  waitForRoute,
+  waitForToast,
+} from './app-page';
 import { openBrowser, type Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
 import { setupStatus } from './setup-api';
@@ -59,10 +70,10 @@ describe('first start of a fresh service', () => {
     expect(await stored(page, 'boutique_id')).toBe(String(shops[0].id));
     expect(await stored(page, 'boutique_nom')).toBe(owner.shop);
 
-    // The fuel nature's own home screen, its theme and its shop name in the title bar.
+    // The fuel nature's own home screen and menu, its theme and its shop name in the title bar.
     expect(await shownScreen(page)).toBe('app-carburant-dashboard');
     expect(await page.locator('[data-test="shop"]').textContent()).toBe(owner.shop);
-    expect(await page.locator('[data-test="nature"]').textContent()).toBe(fuel!.name);
+    expect(await sideMenuTarget(page, 'Gestion des pompes', 'Produits')).toBe('#/carburant/gestion-pompes');
     expect(await themeVariable(page, '--tb-accent')).toMatch(/^#[0-9a-f]{6}$/);
     expect(await themeVariable(page, '--tb-accent-700')).toMatch(/^#[0-9a-f]{6}$/);
     const secondary = await stored(page, 'tb_boutique_secondary');
@@ -72,7 +83,7 @@ describe('first start of a fresh service', () => {
   });
 
   it('offers the owner creation no more, and signs the owner out', async () => {
-    await page.getByRole('button', { name: 'Déconnexion' }).click();
+    await signOutFromShell(page);
     await waitForRoute(page, '/login');
     await waitForToast(page, 'Vous êtes déconnecté.');
     expect(await stored(page, 'access_token')).toBeNull();
@@ -98,7 +109,7 @@ describe('first start of a fresh service', () => {
   });
 
   it('refuses a wrong password with the service text and keeps the user on /login', async () => {
-    await page.getByRole('button', { name: 'Déconnexion' }).click();
+    await signOutFromShell(page);
     await waitForRoute(page, '/login');
     await signIn(page, owner.email, 'mauvais mot de passe');
     await waitForToast(page, 'Information Invalide : Veuillez réessayer !');

@@ -18,6 +18,12 @@ export default class SummaryReporter {
       }
       // A file that failed to load has no tests; it must still count as a failure.
       if (tests === 0 && module.state() === 'failed') failed += 1;
+      // A failed beforeAll/afterAll skips its tests without failing them: count the hook.
+      else {
+        for (const suite of [module, ...module.children.allSuites()]) {
+          failed += suite.errors().length;
+        }
+      }
     }
     // Errors outside any test (a hook, a stray rejection) fail the run too.
     failed += unhandledErrors.length;

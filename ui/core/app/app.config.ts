@@ -10,8 +10,11 @@ import { provideAnimationsAsync } from '@angular/platform-browser/animations/asy
 import { provideRouter, withHashLocation } from '@angular/router';
 import { provideToastr } from 'ngx-toastr';
 
+import { OFFLINE_FALLBACK } from '../data/offline-fallback';
 import { requestRewriter } from '../http/request-rewriter';
+import { OfflineAnswers } from '../offline/offline-answers.service';
 import { responseReporter } from '../http/response-reporter';
+import { ThemeModeService } from '../shell/theme/theme-mode.service';
 import { NatureLoader } from '../shop/nature-loader.service';
 import { routes } from './app.routes';
 import { toastDefaults } from './toast-defaults';
@@ -27,7 +30,12 @@ export const appConfig: ApplicationConfig = {
     // The rewriter must see the request before the reporter sees its outcome.
     provideHttpClient(withFetch(), withInterceptors([requestRewriter, responseReporter])),
     provideToastr(toastDefaults),
-    // The loader applies the last shop's colours as soon as it exists.
-    provideAppInitializer(() => void inject(NatureLoader)),
+    // The data service answers from the offline sale store when the service cannot.
+    { provide: OFFLINE_FALLBACK, useExisting: OfflineAnswers },
+    // The last shop's colours and the stored display mode apply before the first paint.
+    provideAppInitializer(() => {
+      inject(NatureLoader);
+      inject(ThemeModeService);
+    }),
   ],
 };

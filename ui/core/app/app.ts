@@ -3,13 +3,16 @@ import { RouterOutlet } from '@angular/router';
 import { NgxSpinnerComponent } from 'ngx-spinner';
 
 import { BusyService } from '../feedback/busy.service';
+import { HOST_UPDATER_READY, UpdateCheck } from '../host/update-check.service';
+import { NetworkMonitor } from '../network/network-monitor';
+import { Synchroniser } from '../offline/synchroniser.service';
 import { DialogScrollLock } from './dialog-scroll-lock';
 
 /**
  * Root of the interface: the router outlet and the shared busy overlay.
- * Its start duties are the update check inside the desktop host and the
- * first connection check (both come with their own services) and the
- * dialog scroll lock.
+ * At start it checks for an update inside the desktop host, tells an
+ * offline device that it is offline, starts the offline synchroniser and
+ * the dialog scroll lock.
  */
 @Component({
   selector: 'app-root',
@@ -20,9 +23,15 @@ import { DialogScrollLock } from './dialog-scroll-lock';
 })
 export class App implements OnInit {
   protected readonly busy = inject(BusyService);
+  private readonly updates = inject(UpdateCheck);
+  private readonly network = inject(NetworkMonitor);
+  private readonly synchroniser = inject(Synchroniser);
   private readonly scrollLock = inject(DialogScrollLock);
 
   ngOnInit(): void {
+    if (HOST_UPDATER_READY) void this.updates.checkAtStart();
+    this.network.checkInitialStatus();
+    this.synchroniser.start();
     this.scrollLock.start();
   }
 }

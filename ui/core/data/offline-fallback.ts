@@ -22,7 +22,7 @@ export interface OfflineFallback {
   create<T>(address: string, body: unknown, online: Observable<T>): Observable<T>;
 }
 
-/** Until the offline sale store is installed every request goes to the network. */
+/** Without the offline sale store (the page installs it at start) every request goes to the network. */
 export const networkOnly: OfflineFallback = {
   read: (_kind, _address, online) => online,
   create: (_address, _body, online) => online,

@@ -14,6 +14,15 @@ declare global {
 /** The word sent in `X-Platform` from inside the desktop host. */
 export const HOST_PLATFORM_MARKER = 'tobaro-desktop';
 
+/** What the host's updater offers: the version and the handle of its download. */
+export interface UpdateOffer {
+  readonly version: string;
+  readonly currentVersion?: string;
+  readonly date?: string;
+  readonly body?: string;
+  readonly rid?: number | string;
+}
+
 const MAIN_WINDOW = { label: 'main' } as const;
 
 /**
@@ -56,6 +65,33 @@ export class HostBridge {
 
   close(): Promise<void> {
     return this.windowCommand('window.close').then(() => undefined);
+  }
+
+  /** The update offer of the host's updater, or null when the running version is current. */
+  async checkForUpdate(): Promise<UpdateOffer | null> {
+    const answer = await this.required().invoke('updater.check');
+    return answer !== null && typeof answer === 'object' && typeof (answer as UpdateOffer).version === 'string'
+      ? (answer as UpdateOffer)
+      : null;
+  }
+
+  /** Downloads, verifies and installs an offered update; answers when it is done. */
+  async downloadAndInstall(offer: UpdateOffer): Promise<void> {
+    await this.required().invoke('updater.download_and_install', { rid: offer.rid });
+  }
+
+  /** Platform name as the page reports it (the host on macOS draws no window buttons). */
+  isMac(): boolean {
+    const nav = globalThis.navigator as (Navigator & { userAgentData?: { platform?: string } }) | undefined;
+    const platform = nav?.userAgentData?.platform || nav?.platform || '';
+    return platform.toLowerCase().includes('mac');
+  }
+
+  /** Updates only exist inside the host: outside it these calls fail. */
+  private required(): HostApi {
+    const api = this.api();
+    if (!api) throw new Error("Pas d'application bureau");
+    return api;
   }
 
   /** Window controls are conveniences: a refusal or a failure is ignored. */

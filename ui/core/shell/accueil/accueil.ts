@@ -1,82 +1,320 @@
-import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
-import { toSignal } from '@angular/core/rxjs-interop';
-import { RouterOutlet } from '@angular/router';
+import { HttpClient } from '@angular/common/http';
+import { ChangeDetectionStrategy, Component, DestroyRef, OnInit, computed, inject, signal } from '@angular/core';
+import { takeUntilDestroyed, toSignal } from '@angular/core/rxjs-interop';
+import { NavigationEnd, Router, RouterLink, RouterOutlet } from '@angular/router';
+import { filter } from 'rxjs';
 
-import { DataService } from '../../data/data.service';
+import { BackupDialog } from '../../../admin/backup/backup-dialog/backup-dialog';
+import { ApiEndpoints } from '../../api/api-endpoints';
+import { DataService, type CurrentBoutique } from '../../data/data.service';
+import { BusyService } from '../../feedback/busy.service';
+import { HostBridge } from '../../host/host-bridge.service';
+import { UpdateCheck } from '../../host/update-check.service';
+import { NetworkMonitor } from '../../network/network-monitor';
+import { Synchroniser } from '../../offline/synchroniser.service';
+import { GlobalSearch } from '../../search/global-search/global-search';
 import { AuthService } from '../../session/auth.service';
+import { hasPermission, isPlainObject, roleLabel, type PermissionKey } from '../../session/roles';
+import { StorageKeys, localStore } from '../../session/storage-keys';
+import { boutiqueRecordFrom } from '../../shop/boutique-record';
 import { NatureLoader } from '../../shop/nature-loader.service';
+import { natureLink } from '../../shop/nature-link';
+import { MenuBarState } from '../menu/menu-bar-state';
+import type { MenuContext } from '../menu/menu-model';
+import { groupForAddress, visibleSideMenu, type SideGroupKey } from '../menu/side-menu';
+import { visibleTitleBarMenu, type BarMenuKey } from '../menu/title-bar-menu';
+import { ShellFooter } from '../shell-footer/shell-footer';
+import { shopColour, syncButtonText, userInitial, type ShellUser } from '../shell-values';
+import { SideMenu } from '../side-menu/side-menu';
+import { ThemeModeService, type ThemeMode } from '../theme/theme-mode.service';
+import { TitleBarMenus } from '../title-bar-menus/title-bar-menus';
+
+/** The theme menu's choices. */
+const THEME_CHOICES: readonly { readonly mode: ThemeMode; readonly label: string; readonly icon: string }[] = [
+  { mode: 'auto', label: 'Système (Auto)', icon: 'brightness_auto' },
+  { mode: 'dark', label: 'Mode Sombre', icon: 'dark_mode' },
+  { mode: 'light', label: 'Mode Clair', icon: 'light_mode' },
+];
 
 /**
- * Stand-in for the application shell until it is written: a title bar with
- * the current shop, its nature and the way out, above the screens.
+ * The application shell: title bar, side menu (or its title-bar menus while
+ * detached), the screens, and the footer. It follows the current shop, the
+ * signed-in user, the connection and the offline queue.
  */
 @Component({
   selector: 'app-accueil',
-  imports: [RouterOutlet],
-  template: `
-    <header class="shell-bar">
-      <span class="brand">Tobaro</span>
-      <span class="shop" data-test="shop">{{ shopName() }}</span>
-      <span class="nature" data-test="nature">{{ nature()?.name }}</span>
-      <button type="button" class="sign-out" (click)="signOut()">Déconnexion</button>
-    </header>
-    <main class="shell-main">
-      <router-outlet />
-    </main>
-  `,
-  styles: `
-    :host {
-      display: block;
-      min-height: 100vh;
-      background: #f7f6fb;
-    }
-    .shell-bar {
-      display: flex;
-      align-items: center;
-      gap: 1rem;
-      padding: 0.75rem 1.5rem;
-      background: var(--tb-accent, #6b3afd);
-      color: #ffffff;
-    }
-    .brand {
-      font-size: 1.25rem;
-      font-weight: 700;
-    }
-    .shop {
-      font-weight: 600;
-    }
-    .nature {
-      padding: 0.15rem 0.6rem;
-      border-radius: 999px;
-      background: var(--tb-secondary, #10b981);
-      font-size: 0.8rem;
-    }
-    .sign-out {
-      margin-left: auto;
-      padding: 0.45rem 0.9rem;
-      border: 1px solid rgba(255, 255, 255, 0.6);
-      border-radius: 0.5rem;
-      background: transparent;
-      color: #ffffff;
-      font: inherit;
-      cursor: pointer;
-    }
-  `,
+  imports: [RouterOutlet, RouterLink, SideMenu, TitleBarMenus, ShellFooter, GlobalSearch, BackupDialog],
+  templateUrl: './accueil.html',
+  styleUrl: './accueil.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
+  host: {
+    '(click)': 'closeMenus()',
+    '(document:keydown)': 'handleShortcut($event)',
+  },
 })
-export class Accueil {
+export class Accueil implements OnInit {
   private readonly auth = inject(AuthService);
+  private readonly data = inject(DataService);
   private readonly loader = inject(NatureLoader);
-  private readonly record = toSignal(this.loader.boutique$, { initialValue: null });
-  private readonly current = toSignal(inject(DataService).boutique$, { requireSync: true });
+  private readonly http = inject(HttpClient);
+  private readonly router = inject(Router);
+  private readonly busy = inject(BusyService);
+  private readonly host = inject(HostBridge);
+  private readonly updates = inject(UpdateCheck);
+  private readonly network = inject(NetworkMonitor);
+  private readonly sync = inject(Synchroniser);
+  private readonly destroyRef = inject(DestroyRef);
+  protected readonly theme = inject(ThemeModeService);
 
-  protected readonly nature = toSignal(this.loader.nature$, { initialValue: null });
+  protected readonly themeChoices = THEME_CHOICES;
+  protected readonly bar = new MenuBarState<BarMenuKey>();
 
-  protected shopName(): string {
-    return this.current().nom || this.record()?.nom || '';
+  protected readonly collapsed = signal(false);
+  protected readonly hidden = signal(false);
+  protected readonly openGroup = signal<SideGroupKey | null>(null);
+  protected readonly profileOpen = signal(false);
+  protected readonly themeOpen = signal(false);
+  protected readonly searchOpen = signal(false);
+  protected readonly backupOpen = signal(false);
+  protected readonly role = signal<string | null>(null);
+  protected readonly shopName = signal('');
+  protected readonly user = signal<ShellUser | null>(null);
+  protected readonly isDesktop = signal(false);
+  protected readonly isMac = signal(false);
+  protected readonly maximized = signal(false);
+  private readonly permissions = signal(this.auth.getPermissions());
+
+  protected readonly online = toSignal(this.network.online$, { initialValue: this.network.isOnline() });
+  protected readonly pending = toSignal(this.sync.pendingCount$, { initialValue: 0 });
+  protected readonly syncing = toSignal(this.sync.syncing$, { initialValue: false });
+  private readonly nature = toSignal(this.loader.nature$, { initialValue: null });
+  protected readonly record = toSignal(this.loader.boutique$, { initialValue: null });
+
+  protected readonly natureSlug = computed(() => this.nature()?.slug ?? null);
+  private readonly ownRole = computed(() => (this.role() ?? '').toLowerCase());
+  protected readonly isAdministrator = computed(() => this.ownRole() === 'admin' || this.ownRole() === 'admin1');
+  protected readonly roleText = computed(() => roleLabel(this.role()));
+  protected readonly initial = computed(() => userInitial(this.user()));
+  protected readonly colour = computed(() =>
+    shopColour(this.record()?.couleur_principale, localStore.get(StorageKeys.boutiqueAccent)),
+  );
+  protected readonly syncText = computed(() => syncButtonText(this.pending(), this.syncing()));
+  protected readonly shortcut = computed(() => (this.isMac() ? '⌘K' : 'Ctrl K'));
+
+  private readonly menuContext = computed<MenuContext>(() => {
+    const role = this.role();
+    const permissions = this.permissions();
+    return { role, nature: this.natureSlug(), can: (key: PermissionKey) => hasPermission(role, permissions, key) };
+  });
+  protected readonly sideItems = computed(() => visibleSideMenu(this.menuContext()));
+  protected readonly barItems = computed(() => visibleTitleBarMenu(this.menuContext()));
+
+  ngOnInit(): void {
+    this.detectPlatform();
+    this.restoreMenuState();
+    this.role.set(this.auth.getRole());
+    this.busy.show();
+    this.followShop();
+    this.loadUser();
+    this.followAddress();
+    this.sync.start();
+    this.busy.hide();
+  }
+
+  private detectPlatform(): void {
+    this.isDesktop.set(this.host.isHost());
+    this.isMac.set(this.host.isMac());
+    const root = globalThis.document?.documentElement;
+    root?.classList.toggle('tb-desktop', this.isDesktop());
+    root?.classList.toggle('tb-mac', this.isMac());
+    if (this.isDesktop()) void this.host.isMaximized().then((max) => this.maximized.set(max));
+  }
+
+  private restoreMenuState(): void {
+    const hidden = localStore.get(StorageKeys.sidebarHidden);
+    const collapsed = localStore.get(StorageKeys.sidebarCollapsed);
+    if (hidden !== null) this.hidden.set(hidden === 'true');
+    if (collapsed !== null) this.collapsed.set(collapsed === 'true');
+  }
+
+  private followShop(): void {
+    this.data.boutique$.pipe(takeUntilDestroyed(this.destroyRef)).subscribe((shop) => this.showShop(shop));
+  }
+
+  private showShop(shop: CurrentBoutique): void {
+    this.shopName.set(shop.nom ?? '');
+    if (!shop.id) {
+      this.loader.resetNature();
+      return;
+    }
+    const id = shop.id;
+    this.loader.loadNature(id).subscribe();
+    if (!shop.nom) {
+      this.http.get<unknown>(`${ApiEndpoints.BOUTIQUES}/${id}`).subscribe({
+        next: (answer) => {
+          const nom = boutiqueRecordFrom(answer, id).nom.trim();
+          if (nom && this.data.getCurrentBoutique().id === id) this.data.setBoutique(id, nom);
+        },
+        error: () => undefined,
+      });
+    }
+  }
+
+  private loadUser(): void {
+    const id = this.auth.getUserId();
+    if (!id) return;
+    this.data
+      .getById<ShellUser>(ApiEndpoints.USER, id)
+      .pipe(takeUntilDestroyed(this.destroyRef))
+      .subscribe({
+        next: (answer) => {
+          if (!answer || typeof answer !== 'object') return;
+          this.user.set(answer);
+          if (isPlainObject(answer.permissions)) {
+            this.auth.setPermissions(answer.permissions);
+            this.permissions.set(this.auth.getPermissions());
+          }
+        },
+        error: () => undefined,
+      });
+  }
+
+  private followAddress(): void {
+    this.openGroupFor(this.router.url);
+    this.router.events
+      .pipe(
+        filter((event): event is NavigationEnd => event instanceof NavigationEnd),
+        takeUntilDestroyed(this.destroyRef),
+      )
+      .subscribe((event) => this.openGroupFor(event.urlAfterRedirects));
+  }
+
+  /** Opens the group of an address; nothing is closed by this rule. */
+  private openGroupFor(address: string): void {
+    const group = groupForAddress(address);
+    if (group) this.openGroup.set(group);
+  }
+
+  // ---- Side menu ------------------------------------------------------------
+
+  protected toggleGroup(key: SideGroupKey): void {
+    this.openGroup.update((open) => (open === key ? null : key));
+    this.profileOpen.set(false);
+  }
+
+  protected toggleCollapsed(): void {
+    if (this.hidden()) {
+      this.hidden.set(false);
+      localStore.set(StorageKeys.sidebarHidden, 'false');
+      return;
+    }
+    this.collapsed.update((c) => !c);
+    localStore.set(StorageKeys.sidebarCollapsed, String(this.collapsed()));
+  }
+
+  protected toggleHidden(): void {
+    this.hidden.update((h) => !h);
+    localStore.set(StorageKeys.sidebarHidden, String(this.hidden()));
+    this.bar.close();
+  }
+
+  // ---- Title-bar panels -------------------------------------------------------
+
+  /** Any click in the shell closes the profile, theme and title-bar menus. */
+  protected closeMenus(): void {
+    this.profileOpen.set(false);
+    this.themeOpen.set(false);
+    this.bar.close();
+  }
+
+  protected barMenuClicked(): void {
+    this.profileOpen.set(false);
+    this.themeOpen.set(false);
+  }
+
+  protected toggleProfile(event: Event): void {
+    event.stopPropagation();
+    const open = !this.profileOpen();
+    this.closeMenus();
+    this.profileOpen.set(open);
+  }
+
+  protected toggleTheme(event: Event): void {
+    event.stopPropagation();
+    const open = !this.themeOpen();
+    this.closeMenus();
+    this.themeOpen.set(open);
+  }
+
+  protected chooseTheme(mode: ThemeMode): void {
+    this.theme.setMode(mode);
+    this.themeOpen.set(false);
+  }
+
+  protected handleShortcut(event: KeyboardEvent): void {
+    if ((event.ctrlKey || event.metaKey) && event.key?.toLowerCase() === 'k') {
+      event.preventDefault();
+      this.toggleSearch();
+    }
+  }
+
+  protected toggleSearch(event?: Event): void {
+    event?.stopPropagation();
+    const open = !this.searchOpen();
+    if (open) this.closeMenus();
+    this.searchOpen.set(open);
+  }
+
+  protected openBackup(): void {
+    this.bar.close();
+    this.backupOpen.set(true);
+  }
+
+  // ---- Session and shop -------------------------------------------------------
+
+  protected profileLink(): string {
+    return natureLink('profils', this.natureSlug());
+  }
+
+  /** Administrators only: leave this shop for the selection portal. */
+  protected switchShop(): void {
+    if (!this.isAdministrator()) return;
+    this.profileOpen.set(false);
+    this.themeOpen.set(false);
+    this.data.clearBoutique();
+    this.shopName.set('');
+    this.loader.resetNature();
+    void this.router.navigateByUrl('/admin/select-boutique');
+  }
+
+  protected checkUpdates(): void {
+    this.profileOpen.set(false);
+    void this.updates.checkOnDemand();
   }
 
   protected signOut(): void {
+    this.profileOpen.set(false);
     this.auth.signOut();
+  }
+
+  protected syncNow(event: Event): void {
+    event.stopPropagation();
+    void this.sync.syncNow(false);
+  }
+
+  // ---- Desktop window ---------------------------------------------------------
+
+  protected minimize(): void {
+    void this.host.minimize();
+  }
+
+  protected async toggleMaximize(): Promise<void> {
+    if (this.maximized()) await this.host.unmaximize();
+    else await this.host.maximize();
+    this.maximized.set(await this.host.isMaximized());
+  }
+
+  protected closeWindow(): void {
+    void this.host.close();
   }
 }
