@@ -38,7 +38,10 @@ describe('start page served by the service', () => {
     });
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('requestfailed', (request) => {
-      if (!webFontHosts.test(request.url())) {
+      // ERR_ABORTED is the page cancelling its own request (an unsubscribed
+      // call aborts its fetch), not a failure to reach anything.
+      const aborted = request.failure()?.errorText === 'net::ERR_ABORTED';
+      if (!webFontHosts.test(request.url()) && !aborted) {
         problems.push(`request failed: ${request.url()} ${request.failure()?.errorText ?? ''}`);
       }
     });
