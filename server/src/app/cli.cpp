@@ -94,6 +94,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   StorageFlags serve_storage;
   std::string listen = "127.0.0.1:8001";
   std::string web_root;
+  std::string public_url;
   std::vector<std::string> origins;
   std::size_t threads = 4;
   std::size_t max_body_mib = 20;
@@ -105,6 +106,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   serve->add_option("--listen", listen, "Adresse d'écoute HÔTE:PORT")->capture_default_str();
   add_storage_flags(*serve, serve_storage);
   serve->add_option("--web-root", web_root, "Dossier de l'interface construite, servie à /");
+  serve
+      ->add_option("--public-url", public_url,
+                   "Adresse de base des fichiers publics (images des produits) ; par défaut "
+                   "http://HÔTE:PORT de l'écoute")
+      ->check([](const std::string& value) {
+        return value.starts_with("http://") || value.starts_with("https://")
+                   ? std::string()
+                   : std::string("l'adresse doit commencer par http:// ou https://");
+      });
   serve->add_option("--allow-origin", origins, "Origine autorisée en plus de celles par défaut")
       ->take_all()
       ->allow_extra_args(false);
@@ -200,6 +210,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     }
     config.listen = *address;
     if (!web_root.empty()) config.web_root = web_root;
+    if (!public_url.empty()) config.public_url = public_url;
     config.extra_origins = origins;
     config.worker_threads = threads;
     config.max_body_bytes = max_body_mib * 1024 * 1024;

@@ -30,6 +30,8 @@ struct ServeConfig {
   StorageConfig storage;
   http::ListenAddress listen{"127.0.0.1", 8001};
   std::optional<std::filesystem::path> web_root;
+  // Base of the addresses of public files; by default http://<listen host>:<bound port>.
+  std::optional<std::string> public_url;
   std::vector<std::string> extra_origins;
   std::size_t worker_threads = 4;
   std::size_t database_readers = 4;

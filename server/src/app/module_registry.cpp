@@ -4,6 +4,9 @@
 
 #include "app/route_access_table.hpp"
 #include "modules/auth/routes.hpp"
+#include "modules/catalog/category_routes.hpp"
+#include "modules/catalog/product_routes.hpp"
+#include "modules/catalog/stock_routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
 #include "modules/natures/routes.hpp"
 #include "modules/setup/routes.hpp"
@@ -25,6 +28,14 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   natures::register_routes(routes, std::make_shared<natures::NatureService>(context.db));
   fiscal_years::register_routes(routes,
                                 std::make_shared<fiscal_years::FiscalYearService>(context.db));
+  auto products = std::make_shared<catalog::ProductService>(
+      context.db,
+      std::make_shared<catalog::PictureStore>(context.public_storage, context.public_base));
+  catalog::register_category_routes(routes,
+                                    std::make_shared<catalog::CategoryService>(context.db));
+  catalog::register_product_routes(routes, products);
+  catalog::register_stock_routes(routes, std::make_shared<catalog::StockService>(context.db),
+                                 products);
   routes.check_complete();
   if (diagnostic_routes) system::register_diagnostic_routes(router);
   return router;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@ struct ModuleContext {
   db::Database& db;
   std::string version;
   std::shared_ptr<auth::AuthService> auth;
+  // Files the service hands out by address (product pictures), and the base of their
+  // addresses, e.g. "http://127.0.0.1:8001".
+  std::filesystem::path public_storage;
+  std::string public_base;
 };
 
 // Every module's routes, under the rules of the access table. Throws std::logic_error when a

@@ -2,6 +2,7 @@
 
 namespace tobaro::app {
 
+using http::Permission;
 using http::Role;
 using http::RouteAccess;
 using http::ShopScope;
@@ -11,6 +12,8 @@ namespace {
 // Role lists read as the interface reads them: `admin1` passes wherever `admin` does.
 const std::vector<Role> kOwner{Role::admin};
 const std::vector<Role> kAdministrators{Role::admin, Role::admin1};
+// Who manages the catalogue and the stock of a shop.
+const std::vector<Role> kStockManagers{Role::admin, Role::admin1, Role::gestionnaire};
 
 RouteAccess account_level() { return RouteAccess::signed_in().with_shop(ShopScope::none); }
 
@@ -56,6 +59,29 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/anneeVente", in_shop(kAdministrators)},
       {"PATCH", "/api/anneeVente/{id}/toggle-status", in_shop(kAdministrators)},
       {"DELETE", "/api/anneeVente/{id}", in_shop(kAdministrators)},
+      // Categories of the current shop
+      {"GET", "/api/categories", in_shop()},
+      {"GET", "/api/categories/{id}", in_shop()},
+      {"POST", "/api/categories", in_shop(kStockManagers)},
+      {"PUT", "/api/categories/{id}", in_shop(kStockManagers)},
+      {"DELETE", "/api/categories/{id}", in_shop(kStockManagers)},
+      // Products: every role reads the catalogue (costs only with can_view_margins); the
+      // managers write it (prices only with can_change_prices, checked by the service).
+      {"GET", "/api/produits", in_shop()},
+      {"GET", "/api/produits/trashed", in_shop(kStockManagers)},
+      {"GET", "/api/produits/editProd/{id}", in_shop()},
+      {"POST", "/api/produits", in_shop(kStockManagers)},
+      {"POST", "/api/produits/{id}", in_shop(kStockManagers)},
+      {"DELETE", "/api/produits/{id}", in_shop(kStockManagers)},
+      {"POST", "/api/produits/{id}/restore", in_shop(kStockManagers)},
+      {"GET", "/api/produits/{id}/disponibilites-filiales", in_shop()},
+      {"GET", "/api/topvente", in_shop()},
+      {"GET", "/api/topvente/{n}", in_shop()},
+      // Stock operations
+      {"GET", "/api/reappro", in_shop().with_permission(Permission::can_reappro)},
+      {"POST", "/api/reappro", in_shop().with_permission(Permission::can_reappro)},
+      {"POST", "/api/stocks/adjustment", in_shop(kStockManagers)},
+      {"GET", "/api/stocks/valuation", in_shop()},
   };
   return table;
 }

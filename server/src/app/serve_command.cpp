@@ -18,6 +18,19 @@
 #include "http/static_files.hpp"
 
 namespace tobaro::app {
+namespace {
+
+// Pictures are loaded by the webview from this address: the listening one, with a wildcard
+// host replaced by the loopback name.
+std::string default_public_url(const http::ListenAddress& bound) {
+  std::string host = bound.host;
+  if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+  if (host == "::") host = "[::1]";
+  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  return fmt::format("http://{}:{}", host, bound.port);
+}
+
+}  // namespace
 
 int run_serve(const ServeConfig& config) {
   setup_logging(config.log_level);
@@ -60,13 +73,17 @@ int run_serve(const ServeConfig& config) {
     std::vector<std::string> origins = http::CorsPolicy::default_origins(server->port());
     origins.insert(origins.end(), config.extra_origins.begin(), config.extra_origins.end());
 
-    const http::Dispatcher dispatcher(
-        build_router(ModuleContext{database, std::string(kVersion), auth},
-                     config.diagnostic_routes),
-        http::CorsPolicy(std::move(origins)), std::move(web_root), auth::make_access_guard(auth));
-
     http::ListenAddress bound = config.listen;
     bound.port = server->port();
+    const std::filesystem::path public_dir = ensure_public_directory(config.storage.storage);
+    const std::string public_base = config.public_url.value_or(default_public_url(bound));
+
+    const http::Dispatcher dispatcher(
+        build_router(ModuleContext{database, std::string(kVersion), auth, public_dir, public_base},
+                     config.diagnostic_routes),
+        http::CorsPolicy(std::move(origins)), std::move(web_root), auth::make_access_guard(auth),
+        http::StaticFiles(public_dir));
+
     spdlog::info("Service Tobaro {} : écoute sur http://{}", kVersion, bound.to_string());
     server->run(dispatcher);
     spdlog::info("Service arrêté.");

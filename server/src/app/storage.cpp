@@ -16,4 +16,10 @@ void ensure_storage_directory(const std::filesystem::path& path) {
   }
 }
 
+std::filesystem::path ensure_public_directory(const std::filesystem::path& storage) {
+  const std::filesystem::path public_dir = storage / "app" / "public";
+  ensure_storage_directory(public_dir);
+  return public_dir;
+}
+
 }  // namespace tobaro::app

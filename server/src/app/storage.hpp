@@ -8,4 +8,7 @@ namespace tobaro::app {
 // with a French text when it cannot be created or is not a directory.
 void ensure_storage_directory(const std::filesystem::path& path);
 
+// The directory of files served by address (<storage>/app/public), created when missing.
+std::filesystem::path ensure_public_directory(const std::filesystem::path& storage);
+
 }  // namespace tobaro::app

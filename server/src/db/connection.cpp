@@ -73,6 +73,20 @@ std::string Statement::text(int column) const {
   return data ? std::string(data, static_cast<std::size_t>(size)) : std::string();
 }
 
+std::string_view Statement::text_view(int column) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  const int size = sqlite3_column_bytes(stmt_, column);
+  return data ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
+}
+
+std::optional<std::string_view> Statement::optional_text_view(int column) const {
+  // sqlite3_column_text answers a null pointer for NULL (and for an out-of-memory failure,
+  // which reads as NULL too).
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (!data) return std::nullopt;
+  return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
 std::optional<std::string> Statement::optional_text(int column) const {
   if (is_null(column)) return std::nullopt;
   return text(column);
@@ -101,6 +115,9 @@ Connection Connection::open(const std::filesystem::path& path, const ConnectionO
   }
   connection.exec(options.synchronous == Synchronous::full ? "PRAGMA synchronous = FULL"
                                                            : "PRAGMA synchronous = NORMAL");
+  // Reads go through memory mapping rather than a copy of every page into each connection's
+  // cache: whole-catalogue reads touch every page of the product tables.
+  connection.exec("PRAGMA mmap_size = 268435456");
   return connection;
 }
 

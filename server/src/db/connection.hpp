@@ -59,6 +59,10 @@ class Statement {
   std::int64_t int64(int column) const;
   std::string text(int column) const;
   std::optional<std::string> optional_text(int column) const;
+  // The column's text without a copy; valid until the next step() or reset(). The optional
+  // form is empty for NULL.
+  std::string_view text_view(int column) const;
+  std::optional<std::string_view> optional_text_view(int column) const;
 
  private:
   sqlite3* db_;

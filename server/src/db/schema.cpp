@@ -182,6 +182,111 @@ CREATE TABLE piece_sequences (
   PRIMARY KEY (boutique_id, journal_id, annee)
 );
 )sql"},
+    Migration{5, "catalogue and stock", R"sql(
+-- Each shop has its own categories; "Général" (is_general) is created with the shop, takes
+-- products whose category is unknown, and cannot be deleted. `nom_cle` is the name folded
+-- for comparison, so that two live categories cannot differ only by case.
+CREATE TABLE categories (
+  id          INTEGER PRIMARY KEY,
+  boutique_id INTEGER NOT NULL REFERENCES boutiques(id),
+  nom         TEXT NOT NULL,
+  nom_cle     TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  is_general  INTEGER NOT NULL DEFAULT 0 CHECK (is_general IN (0, 1)),
+  offline_id  TEXT,
+  created_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  deleted_at  TEXT
+);
+CREATE UNIQUE INDEX categories_shop_name ON categories(boutique_id, nom_cle)
+  WHERE deleted_at IS NULL;
+CREATE UNIQUE INDEX categories_shop_general ON categories(boutique_id) WHERE is_general = 1;
+CREATE UNIQUE INDEX categories_shop_offline ON categories(boutique_id, offline_id)
+  WHERE offline_id IS NOT NULL;
+
+INSERT INTO categories (boutique_id, nom, nom_cle, is_general)
+  SELECT id, 'Général', 'général', 1 FROM boutiques;
+
+-- Selling and purchase prices live on the stock row; the product keeps the retail and
+-- wholesale prices. `image` is the picture's path under the public storage directory.
+-- `nom_cle` and `reference_cle` are folded for matching the same product across shops.
+CREATE TABLE produits (
+  id            INTEGER PRIMARY KEY,
+  boutique_id   INTEGER NOT NULL REFERENCES boutiques(id),
+  categorie_id  INTEGER NOT NULL REFERENCES categories(id),
+  nom           TEXT NOT NULL,
+  nom_cle       TEXT NOT NULL,
+  reference     TEXT NOT NULL DEFAULT '',
+  reference_cle TEXT NOT NULL DEFAULT '',
+  code_barre    TEXT,
+  description   TEXT NOT NULL DEFAULT '',
+  prix_detail   INTEGER NOT NULL DEFAULT 0 CHECK (prix_detail >= 0),
+  prix_master   INTEGER NOT NULL DEFAULT 0 CHECK (prix_master >= 0),
+  image         TEXT,
+  config        TEXT,
+  date_achat    TEXT,
+  offline_id    TEXT,
+  created_by    INTEGER REFERENCES users(id),
+  created_at    TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at    TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  deleted_at    TEXT
+);
+CREATE INDEX produits_shop ON produits(boutique_id, deleted_at);
+CREATE INDEX produits_category ON produits(categorie_id);
+CREATE INDEX produits_shop_reference ON produits(boutique_id, reference_cle);
+CREATE INDEX produits_shop_name ON produits(boutique_id, nom_cle);
+CREATE UNIQUE INDEX produits_shop_offline ON produits(boutique_id, offline_id)
+  WHERE offline_id IS NOT NULL;
+
+-- One stock row per product, keyed by the product (its id is the stock's id), so that the
+-- catalogue reaches it in one lookup. Quantities are thousandths of the nature's unit (metres
+-- and litres may be fractional); they may go negative after sales recorded offline.
+CREATE TABLE stocks (
+  produit_id               INTEGER PRIMARY KEY REFERENCES produits(id),
+  boutique_id              INTEGER NOT NULL REFERENCES boutiques(id),
+  quantite_milliemes       INTEGER NOT NULL DEFAULT 0,
+  prix_vente               INTEGER NOT NULL DEFAULT 0 CHECK (prix_vente >= 0),
+  prix_achat               INTEGER NOT NULL DEFAULT 0 CHECK (prix_achat >= 0),
+  date_reapprovisionnement TEXT,
+  description              TEXT NOT NULL DEFAULT '',
+  updated_at               TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+
+-- Replenishments group the lines received together; the purchase entry points to them.
+CREATE TABLE reapprovisionnements (
+  id           INTEGER PRIMARY KEY,
+  boutique_id  INTEGER NOT NULL REFERENCES boutiques(id),
+  user_id      INTEGER REFERENCES users(id),
+  date         TEXT NOT NULL,
+  valeur_achat INTEGER NOT NULL DEFAULT 0,
+  created_at   TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+
+-- Every change of a stock quantity, written in the same transaction as the change.
+-- `quantite_milliemes` is the size of the change (never negative); `type` gives its direction.
+-- On `vente` and `retour` lines `prix_vente` is the unit price actually charged; returns and
+-- cancellations bring goods back as `retour`, so that sales less returns is what sold.
+CREATE TABLE mouvements_stock (
+  id                 INTEGER PRIMARY KEY,
+  boutique_id        INTEGER NOT NULL REFERENCES boutiques(id),
+  produit_id         INTEGER NOT NULL REFERENCES produits(id),
+  type               TEXT NOT NULL CHECK (type IN ('ajout', 'retrait', 'vente', 'retour')),
+  quantite_milliemes INTEGER NOT NULL CHECK (quantite_milliemes >= 0),
+  date               TEXT NOT NULL,
+  description        TEXT NOT NULL DEFAULT '',
+  prix_vente         INTEGER NOT NULL DEFAULT 0,
+  prix_achat         INTEGER NOT NULL DEFAULT 0,
+  user_id            INTEGER REFERENCES users(id),
+  source_type        TEXT NOT NULL,
+  source_id          INTEGER,
+  motif              TEXT,
+  note               TEXT,
+  created_at         TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX mouvements_stock_product ON mouvements_stock(produit_id, id);
+CREATE INDEX mouvements_stock_shop_date ON mouvements_stock(boutique_id, date);
+CREATE INDEX mouvements_stock_shop_type ON mouvements_stock(boutique_id, type, produit_id);
+)sql"},
 };
 
 }  // namespace

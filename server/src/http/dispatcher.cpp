@@ -9,6 +9,12 @@ namespace {
 
 bool is_api_path(std::string_view path) { return path == "/api" || path.starts_with("/api/"); }
 
+constexpr std::string_view kPublicPrefix = "/storage";
+
+bool is_public_path(std::string_view path) {
+  return path == kPublicPrefix || path.starts_with("/storage/");
+}
+
 std::string join(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (const auto& item : items) {
@@ -31,11 +37,12 @@ Response internal_error_response() {
 }
 
 Dispatcher::Dispatcher(Router router, CorsPolicy cors, std::optional<StaticFiles> web_root,
-                       AccessGuard guard)
+                       AccessGuard guard, std::optional<StaticFiles> public_files)
     : router_(std::move(router)),
       cors_(std::move(cors)),
       web_root_(std::move(web_root)),
-      guard_(std::move(guard)) {}
+      guard_(std::move(guard)),
+      public_files_(std::move(public_files)) {}
 
 Response Dispatcher::handle(Request& request) const noexcept {
   Response response;
@@ -46,6 +53,8 @@ Response Dispatcher::handle(Request& request) const noexcept {
       response = Response::error(bad_request());
     } else if (is_api_path(request.path)) {
       response = dispatch_api(request);
+    } else if (public_files_ && is_public_path(request.path)) {
+      response = public_files_->serve_path(request, request.path.substr(kPublicPrefix.size()));
     } else if (web_root_) {
       response = web_root_->serve(request);
     } else {

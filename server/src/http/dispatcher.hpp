@@ -13,12 +13,15 @@
 namespace tobaro::http {
 
 // Turns one request into one answer: CORS preflight, then the API router (with the access
-// guard) for paths under /api, then the built interface for every other path. Never throws:
+// guard) for paths under /api, the public files under /storage, then the built interface for
+// every other path. Never throws:
 // expected refusals become their status, anything else a bare 500.
 class Dispatcher {
  public:
+  // `public_files`, when given, is served under /storage (uploaded pictures).
   Dispatcher(Router router, CorsPolicy cors, std::optional<StaticFiles> web_root,
-             AccessGuard guard = deny_all_guard);
+             AccessGuard guard = deny_all_guard,
+             std::optional<StaticFiles> public_files = std::nullopt);
 
   Response handle(Request& request) const noexcept;
 
@@ -37,6 +40,7 @@ class Dispatcher {
   CorsPolicy cors_;
   std::optional<StaticFiles> web_root_;
   AccessGuard guard_;
+  std::optional<StaticFiles> public_files_;
 };
 
 // A bare 500 with no detail of what failed.

@@ -12,6 +12,14 @@ Response Response::json(int status, const Json& value) {
   return response;
 }
 
+Response Response::json_text(int status, std::string text) {
+  Response response;
+  response.status = status;
+  response.headers.set("Content-Type", std::string(kJsonContentType));
+  response.body = std::move(text);
+  return response;
+}
+
 Response Response::no_content() {
   Response response;
   response.status = 204;

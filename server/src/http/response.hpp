@@ -20,6 +20,8 @@ struct Response {
 
   static Response json(int status, const Json& value);
   static Response json(const Json& value) { return json(200, value); }
+  // JSON text already written (by a JsonWriter, for large lists).
+  static Response json_text(int status, std::string text);
   static Response no_content();
   static Response error(const ApiError& error);
 };

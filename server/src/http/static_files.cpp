@@ -57,13 +57,13 @@ std::optional<fs::path> StaticFiles::resolve(std::string_view raw_path) const {
   return candidate;
 }
 
-Response StaticFiles::serve(const Request& request) const {
+Response StaticFiles::serve_path(const Request& request, std::string_view raw_path) const {
   if (request.method != "GET" && request.method != "HEAD") {
     Response response = Response::error(method_not_allowed());
     response.headers.set("Allow", "GET, HEAD, OPTIONS");
     return response;
   }
-  const auto file = resolve(request.path);
+  const auto file = resolve(raw_path);
   if (!file) return Response::error(not_found());
 
   std::ifstream in(*file, std::ios::binary);

@@ -21,7 +21,10 @@ class StaticFiles {
   std::optional<std::filesystem::path> resolve(std::string_view raw_path) const;
 
   // GET/HEAD answer for the request's path: the file, 404 or 405.
-  Response serve(const Request& request) const;
+  Response serve(const Request& request) const { return serve_path(request, request.path); }
+  // The same for a path relative to where the directory is mounted (e.g. the rest of
+  // "/storage/produits/x.png" after "/storage").
+  Response serve_path(const Request& request, std::string_view raw_path) const;
 
   const std::filesystem::path& root() const { return root_; }
 

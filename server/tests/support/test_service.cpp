@@ -47,6 +47,22 @@ ApiResponse TestService::request(std::string_view method, std::string_view targe
   return result;
 }
 
+ApiResponse TestService::send(std::string_view method, std::string_view target,
+                              const Caller& caller, std::string_view content_type,
+                              std::string body) {
+  HeaderList headers{{"Accept", "application/json"}};
+  if (!caller.token.empty()) headers.emplace_back("Authorization", "Bearer " + caller.token);
+  if (caller.shop) headers.emplace_back("X-Boutique-Id", std::to_string(*caller.shop));
+  if (!content_type.empty()) headers.emplace_back("Content-Type", std::string(content_type));
+  const HttpResponse response = client_->request(method, target, headers, std::move(body));
+  ApiResponse result;
+  result.status = response.status;
+  result.raw = response.body;
+  result.body = json::parse(response.body, nullptr, /*allow_exceptions=*/false);
+  if (result.body.is_discarded()) result.body = nullptr;
+  return result;
+}
+
 Owner TestService::create_first_owner(const std::string& email, const std::string& password,
                                       const std::string& shop) {
   const ApiResponse created = post("/api/setup/owner", {{"name", "Awa Diallo"},

@@ -45,6 +45,7 @@ class TestService {
 
   std::uint16_t port() const { return process_->port(); }
   const std::filesystem::path& database() const { return database_; }
+  std::filesystem::path storage() const { return dir_ / "storage"; }
   ServerProcess& process() { return *process_; }
 
   ApiResponse request(std::string_view method, std::string_view target, const Caller& caller = {},
@@ -55,6 +56,11 @@ class TestService {
   ApiResponse post(std::string_view target, const json& body, const Caller& caller = {}) {
     return request("POST", target, caller, body);
   }
+  // A body sent as it is, under its own content type (multipart forms).
+  ApiResponse send(std::string_view method, std::string_view target, const Caller& caller,
+                   std::string_view content_type, std::string body);
+  // The raw answer, headers included (files served by address).
+  HttpResponse fetch(std::string_view target) { return client_->get(target); }
 
   // POST /api/setup/owner with a default nature; fails the test unless 201.
   Owner create_first_owner(const std::string& email = "proprietaire@exemple.com",

@@ -21,6 +21,7 @@ export const defaultRoutes: Routes = [
 
   {
     path: 'produits',
+    loadComponent: s.prodIndex.loadComponent,
     children: [
       screenRoute('new', s.prodCreate, { roles: STOCK }),
       screenRoute('new/:id', s.prodCreate, { roles: STOCK }),

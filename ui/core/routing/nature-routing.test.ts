@@ -1,4 +1,7 @@
 import { Component } from '@angular/core';
+import { provideHttpClient } from '@angular/common/http';
+import { provideHttpClientTesting } from '@angular/common/http/testing';
+import { provideToastr } from 'ngx-toastr';
 import { TestBed } from '@angular/core/testing';
 import { CanActivateFn, Router, RouterOutlet, provideRouter } from '@angular/router';
 import { RouterTestingHarness } from '@angular/router/testing';
@@ -35,6 +38,10 @@ describe('nature routing inside the shell', () => {
     seen = null;
     TestBed.configureTestingModule({
       providers: [
+        // The real screens load behind these addresses; they need what the app provides.
+        provideHttpClient(),
+        provideHttpClientTesting(),
+        provideToastr(),
         provideRouter([
           { path: '', component: ShellStub, canActivate: [probe], runGuardsAndResolvers: 'always', children: shellRoutes() },
           { path: 'error', component: ErrorStub },
@@ -42,7 +49,14 @@ describe('nature routing inside the shell', () => {
         ]),
         {
           provide: NatureLoader,
-          useFactory: () => ({ isNatureObservable: (slug: string) => of(slug === nature) }) as unknown as NatureLoader,
+          useFactory: () =>
+            ({
+              isNatureObservable: (slug: string) => of(slug === nature),
+              getCurrentNature: () => null,
+              getUnitLabel: () => 'Unités',
+              getProductImage: () => '',
+              getDefaultProductImage: () => '',
+            }) as unknown as NatureLoader,
         },
       ],
     });

@@ -121,7 +121,9 @@ void AuthService::authorize(http::Request& request, const http::RouteAccess& acc
     }
     if (json_body(request)) {
       const http::Json& body = request.json();
-      if (body.is_object() && body.contains("boutique_id") && !body["boutique_id"].is_null()) {
+      // The category form sends its empty fields back as "": that names no shop.
+      if (body.is_object() && body.contains("boutique_id") && !body["boutique_id"].is_null() &&
+          body["boutique_id"] != "") {
         check_named_shop(body["boutique_id"], *decision.boutique_id);
       }
     }

@@ -69,7 +69,9 @@ bool has_operations(db::Connection& c, std::int64_t boutique_id, int annee) {
   const std::string to = fmt::format("{:04}-01-01", annee + 1);
   auto s = c.prepare(
       "SELECT 1 FROM ecritures WHERE boutique_id = ?1 AND date_ecriture >= ?2 "
-      "AND date_ecriture < ?3 LIMIT 1");
+      "AND date_ecriture < ?3 "
+      "UNION ALL SELECT 1 FROM mouvements_stock WHERE boutique_id = ?1 AND date >= ?2 "
+      "AND date < ?3 LIMIT 1");
   s.bind(1, boutique_id).bind(2, from).bind(3, to);
   return s.step();
 }

@@ -2,6 +2,7 @@
 
 #include "http/body_reader.hpp"
 #include "http/errors.hpp"
+#include "modules/catalog/category_repository.hpp"
 #include "modules/fiscal_years/service.hpp"
 
 namespace tobaro::shops {
@@ -71,6 +72,7 @@ std::int64_t create_shop(db::Connection& c, std::int64_t account_id, const ShopD
                                             .nom = draft.nom,
                                             .is_parent = draft.is_parent});
   fiscal_years::ensure_current_year(c, id);
+  catalog::ensure_general_category(c, id);
   return id;
 }
 

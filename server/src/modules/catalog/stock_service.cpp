@@ -1,0 +1,178 @@
+#include "modules/catalog/stock_service.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+#include "http/errors.hpp"
+#include "modules/catalog/product_repository.hpp"
+#include "modules/catalog/product_service.hpp"
+#include "modules/catalog/stock_ledger.hpp"
+#include "modules/ledger/posting.hpp"
+#include "util/decimal.hpp"
+#include "util/time.hpp"
+
+namespace tobaro::catalog {
+namespace {
+
+constexpr std::int64_t kLowStockLimit = 5 * util::kThousandth;
+
+std::int64_t insert_replenishment(db::Connection& c, std::int64_t boutique_id, std::int64_t user_id,
+                                  std::string_view day) {
+  auto s =
+      c.cached("INSERT INTO reapprovisionnements (boutique_id, user_id, date) VALUES (?1, ?2, ?3)");
+  s->bind(1, boutique_id).bind(2, user_id).bind(3, day);
+  s->run();
+  return c.last_insert_rowid();
+}
+
+void set_replenishment_value(db::Connection& c, std::int64_t id, std::int64_t value) {
+  auto s = c.cached("UPDATE reapprovisionnements SET valeur_achat = ?2 WHERE id = ?1");
+  s->bind(1, id).bind(2, value);
+  s->run();
+}
+
+// quantity (thousandths) × price, in whole FCFA.
+util::Int128 value_of(std::int64_t quantite, std::int64_t price) {
+  return static_cast<util::Int128>(quantite) * price;
+}
+
+std::int64_t to_fcfa(util::Int128 thousandths_of_fcfa) {
+  return util::divide_rounded(thousandths_of_fcfa, util::kThousandth);
+}
+
+}  // namespace
+
+Replenishment StockService::replenish(const http::AuthContext& caller, std::int64_t boutique_id,
+                                      const std::vector<ReplenishmentLine>& lines) {
+  return db_.write([&](db::Connection& c) {
+    std::vector<std::int64_t> ids;
+    for (const auto& line : lines) ids.push_back(line.produit_id);
+    const auto found = live_product_names(c, boutique_id, ids);
+    http::Json errors = http::Json::object();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool known = std::any_of(found.begin(), found.end(), [&](const auto& product) {
+        return product.first == lines[i].produit_id;
+      });
+      if (!known) {
+        errors[fmt::format("produits.{}.produit_id", i)] = http::Json::array(
+            {fmt::format("Ligne {} : produit introuvable dans cette boutique.", i + 1)});
+      }
+    }
+    if (!errors.empty()) throw http::unprocessable(errors);
+
+    const std::string today = util::today_utc();
+    Replenishment result;
+    result.id = insert_replenishment(c, boutique_id, caller.user_id, today);
+    util::Int128 total = 0;
+    for (const auto& line : lines) {
+      const StockAfter after =
+          apply_stock_change(c, StockChange{.boutique_id = boutique_id,
+                                            .produit_id = line.produit_id,
+                                            .type = MovementType::ajout,
+                                            .quantite = line.quantite,
+                                            .description = std::string(texts::kReplenishment),
+                                            .user_id = caller.user_id,
+                                            .source_type = "reappro",
+                                            .source_id = result.id});
+      mark_replenished(c, line.produit_id, today);
+      total += value_of(line.quantite, after.prix_achat);
+    }
+    if (to_fcfa(total) > ledger::kMaxLineAmount) {
+      throw http::ApiError(422, std::string(texts::kReplenishmentTooLarge));
+    }
+    result.valeur_achat = to_fcfa(total);
+    set_replenishment_value(c, result.id, result.valeur_achat);
+    // Intermittent inventory: the purchase is a charge; goods bought at no cost post nothing.
+    if (result.valeur_achat > 0) {
+      const auto posted = ledger::post_entry(
+          c, ledger::Entry{.boutique_id = boutique_id,
+                           .journal_code = "AC",
+                           .date_ecriture = today,
+                           .libelle = fmt::format("Réapprovisionnement n° {}", result.id),
+                           .lignes = {{.compte_id = ledger::account_id(c, boutique_id, "601"),
+                                       .debit = result.valeur_achat},
+                                      {.compte_id = ledger::account_id(c, boutique_id, "401"),
+                                       .credit = result.valeur_achat}},
+                           .source_type = "reappro",
+                           .source_id = result.id,
+                           .user_id = caller.user_id});
+      result.numero_piece = posted.numero_piece;
+    }
+    return result;
+  });
+}
+
+AdjustmentResult StockService::adjust(const http::AuthContext& caller, std::int64_t boutique_id,
+                                      const Adjustment& adjustment) {
+  return db_.write([&](db::Connection& c) {
+    const auto product = find_product(c, boutique_id, adjustment.produit_id, ProductState::live);
+    if (!product) throw http::not_found(texts::kProductNotFound);
+    std::string description = adjustment.motif;
+    if (adjustment.note) description += " - " + *adjustment.note;
+    set_stock_quantity(c, adjustment.quantite_physique,
+                       StockChange{.boutique_id = boutique_id,
+                                   .produit_id = adjustment.produit_id,
+                                   .description = std::move(description),
+                                   .user_id = caller.user_id,
+                                   .source_type = "ajustement",
+                                   .motif = adjustment.motif,
+                                   .note = adjustment.note});
+    return AdjustmentResult{product->quantite, adjustment.quantite_physique};
+  });
+}
+
+Valuation StockService::valuation(std::int64_t boutique_id) {
+  const auto values = db_.read([&](db::Connection& c) { return stock_values(c, boutique_id); });
+  struct Sums {
+    std::string nom;
+    std::int64_t quantite = 0;
+    std::int64_t count = 0;
+    util::Int128 vente = 0;
+    util::Int128 achat = 0;
+  };
+  std::map<std::int64_t, Sums> by_category;
+  Valuation result;
+  util::Int128 vente = 0;
+  util::Int128 achat = 0;
+  for (const StockValue& value : values) {
+    // A stock below zero (sales recorded offline) is worth nothing, not a negative amount.
+    const std::int64_t counted = std::max<std::int64_t>(value.quantite, 0);
+    result.total_quantite_physique += counted;
+    ++result.total_articles_distincts;
+    if (value.quantite <= 0) {
+      ++result.articles_en_rupture;
+    } else if (value.quantite <= kLowStockLimit) {
+      ++result.articles_stock_faible;
+    }
+    vente += value_of(counted, value.prix_vente);
+    achat += value_of(counted, value.prix_achat);
+    Sums& sums = by_category[value.categorie_id];
+    sums.nom = value.categorie_nom;
+    sums.quantite += counted;
+    ++sums.count;
+    sums.vente += value_of(counted, value.prix_vente);
+    sums.achat += value_of(counted, value.prix_achat);
+  }
+  result.total_valeur_vente = to_fcfa(vente);
+  result.total_valeur_achat = to_fcfa(achat);
+  result.marge_brute_potentielle = result.total_valeur_vente - result.total_valeur_achat;
+  if (result.total_valeur_vente > 0) {
+    result.taux_marge_moyen_dixiemes =
+        util::divide_rounded(static_cast<util::Int128>(result.marge_brute_potentielle) * 1000,
+                             result.total_valeur_vente);
+  }
+  for (auto& [id, sums] : by_category) {
+    result.categories.push_back(CategoryValuation{.nom = std::move(sums.nom),
+                                                  .quantite_totale = sums.quantite,
+                                                  .articles_count = sums.count,
+                                                  .valeur_vente = to_fcfa(sums.vente),
+                                                  .valeur_achat = to_fcfa(sums.achat)});
+  }
+  std::sort(result.categories.begin(), result.categories.end(),
+            [](const auto& a, const auto& b) { return a.nom < b.nom; });
+  return result;
+}
+
+}  // namespace tobaro::catalog

@@ -1,0 +1,127 @@
+import type { Page } from 'playwright-core';
+
+import { signIn, waitForRoute, waitForToast } from './app-page';
+import { openBrowser, type Browser } from './browser';
+import { startFreshService, type FreshService } from './fresh-service';
+import { createOwner } from './setup-api';
+
+const owner = { name: 'Awa Traoré', email: 'awa@example.ml', password: 'Karite-2025!', nom: 'Quincaillerie du Fleuve', natureSlug: 'default' };
+
+// A 1×1 red PNG: a real picture for the service's type check.
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+async function go(page: Page, path: string): Promise<void> {
+  await page.evaluate((p) => (location.hash = `#${p}`), path);
+  await waitForRoute(page, path);
+}
+
+function row(page: Page, name: string) {
+  return page.locator('[data-test="product-row"]', { hasText: name });
+}
+
+describe('the catalogue of a shop, end to end', () => {
+  let service: FreshService;
+  let browser: Browser;
+  let page: Page;
+
+  beforeAll(async () => {
+    service = await startFreshService();
+    await createOwner(service.baseUrl, owner);
+    browser = await openBrowser();
+    page = await browser.context.newPage();
+    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await service?.stop();
+  });
+
+  it('creates a category, then a product with a picture in it', async () => {
+    await signIn(page, owner.email, owner.password);
+    await waitForRoute(page, '/accueil', 15_000);
+    await go(page, '/produits/categories');
+    await page.fill('#cat-nom', 'Plomberie');
+    await page.fill('#cat-description', 'Tuyaux et raccords');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await page.locator('[data-test="category-row"]', { hasText: 'Plomberie' }).waitFor();
+    expect(await page.locator('[data-test="category-row"]', { hasText: 'Plomberie' }).innerText()).toContain('Tuyaux et raccords');
+
+    await go(page, '/produits/new');
+    await page.locator('#prod-categorie option', { hasText: 'Plomberie' }).waitFor({ state: 'attached' });
+    await page.fill('#prod-nom', 'Tuyau PVC 32');
+    await page.selectOption('#prod-categorie', { label: 'Plomberie' });
+    await page.fill('#prod-reference', 'PVC-32-XZ');
+    await page.fill('#prod-quantite', '10');
+    await page.fill('#prod-prix-achat', '1000');
+    await page.fill('#prod-prix-vente', '1500');
+    await page.setInputFiles('#prod-image', { name: 'tuyau.png', mimeType: 'image/png', buffer: PNG });
+    expect(await page.inputValue('#prod-total')).toBe('10000');
+    expect(await page.inputValue('#prod-marge')).toBe('5000');
+    await page.getByRole('button', { name: 'Enregistrer le Produit' }).click();
+    await waitForToast(page, 'Produit créé avec succès!');
+    await waitForRoute(page, '/produits/list');
+  });
+
+  it('finds the product by search, with its picture served back', async () => {
+    await page.locator('[data-test="catalogue-search"]').fill('pvc-32');
+    await expect.poll(() => page.locator('[data-test="product-row"]').count()).toBe(1);
+    const found = row(page, 'Tuyau PVC 32');
+    expect(await found.innerText()).toContain('Plomberie');
+    expect(await found.locator('[data-test="stock-cell"]').innerText()).toMatch(/^10 /);
+    expect(await found.innerText()).toContain('1 500 F');
+    const picture = found.locator('img');
+    await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1);
+    expect(await picture.getAttribute('src')).not.toMatch(/^data:/);
+  });
+
+  it('adjusts the stock with a reason and shows the movement on the sheet', async () => {
+    await row(page, 'Tuyau PVC 32').getByRole('button', { name: 'Ajuster le stock (Inventaire Physique)' }).click();
+    await page.getByRole('dialog').waitFor();
+    await page.getByRole('button', { name: '-1', exact: true }).click();
+    await page.getByRole('button', { name: '-1', exact: true }).click();
+    await page.getByRole('button', { name: '-1', exact: true }).click();
+    expect(await page.locator('[data-test="adjust-gap"]').innerText()).toContain('Déficit / Perte de stock constatée :');
+    expect(await page.getByRole('dialog').innerText()).toContain('-3 000 F');
+    await page.selectOption('#adjust-motif', 'Casse / Avarie');
+    await page.fill('#adjust-note', 'Trois tuyaux fendus');
+    await page.getByRole('button', { name: 'Enregistrer la Régularisation' }).click();
+    await waitForToast(page, 'Stock régularisé avec succès !');
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+    await expect.poll(() => row(page, 'Tuyau PVC 32').locator('[data-test="stock-cell"]').innerText()).toMatch(/^7 /);
+
+    await row(page, 'Tuyau PVC 32').getByRole('link', { name: 'Tuyau PVC 32' }).click();
+    const movements = page.locator('[data-test="movement-row"]');
+    await expect.poll(() => movements.count(), { timeout: 10_000 }).toBeGreaterThanOrEqual(2);
+    const texts = await movements.allInnerTexts();
+    const adjustment = texts.find((t) => t.includes('Casse / Avarie'));
+    expect(adjustment).toBeDefined();
+    expect(adjustment).toContain('Trois tuyaux fendus');
+    expect(adjustment).toContain(owner.name);
+    expect(texts.some((t) => t.includes('Réapprovisionnement') && t.includes('+10'))).toBe(true);
+    expect(await page.locator('[data-test="stock-figure"]').innerText()).toContain('7');
+  });
+
+  it('moves the product to the trash and restores it', async () => {
+    await go(page, '/produits/list');
+    await row(page, 'Tuyau PVC 32').getByRole('button', { name: 'Supprimer (Déplacer vers Corbeille)' }).click();
+    await page.getByRole('button', { name: 'Placer en Corbeille' }).click();
+    await waitForToast(page, 'Produit déplacé vers la corbeille');
+    await expect.poll(() => row(page, 'Tuyau PVC 32').count()).toBe(0);
+
+    await page.locator('[data-test="trash-toggle"]').click();
+    await page.getByRole('heading', { name: 'Corbeille (Articles Supprimés)' }).waitFor();
+    await row(page, 'Tuyau PVC 32').getByRole('button', { name: 'Restaurer' }).click();
+    expect(await page.inputValue('#restore-quantity')).toBe('7');
+    await page.getByRole('button', { name: 'Confirmer la Restauration' }).click();
+    await waitForToast(page, 'Produit restauré avec succès');
+    await expect.poll(() => row(page, 'Tuyau PVC 32').count()).toBe(0);
+
+    await page.locator('[data-test="trash-toggle"]').click();
+    await page.getByRole('heading', { name: 'Catalogue des Produits' }).waitFor();
+    await expect.poll(() => row(page, 'Tuyau PVC 32').locator('[data-test="stock-cell"]').innerText()).toMatch(/^7 /);
+  });
+});

@@ -1,0 +1,151 @@
+import { Injectable, inject } from '@angular/core';
+import { Observable, catchError, map, of } from 'rxjs';
+
+import { ApiEndpoints } from '../../core/api/api-endpoints';
+import { DataService } from '../../core/data/data.service';
+import type { AdjustmentBody } from './stock-adjustment';
+import type { CategoryRecord, ProductRecord } from './product-record';
+import type { ReplenishmentLine } from './replenishment';
+
+export interface BranchStock {
+  readonly boutique_id: number;
+  readonly nom: string;
+  readonly adresse?: string | null;
+  readonly telephone?: string | null;
+  readonly quantite: number;
+  readonly prix_vente?: number | null;
+  readonly en_stock: boolean;
+  readonly is_parent: boolean;
+}
+
+export interface BranchAvailability {
+  readonly produit?: { readonly nom?: string | null } | null;
+  readonly total_filiales_disponibles: number;
+  readonly total_stock_filiales: number;
+  readonly filiales: readonly BranchStock[];
+}
+
+export interface TopSeller {
+  readonly produit: { readonly id: number; readonly nom: string; readonly image?: string | null; readonly description?: string | null };
+  readonly total_quantite: number;
+  readonly prix_unitaire: number;
+}
+
+export interface CategoryValuation {
+  readonly nom: string;
+  readonly quantite_totale: number;
+  readonly articles_count: number;
+  readonly valeur_vente: number;
+  readonly valeur_achat?: number;
+}
+
+export interface StockValuation {
+  readonly total_quantite_physique: number;
+  readonly total_articles_distincts: number;
+  readonly total_valeur_achat?: number;
+  readonly total_valeur_vente: number;
+  readonly marge_brute_potentielle?: number;
+  readonly taux_marge_moyen?: number;
+  readonly articles_en_rupture: number;
+  readonly articles_stock_faible: number;
+  readonly categories?: readonly CategoryValuation[];
+}
+
+/** The one category left when the service has none to give. */
+export const FALLBACK_CATEGORY: CategoryRecord = { id: 1, nom: 'Général' };
+
+function listOf<T>(answer: unknown): T[] {
+  if (Array.isArray(answer)) return answer as T[];
+  const data = (answer as { data?: unknown } | null)?.data;
+  return Array.isArray(data) ? (data as T[]) : [];
+}
+
+/**
+ * The catalogue's calls, for every product screen. Reads and creations go
+ * through the data service, which answers from the offline store and
+ * queues creations when the service cannot be reached.
+ */
+@Injectable({ providedIn: 'root' })
+export class ProductService {
+  private readonly data = inject(DataService);
+
+  getProduits(): Observable<ProductRecord[]> {
+    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+  }
+
+  getTrashed(): Observable<ProductRecord[]> {
+    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS_TRASHED).pipe(map((a) => listOf<ProductRecord>(a)));
+  }
+
+  editProd(id: number | string): Observable<ProductRecord> {
+    return this.data.getById<ProductRecord>(`${ApiEndpoints.PRODUITS}/editProd`, id);
+  }
+
+  createProduit(address: string, form: FormData): Observable<unknown> {
+    return this.data.add(address, form);
+  }
+
+  updateProd(id: number | string, form: FormData): Observable<unknown> {
+    return this.data.add(`${ApiEndpoints.PRODUITS}/${id}`, form);
+  }
+
+  trashProduit(id: number): Observable<unknown> {
+    return this.data.delete(ApiEndpoints.PRODUITS, id);
+  }
+
+  restoreProduit(id: number, quantite: number): Observable<unknown> {
+    return this.data.add(`${ApiEndpoints.PRODUITS}/${id}/restore`, { quantite });
+  }
+
+  branchAvailability(id: number): Observable<BranchAvailability> {
+    return this.data.getAll<BranchAvailability>(ApiEndpoints.PRODUITS_DISPONIBILITES_FILIALES(id));
+  }
+
+  topSellers(): Observable<TopSeller[]> {
+    return this.data.getAll<unknown>(ApiEndpoints.TOPVENTE).pipe(map((a) => listOf<TopSeller>(a)));
+  }
+
+  getCategories(): Observable<CategoryRecord[]> {
+    return this.data.getAll<unknown>(ApiEndpoints.CATEGORIES).pipe(map((a) => listOf<CategoryRecord>(a)));
+  }
+
+  /** The categories, or the given fallback when there are none or the call fails. */
+  categoriesOr(fallback: readonly CategoryRecord[]): Observable<CategoryRecord[]> {
+    return this.getCategories().pipe(
+      map((list) => (list.length > 0 ? list : [...fallback])),
+      catchError(() => of([...fallback])),
+    );
+  }
+
+  getCategorie(id: number): Observable<CategoryRecord> {
+    return this.data.getById<CategoryRecord>(ApiEndpoints.CATEGORIES, id);
+  }
+
+  addCategorie(body: Partial<CategoryRecord>): Observable<unknown> {
+    return this.data.add(ApiEndpoints.CATEGORIES, body);
+  }
+
+  updateCategorie(id: number, body: Partial<CategoryRecord>): Observable<unknown> {
+    return this.data.updateCat(ApiEndpoints.CATEGORIES, id, body);
+  }
+
+  deleteCategorie(id: number): Observable<unknown> {
+    return this.data.delete(ApiEndpoints.CATEGORIES, id);
+  }
+
+  getReappro(): Observable<ProductRecord[]> {
+    return this.data.getAll<unknown>(ApiEndpoints.REAPPROVISIONNEMENT).pipe(map((a) => listOf<ProductRecord>(a)));
+  }
+
+  postReappro(produits: readonly ReplenishmentLine[]): Observable<unknown> {
+    return this.data.add(ApiEndpoints.REAPPROVISIONNEMENT, { produits });
+  }
+
+  adjustStock(body: AdjustmentBody): Observable<{ message?: string }> {
+    return this.data.add<{ message?: string }>(ApiEndpoints.STOCKS_ADJUSTMENT, body);
+  }
+
+  valuation(): Observable<StockValuation> {
+    return this.data.getAll<StockValuation>(ApiEndpoints.STOCKS_VALUATION);
+  }
+}

@@ -1,0 +1,93 @@
+import { ChangeDetectionStrategy, Component, OnInit, computed, inject, signal } from '@angular/core';
+import { RouterLink } from '@angular/router';
+import { ToastrService } from 'ngx-toastr';
+import { finalize } from 'rxjs';
+
+import { topCentre } from '../../core/feedback/toast-options';
+import { BusyService } from '../../core/feedback/busy.service';
+import { NatureLoader } from '../../core/shop/nature-loader.service';
+import { indexed, pageButtons, pageCount, pageOf, replenishmentKey, search, type Searchable } from '../catalogue/catalogue-search';
+import { ProductService } from '../catalogue/product.service';
+import { stockQuantity, type ProductRecord } from '../catalogue/product-record';
+import { replenishmentUnit, withTyped, type ReplenishmentLine } from '../catalogue/replenishment';
+
+/** Adds received quantities to many products at once. */
+@Component({
+  selector: 'app-reappro-index',
+  imports: [RouterLink],
+  templateUrl: './reappro-index.html',
+  styleUrl: '../stock-screens.css',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ReapproIndex implements OnInit {
+  private readonly products = inject(ProductService);
+  private readonly toasts = inject(ToastrService);
+  private readonly busy = inject(BusyService);
+  private readonly natures = inject(NatureLoader);
+
+  private readonly index = signal<Searchable<ProductRecord>[]>([]);
+  protected readonly query = signal('');
+  protected readonly page = signal(1);
+  protected readonly pending = signal<ReadonlyMap<number, ReplenishmentLine>>(new Map());
+  /** What was typed per product, so that a row drawn again after paging shows it unchanged. */
+  protected readonly texts = signal<ReadonlyMap<number, string>>(new Map());
+
+  protected readonly shown = computed(() => search(this.index(), this.query()));
+  protected readonly pages = computed(() => pageCount(this.shown().length));
+  protected readonly pageNumbers = computed(() => pageButtons(this.page(), this.pages()));
+  protected readonly rows = computed(() => pageOf(this.shown(), this.page()));
+  protected readonly quantity = stockQuantity;
+
+  ngOnInit(): void {
+    this.load();
+  }
+
+  protected load(): void {
+    this.busy.show('Synchronisation des stocks...');
+    this.products
+      .getReappro()
+      .pipe(finalize(() => this.busy.hide()))
+      .subscribe({
+        next: (list) => {
+          this.index.set(indexed(list, replenishmentKey));
+          this.page.set(1);
+        },
+        error: (failure: unknown) => console.error('Chargement des produits impossible', failure),
+      });
+  }
+
+  protected unitOf(p: ProductRecord): string {
+    return replenishmentUnit(this.natures.getCurrentNature()?.slug, p);
+  }
+
+  protected picture(p: ProductRecord): string | null {
+    return p.image && !p.image.includes('default.png') ? p.image : null;
+  }
+
+  protected typed(p: ProductRecord, text: string): void {
+    this.pending.set(withTyped(this.pending(), p, text));
+    this.texts.set(new Map(this.texts()).set(p.id, text));
+  }
+
+  protected searchFor(text: string): void {
+    this.query.set(text);
+    this.page.set(1);
+  }
+
+  protected goTo(page: number): void {
+    this.page.set(Math.min(Math.max(1, page), this.pages()));
+  }
+
+  protected validate(): void {
+    const lines = [...this.pending().values()];
+    this.products.postReappro(lines).subscribe({
+      next: () => {
+        this.pending.set(new Map());
+        this.texts.set(new Map());
+        this.load();
+        this.toasts.success('Reapprovisionnement effectué avec succès', 'Succès', { ...topCentre(5000), positionClass: 'toast-top-full-width' });
+      },
+      error: () => this.toasts.error('Erreur lors du reapprovisionnement', 'Erreur', { timeOut: 5000 }),
+    });
+  }
+}
