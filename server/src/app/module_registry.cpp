@@ -9,6 +9,7 @@
 #include "modules/catalog/stock_routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
 #include "modules/natures/routes.hpp"
+#include "modules/sales/sale_routes.hpp"
 #include "modules/setup/routes.hpp"
 #include "modules/shops/routes.hpp"
 #include "modules/system/diagnostic_routes.hpp"
@@ -36,6 +37,7 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   catalog::register_product_routes(routes, products);
   catalog::register_stock_routes(routes, std::make_shared<catalog::StockService>(context.db),
                                  products);
+  sales::register_sale_routes(routes, std::make_shared<sales::SaleService>(context.db));
   routes.check_complete();
   if (diagnostic_routes) system::register_diagnostic_routes(router);
   return router;

@@ -14,6 +14,8 @@ const std::vector<Role> kOwner{Role::admin};
 const std::vector<Role> kAdministrators{Role::admin, Role::admin1};
 // Who manages the catalogue and the stock of a shop.
 const std::vector<Role> kStockManagers{Role::admin, Role::admin1, Role::gestionnaire};
+// Who sells at the till: everyone but the accountant.
+const std::vector<Role> kSellers{Role::admin, Role::admin1, Role::gestionnaire, Role::vendeur};
 
 RouteAccess account_level() { return RouteAccess::signed_in().with_shop(ShopScope::none); }
 
@@ -82,6 +84,9 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/reappro", in_shop().with_permission(Permission::can_reappro)},
       {"POST", "/api/stocks/adjustment", in_shop(kStockManagers)},
       {"GET", "/api/stocks/valuation", in_shop()},
+      // Sales
+      {"POST", "/api/ventes", in_shop(kSellers)},
+      {"POST", "/api/ventes/sync-offline", in_shop(kSellers)},
   };
   return table;
 }

@@ -287,6 +287,87 @@ CREATE INDEX mouvements_stock_product ON mouvements_stock(produit_id, id);
 CREATE INDEX mouvements_stock_shop_date ON mouvements_stock(boutique_id, date);
 CREATE INDEX mouvements_stock_shop_type ON mouvements_stock(boutique_id, type, produit_id);
 )sql"},
+    Migration{6, "customers, sales and invoices", R"sql(
+-- `telephone_cle` keeps the digits of the phone only, so that one customer is found however
+-- the number was typed.
+CREATE TABLE clients (
+  id             INTEGER PRIMARY KEY,
+  boutique_id    INTEGER NOT NULL REFERENCES boutiques(id),
+  nom            TEXT NOT NULL,
+  telephone      TEXT,
+  telephone_cle  TEXT,
+  email          TEXT,
+  adresse        TEXT,
+  plafond_credit INTEGER,
+  created_at     TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at     TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE UNIQUE INDEX clients_shop_phone ON clients(boutique_id, telephone_cle)
+  WHERE telephone_cle IS NOT NULL;
+
+-- Sales and proformas. Amounts are the service's own figures, recomputed from the lines;
+-- `ecart_client` keeps how far a synchronised record's own total was from them.
+CREATE TABLE ventes (
+  id                   INTEGER PRIMARY KEY,
+  boutique_id          INTEGER NOT NULL REFERENCES boutiques(id),
+  user_id              INTEGER REFERENCES users(id),
+  client_id            INTEGER REFERENCES clients(id),
+  client_nom           TEXT NOT NULL,
+  client_numero        TEXT NOT NULL DEFAULT '',
+  adresse              TEXT NOT NULL DEFAULT '',
+  date_vente           TEXT NOT NULL,
+  montant_total        INTEGER NOT NULL CHECK (montant_total >= 0),
+  remise               INTEGER NOT NULL DEFAULT 0 CHECK (remise >= 0),
+  surplus              INTEGER NOT NULL DEFAULT 0 CHECK (surplus >= 0),
+  type_paiement        TEXT NOT NULL CHECK (type_paiement IN ('contant', 'credit', 'proforma')),
+  moyen_paiement       TEXT,
+  montant_recu         INTEGER NOT NULL DEFAULT 0,
+  monnaie_rendue       INTEGER NOT NULL DEFAULT 0,
+  montant_avance       INTEGER NOT NULL DEFAULT 0 CHECK (montant_avance >= 0),
+  montant_restant      INTEGER NOT NULL DEFAULT 0 CHECK (montant_restant >= 0),
+  statut               TEXT NOT NULL CHECK (statut IN ('payee', 'credit', 'proforma', 'annulee')),
+  date_echeance        TEXT,
+  is_proforma          INTEGER NOT NULL DEFAULT 0 CHECK (is_proforma IN (0, 1)),
+  offline_id           TEXT,
+  created_offline_at   TEXT,
+  ecart_client         INTEGER NOT NULL DEFAULT 0,
+  created_at           TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at           TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX ventes_shop_date ON ventes(boutique_id, date_vente);
+CREATE INDEX ventes_client ON ventes(client_id);
+CREATE UNIQUE INDEX ventes_shop_offline ON ventes(boutique_id, offline_id)
+  WHERE offline_id IS NOT NULL;
+
+-- `prix_achat` is the cost in force when sold, for margins; `quantite_milliemes` as stocks.
+CREATE TABLE detail_ventes (
+  id                 INTEGER PRIMARY KEY,
+  vente_id           INTEGER NOT NULL REFERENCES ventes(id),
+  produit_id         INTEGER NOT NULL REFERENCES produits(id),
+  nom_produit        TEXT NOT NULL,
+  quantite_milliemes INTEGER NOT NULL CHECK (quantite_milliemes > 0),
+  quantite_initiale  INTEGER NOT NULL,
+  prix_base          INTEGER NOT NULL CHECK (prix_base >= 0),
+  surplus_unitaire   INTEGER NOT NULL DEFAULT 0 CHECK (surplus_unitaire >= 0),
+  prix_unitaire      INTEGER NOT NULL CHECK (prix_unitaire >= 0),
+  surplus            INTEGER NOT NULL DEFAULT 0,
+  remise             INTEGER NOT NULL DEFAULT 0,
+  montant_total      INTEGER NOT NULL,
+  prix_achat         INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX detail_ventes_vente ON detail_ventes(vente_id);
+CREATE INDEX detail_ventes_produit ON detail_ventes(produit_id);
+
+-- One invoice per firm sale, under the sale's own id, so every route and number agrees.
+CREATE TABLE factures (
+  id            INTEGER PRIMARY KEY REFERENCES ventes(id),
+  boutique_id   INTEGER NOT NULL REFERENCES boutiques(id),
+  numero        TEXT NOT NULL,
+  date_facture  TEXT NOT NULL,
+  created_at    TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX factures_shop_numero ON factures(boutique_id, numero);
+)sql"},
 };
 
 }  // namespace

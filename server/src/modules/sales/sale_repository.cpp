@@ -1,0 +1,125 @@
+#include "modules/sales/sale_repository.hpp"
+
+#include <fmt/format.h>
+
+namespace tobaro::sales {
+
+std::int64_t insert_sale(db::Connection& c, const NewSale& s) {
+  auto st = c.cached(R"sql(
+INSERT INTO ventes (boutique_id, user_id, client_id, client_nom, client_numero, adresse,
+  date_vente, montant_total, remise, surplus, type_paiement, moyen_paiement, montant_recu,
+  monnaie_rendue, montant_avance, montant_restant, statut, date_echeance, is_proforma,
+  offline_id, created_offline_at, ecart_client)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6,
+  CASE WHEN ?7 = date('now') THEN strftime('%Y-%m-%dT%H:%M:%fZ', 'now')
+       ELSE ?7 || 'T12:00:00.000Z' END,
+  ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,
+  CASE WHEN ?18 THEN date(?7, '+30 days') END, ?19, ?20, ?21, ?22)
+)sql");
+  st->bind(1, s.boutique_id).bind(2, s.user_id);
+  if (s.client_id)
+    st->bind(3, *s.client_id);
+  else
+    st->bind(3, nullptr);
+  st->bind(4, s.client_nom).bind(5, s.client_numero).bind(6, s.adresse).bind(7, s.jour);
+  st->bind(8, s.montant_total).bind(9, s.remise).bind(10, s.surplus).bind(11, s.type_paiement);
+  if (s.moyen_paiement)
+    st->bind(12, *s.moyen_paiement);
+  else
+    st->bind(12, nullptr);
+  st->bind(13, s.montant_recu).bind(14, s.monnaie_rendue).bind(15, s.montant_avance);
+  st->bind(16, s.montant_restant).bind(17, s.statut).bind(18, s.with_due_date ? 1 : 0);
+  st->bind(19, s.is_proforma ? 1 : 0);
+  if (s.offline_id)
+    st->bind(20, *s.offline_id);
+  else
+    st->bind(20, nullptr);
+  if (s.created_offline_at)
+    st->bind(21, *s.created_offline_at);
+  else
+    st->bind(21, nullptr);
+  st->bind(22, s.ecart_client);
+  st->run();
+  return c.last_insert_rowid();
+}
+
+void insert_sale_line(db::Connection& c, const NewSaleLine& l) {
+  auto st = c.cached(R"sql(
+INSERT INTO detail_ventes (vente_id, produit_id, nom_produit, quantite_milliemes,
+  quantite_initiale, prix_base, surplus_unitaire, prix_unitaire, surplus, remise, montant_total,
+  prix_achat)
+VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)
+)sql");
+  st->bind(1, l.vente_id).bind(2, l.produit_id).bind(3, l.nom_produit).bind(4, l.quantite);
+  st->bind(5, l.prix_base).bind(6, l.surplus_unitaire).bind(7, l.prix_unitaire);
+  st->bind(8, l.surplus).bind(9, l.remise).bind(10, l.montant_total).bind(11, l.prix_achat);
+  st->run();
+}
+
+std::string insert_invoice(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id) {
+  auto st = c.cached(R"sql(
+INSERT INTO factures (id, boutique_id, numero, date_facture)
+SELECT id, boutique_id, 'FAC-' || substr(date_vente, 1, 4) || '-' || printf('%05d', id),
+  date_vente FROM ventes WHERE id = ?1 AND boutique_id = ?2
+RETURNING numero
+)sql");
+  st->bind(1, vente_id).bind(2, boutique_id);
+  if (!st->step()) throw std::logic_error("invoice of an unknown sale");
+  return st->text(0);
+}
+
+std::optional<std::int64_t> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
+                                                    std::string_view offline_id) {
+  auto st = c.cached("SELECT id FROM ventes WHERE boutique_id = ?1 AND offline_id = ?2");
+  st->bind(1, boutique_id).bind(2, offline_id);
+  if (!st->step()) return std::nullopt;
+  return st->int64(0);
+}
+
+std::optional<std::int64_t> invoice_of(db::Connection& c, std::int64_t vente_id) {
+  auto st = c.cached("SELECT id FROM factures WHERE id = ?1");
+  st->bind(1, vente_id);
+  if (!st->step()) return std::nullopt;
+  return st->int64(0);
+}
+
+std::int64_t customer_for_phone(db::Connection& c, std::int64_t boutique_id,
+                                std::string_view telephone, std::string_view nom,
+                                std::string_view adresse) {
+  std::string digits;
+  for (const char ch : telephone) {
+    if (ch >= '0' && ch <= '9') digits += ch;
+  }
+  {
+    auto st = c.cached("SELECT id FROM clients WHERE boutique_id = ?1 AND telephone_cle = ?2");
+    st->bind(1, boutique_id).bind(2, digits);
+    if (st->step()) return st->int64(0);
+  }
+  auto st = c.cached(
+      "INSERT INTO clients (boutique_id, nom, telephone, telephone_cle, adresse) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
+  st->bind(1, boutique_id).bind(2, nom).bind(3, telephone).bind(4, digits).bind(5, adresse);
+  st->run();
+  return c.last_insert_rowid();
+}
+
+std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t boutique_id,
+                                              std::string_view nom, std::string_view adresse,
+                                              bool create) {
+  {
+    auto st = c.cached("SELECT id FROM clients WHERE boutique_id = ?1 AND nom = ?2 LIMIT 2");
+    st->bind(1, boutique_id).bind(2, nom);
+    if (st->step()) {
+      const std::int64_t id = st->int64(0);
+      if (st->step()) return std::nullopt;  // which of them is meant cannot be told
+      return id;
+    }
+  }
+  if (!create) return std::nullopt;
+  auto st = c.cached("INSERT INTO clients (boutique_id, nom, adresse) VALUES (?1, ?2, ?3)");
+  st->bind(1, boutique_id).bind(2, nom).bind(3, adresse);
+  st->run();
+  return c.last_insert_rowid();
+}
+
+}  // namespace tobaro::sales

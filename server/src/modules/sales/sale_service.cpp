@@ -1,0 +1,316 @@
+#include "modules/sales/sale_service.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "http/errors.hpp"
+#include "modules/catalog/product_repository.hpp"
+#include "modules/catalog/stock_ledger.hpp"
+#include "modules/ledger/posting.hpp"
+#include "modules/sales/sale_repository.hpp"
+#include "util/decimal.hpp"
+#include "util/time.hpp"
+
+namespace tobaro::sales {
+namespace {
+
+using util::Int128;
+using util::kThousandth;
+
+// Names that stand for "no particular customer" and never become one.
+bool is_placeholder_name(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return name.empty() || name == "anonyme" || name == "client vetement" || name == "session pompe";
+}
+
+// The treasury account that receives a firm sale's money, by payment method.
+std::string_view treasury_account(std::string_view moyen) {
+  if (moyen == "wave") return "5521";
+  if (moyen == "orange_money") return "5522";
+  if (moyen == "moov_money") return "5523";
+  if (moyen == "carte") return "521";
+  return "571";
+}
+
+bool known_method(std::string_view moyen) {
+  return moyen == "especes" || moyen == "wave" || moyen == "orange_money" ||
+         moyen == "moov_money" || moyen == "carte" || moyen == "credit";
+}
+
+// The sale day from "YYYY-MM-DD[ HH:MM:SS]".
+std::string sale_day(const std::string& date, Channel channel) {
+  const std::string today = util::today_utc();
+  if (date.empty()) return today;
+  const std::string day = date.substr(0, 10);
+  if (!util::valid_day_year(day) || (date.size() > 10 && date[10] != ' ' && date[10] != 'T')) {
+    throw http::unprocessable(
+        http::Json{{"date", http::Json::array({"La date de vente n'est pas valide."})}});
+  }
+  if (day > today) {
+    if (channel == Channel::online) {
+      throw http::ApiError(422, "La date de vente ne peut pas être dans le futur.");
+    }
+    return today;  // a device clock ahead of ours: the sale cannot be later than now
+  }
+  return day;
+}
+
+struct Amounts {
+  std::int64_t brut = 0;     // Σ (prix + surplus_unitaire) × quantite
+  std::int64_t base = 0;     // Σ prix × quantite
+  std::int64_t surplus = 0;  // Σ surplus_unitaire × quantite
+  std::int64_t remises_lignes = 0;
+  std::int64_t net = 0;
+};
+
+std::int64_t times(std::int64_t price, std::int64_t thousandths) {
+  return util::divide_rounded(static_cast<Int128>(price) * thousandths, kThousandth);
+}
+
+// The posting of a firm sale: money in on the method's account (or 411 for what is owed),
+// discounts on 7019, goods on 701 and surpluses on 7018.
+ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
+                         std::int64_t user_id, const std::string& day, const Amounts& a,
+                         const std::string& moyen, std::int64_t avance, std::int64_t remise) {
+  ledger::Entry entry{.boutique_id = boutique_id,
+                      .journal_code = "VT",
+                      .date_ecriture = day,
+                      .libelle = fmt::format("Vente n° {}", vente_id),
+                      .source_type = "vente",
+                      .source_id = vente_id,
+                      .user_id = user_id};
+  const auto debit = [&](std::string_view compte, std::int64_t amount) {
+    if (amount > 0) {
+      entry.lignes.push_back(
+          {.compte_id = ledger::account_id(c, boutique_id, compte), .debit = amount});
+    }
+  };
+  const auto credit = [&](std::string_view compte, std::int64_t amount) {
+    if (amount > 0) {
+      entry.lignes.push_back(
+          {.compte_id = ledger::account_id(c, boutique_id, compte), .credit = amount});
+    }
+  };
+  if (moyen == "credit") {
+    debit("411", a.net - avance);
+    debit("571", avance);  // an advance is paid in cash
+  } else {
+    debit(treasury_account(moyen), a.net);
+  }
+  debit("7019", remise);
+  credit("701", a.base);
+  credit("7018", a.surplus);
+  return entry;
+}
+
+}  // namespace
+
+RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t boutique_id,
+                                 const SaleRecord& record, Channel channel) {
+  const bool online = channel == Channel::online;
+  return db_.write([&](db::Connection& c) -> RecordedSale {
+    if (record.offline_id) {
+      if (const auto existing = find_sale_by_offline_id(c, boutique_id, *record.offline_id)) {
+        return RecordedSale{*existing, invoice_of(c, *existing), false, true};
+      }
+    }
+
+    // Products, prices and amounts on our side; the embedded product is the screen's copy.
+    std::vector<catalog::ProductRow> products;
+    Amounts a;
+    http::Json errors = http::Json::object();
+    for (std::size_t i = 0; i < record.lignes.size(); ++i) {
+      const SaleLine& line = record.lignes[i];
+      const std::string prefix = fmt::format("produits.{}.", i);
+      auto product =
+          line.produit_id <= 0
+              ? std::nullopt
+              : (online ? catalog::find_product(c, boutique_id, line.produit_id,
+                                                catalog::ProductState::live)
+                        : catalog::find_product_any_state(c, boutique_id, line.produit_id));
+      if (!product) {
+        throw http::ApiError(422, fmt::format("Produit introuvable : {}", line.nom));
+      }
+      const bool listed =
+          line.prix > 0 && (line.prix == product->prix_detail ||
+                            line.prix == product->prix_master || line.prix == product->prix_vente);
+      if (online && !listed) {
+        errors[prefix + "prix"] = http::Json::array(
+            {fmt::format("Le prix de « {} » ne correspond pas à son tarif.", product->nom)});
+      }
+      if (line.remise_unitaire > line.prix + line.surplus_unitaire) {
+        errors[prefix + "remise_unitaire"] = http::Json::array(
+            {fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
+      }
+      a.base += times(line.prix, line.quantite);
+      a.surplus += times(line.surplus_unitaire, line.quantite);
+      a.remises_lignes += times(line.remise_unitaire, line.quantite);
+      products.push_back(std::move(*product));
+    }
+    a.brut = a.base + a.surplus;
+    if (record.remise < a.remises_lignes || record.remise > a.brut) {
+      errors["remise"] = http::Json::array({"La remise totale n'est pas valide."});
+    }
+    if (!errors.empty()) throw http::unprocessable(errors);
+    a.net = a.brut - record.remise;
+    const std::int64_t ecart =
+        record.montant_total_milliemes - static_cast<std::int64_t>(a.net) * kThousandth;
+    if (online && std::llabs(ecart) > kThousandth) {
+      throw http::ApiError(422, std::string(texts::kTotalMismatch));
+    }
+
+    // Payment.
+    std::string type = record.is_proforma ? "proforma" : record.type_paiement;
+    std::string moyen = record.moyen_paiement;
+    std::int64_t avance = 0;
+    if (!record.is_proforma) {
+      if (type != "contant" && type != "credit") {
+        throw http::unprocessable(http::Json{
+            {"type_paiement", http::Json::array({"Le type de paiement n'est pas valide."})}});
+      }
+      if (moyen.empty()) moyen = type == "credit" ? "credit" : "especes";
+      if (!known_method(moyen)) {
+        throw http::unprocessable(http::Json{
+            {"moyen_paiement", http::Json::array({"Le moyen de paiement n'est pas valide."})}});
+      }
+      if (moyen == "credit") type = "credit";
+      if (type == "credit") moyen = "credit";
+      if (type == "credit") {
+        avance = record.montant_avance;
+        if (avance > a.net) {
+          if (online) throw http::ApiError(422, "L'avance ne peut pas dépasser le montant total");
+          avance = a.net;
+        }
+      }
+    }
+    const std::string day = sale_day(record.date, channel);
+
+    NewSale sale{.boutique_id = boutique_id,
+                 .user_id = caller.user_id,
+                 .client_nom = record.client_nom.empty()
+                                   ? (record.is_proforma ? "Anonyme" : "ANONYME")
+                                   : record.client_nom,
+                 .client_numero = record.client_numero,
+                 .adresse = record.adresse,
+                 .jour = day,
+                 .montant_total = a.net,
+                 .remise = record.remise,
+                 .surplus = a.surplus,
+                 .type_paiement = type,
+                 .is_proforma = record.is_proforma,
+                 .offline_id = record.offline_id,
+                 .created_offline_at = record.created_offline_at,
+                 .ecart_client = util::divide_rounded(ecart, kThousandth)};
+    if (record.is_proforma) {
+      sale.statut = "proforma";
+      sale.montant_restant = a.net;
+    } else {
+      sale.moyen_paiement = moyen;
+      sale.montant_recu = record.montant_recu;
+      sale.montant_avance = avance;
+      if (type == "credit") {
+        sale.montant_restant = a.net - avance;
+        sale.statut = sale.montant_restant > 0 ? "credit" : "payee";
+        sale.with_due_date = true;
+      } else {
+        sale.statut = "payee";
+        sale.monnaie_rendue = std::max<std::int64_t>(0, record.montant_recu - a.net);
+      }
+    }
+    if (!record.is_proforma && !is_placeholder_name(record.client_nom)) {
+      if (!record.client_numero.empty()) {
+        sale.client_id = customer_for_phone(c, boutique_id, record.client_numero, sale.client_nom,
+                                            record.adresse);
+      } else {
+        sale.client_id =
+            customer_for_name(c, boutique_id, sale.client_nom, record.adresse, type == "credit");
+      }
+    }
+    const std::int64_t vente_id = insert_sale(c, sale);
+
+    for (std::size_t i = 0; i < record.lignes.size(); ++i) {
+      const SaleLine& line = record.lignes[i];
+      const catalog::ProductRow& product = products[i];
+      const std::int64_t prix_unitaire = line.prix + line.surplus_unitaire;
+      const std::int64_t remise = times(line.remise_unitaire, line.quantite);
+      insert_sale_line(c, NewSaleLine{.vente_id = vente_id,
+                                      .produit_id = product.id,
+                                      .nom_produit = product.nom,
+                                      .quantite = line.quantite,
+                                      .prix_base = line.prix,
+                                      .surplus_unitaire = line.surplus_unitaire,
+                                      .prix_unitaire = prix_unitaire,
+                                      .surplus = times(line.surplus_unitaire, line.quantite),
+                                      .remise = remise,
+                                      .montant_total = times(prix_unitaire, line.quantite) - remise,
+                                      .prix_achat = product.prix_achat});
+      if (record.is_proforma) continue;
+      const catalog::StockAfter after = catalog::apply_stock_change(
+          c, catalog::StockChange{.boutique_id = boutique_id,
+                                  .produit_id = product.id,
+                                  .type = catalog::MovementType::vente,
+                                  .quantite = line.quantite,
+                                  .description = fmt::format("Vente #{}", vente_id),
+                                  .user_id = caller.user_id,
+                                  .source_type = "vente",
+                                  .source_id = vente_id,
+                                  .prix_vente = prix_unitaire});
+      // Checked on the quantity after the change, inside the transaction, so two tills
+      // cannot both sell the last unit; lines of one product add up the same way.
+      if (online && after.quantite < 0) {
+        throw http::ApiError(
+            422, fmt::format("Stock insuffisant pour « {} » (disponible : {}).", product.nom,
+                             util::format_thousandths(after.quantite + line.quantite)));
+      }
+    }
+
+    RecordedSale result{.vente_id = vente_id, .is_proforma = record.is_proforma};
+    if (record.is_proforma) return result;
+    insert_invoice(c, boutique_id, vente_id);
+    result.facture_id = vente_id;
+    if (a.brut > 0) {
+      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, a, moyen,
+                                       avance, record.remise));
+    }
+    return result;
+  });
+}
+
+SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
+                                      const http::Json& ventes) {
+  SyncOutcome outcome;
+  for (const http::Json& entry : ventes) {
+    const auto offline_id = offline_id_of(entry);
+    const auto refuse = [&](std::string message, const http::Json& errors = nullptr) {
+      http::Json item{{"offline_id", offline_id ? http::Json(*offline_id) : http::Json(nullptr)},
+                      {"message", std::move(message)}};
+      if (!errors.is_null()) item["errors"] = errors;
+      outcome.errors.push_back(std::move(item));
+    };
+    if (!offline_id) {
+      refuse("Identifiant hors ligne manquant.");
+      continue;
+    }
+    try {
+      const SaleRecord sale = read_sale_record(entry);
+      if (sale.boutique_id && *sale.boutique_id != boutique_id) {
+        refuse("Cette vente appartient à une autre boutique.");
+        continue;
+      }
+      outcome.synced.emplace_back(*offline_id, record(caller, boutique_id, sale, Channel::offline));
+    } catch (const http::ApiError& error) {
+      refuse(error.text(), error.field_errors());
+    } catch (const std::exception& error) {
+      // One faulty entry must not keep the others from draining.
+      spdlog::error("offline sale {} not recorded: {}", *offline_id, error.what());
+      refuse(std::string(http::texts::kInternal));
+    }
+  }
+  return outcome;
+}
+
+}  // namespace tobaro::sales

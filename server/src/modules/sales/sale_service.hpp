@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.hpp"
+#include "http/access.hpp"
+#include "http/json.hpp"
+#include "modules/sales/sale_record.hpp"
+
+namespace tobaro::sales {
+
+namespace texts {
+inline constexpr std::string_view kRecorded = "Vente enregistrée avec succès";
+inline constexpr std::string_view kProformaRecorded = "Bordereau / Pro-forma généré";
+inline constexpr std::string_view kTotalMismatch =
+    "Le montant total ne correspond pas au détail de la vente.";
+}  // namespace texts
+
+// Online: the till is watching, so every doubt is refused. Offline: the goods have already
+// left, so the record is kept on our figures (stock may go negative, old prices are accepted,
+// an advance above the net is clamped).
+enum class Channel { online, offline };
+
+struct RecordedSale {
+  std::int64_t vente_id = 0;
+  std::optional<std::int64_t> facture_id;  // none for a proforma
+  bool is_proforma = false;
+  bool duplicate = false;  // an offline record already recorded earlier
+};
+
+struct SyncOutcome {
+  std::vector<std::pair<std::string, RecordedSale>> synced;  // by offline_id
+  http::Json errors = http::Json::array();
+};
+
+class SaleService {
+ public:
+  explicit SaleService(db::Database& db) : db_(db) {}
+
+  // Records one sale or proforma in one transaction: lines, stock and movements, invoice,
+  // customer link, credit file and ledger entry, or nothing at all.
+  RecordedSale record(const http::AuthContext& caller, std::int64_t boutique_id,
+                      const SaleRecord& record, Channel channel = Channel::online);
+
+  // Each entry in its own transaction; an `offline_id` already recorded is answered again,
+  // never recorded twice.
+  SyncOutcome sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
+                           const http::Json& ventes);
+
+ private:
+  db::Database& db_;
+};
+
+}  // namespace tobaro::sales

@@ -1,0 +1,297 @@
+// Recording sales against the real service: amounts recomputed on our side, stock taken in
+// the sale's own transaction, one balanced entry per firm sale on the accounts of its payment
+// method, offline records drained once and only once.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "support/catalogue_calls.hpp"
+
+namespace tobaro::testing {
+namespace {
+
+class SaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner_ = service_.create_first_owner();
+    admin_ = Caller{service_.login(owner_.email, owner_.password), owner_.boutique_id};
+  }
+
+  // One cart line as the generic screen sends it (the embedded product is its stale copy).
+  static json line(std::int64_t id, std::int64_t prix, int quantite, std::int64_t surplus = 0,
+                   std::int64_t remise = 0) {
+    return json{{"produits", {{"id", id}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}},
+                {"prix", prix},
+                {"surplus_unitaire", surplus},
+                {"remise_unitaire", remise},
+                {"prix_vendu", prix + surplus},
+                {"quantite", quantite},
+                {"montant", prix + surplus}};
+  }
+
+  static json sale(const std::vector<json>& lines, std::int64_t total,
+                   const json& extra = json::object()) {
+    json body{{"produits", lines},
+              {"montant_total", total},
+              {"date", "2000-01-01"},
+              {"remise", 0},
+              {"surplus", 0},
+              {"client_nom", "ANONYME"},
+              {"client_numero", ""},
+              {"adresse", ""},
+              {"type_paiement", "contant"},
+              {"moyen_paiement", "especes"},
+              {"montant_recu", total},
+              {"monnaie_rendue", 0},
+              {"montant_avance", 0},
+              {"is_proforma", false}};
+    body["date"] = today();
+    body.update(extra);
+    return body;
+  }
+
+  static std::string today() {
+    const std::time_t now = std::time(nullptr);
+    char day[11];
+    std::strftime(day, sizeof day, "%Y-%m-%d", std::gmtime(&now));
+    return day;
+  }
+
+  json stock_of(std::int64_t id) {
+    return find_in_catalogue(service_, admin_, id)["stock"]["quantite"];
+  }
+
+  std::int64_t posted(std::int64_t vente_id, const std::string& compte, const std::string& side) {
+    return service_.sql_number(
+        "SELECT COALESCE(SUM(l." + side +
+        "), 0) FROM ecriture_lignes l JOIN comptes c ON c.id = l.compte_id JOIN ecritures e ON "
+        "e.id = l.ecriture_id WHERE e.source_type = 'vente' AND e.source_id = " +
+        std::to_string(vente_id) + " AND c.numero = '" + compte + "'");
+  }
+
+  std::int64_t written() {
+    return count_rows(service_, "ventes") + count_rows(service_, "detail_ventes") +
+           count_rows(service_, "factures") + count_rows(service_, "clients") +
+           count_rows(service_, "ecritures", "source_type = 'vente'") +
+           count_rows(service_, "mouvements_stock", "type = 'vente'");
+  }
+
+  TestService service_;
+  Owner owner_;
+  Caller admin_;
+};
+
+TEST_F(SaleTest, TotalIsRecomputedAndAMismatchAboveOneFrancIsRefused) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
+  // Gross 2 × (1500 + 100) = 3200, discount 2 × 50 + 30 = 130, net 3070.
+  const std::vector<json> lines{line(riz, 1500, 2, 100, 50)};
+  const json discount{{"remise", 130}, {"surplus", 200}};
+
+  const auto refused = service_.post("/api/ventes", sale(lines, 3072, discount), admin_);
+  EXPECT_EQ(refused.status, 422) << refused.raw;
+  EXPECT_EQ(refused.message(), "Le montant total ne correspond pas au détail de la vente.");
+  EXPECT_EQ(written(), 0);
+  EXPECT_EQ(stock_of(riz), 10);
+
+  // A price outside the product's list and an empty cart are refused too.
+  EXPECT_EQ(service_.post("/api/ventes", sale({line(riz, 900, 1)}, 900), admin_).status, 422);
+  const auto empty = service_.post("/api/ventes", sale({}, 0), admin_);
+  EXPECT_EQ(empty.status, 422);
+  EXPECT_EQ(empty.message(), "Le panier est vide");
+
+  const auto done = service_.post("/api/ventes", sale(lines, 3071, discount), admin_);
+  ASSERT_EQ(done.status, 201) << done.raw;
+  EXPECT_EQ(done.message(), "Vente enregistrée avec succès");
+  const std::int64_t id = done.body["venteID"];
+  EXPECT_EQ(done.body["factID"], id);
+  EXPECT_EQ(
+      service_.sql_number("SELECT montant_total FROM ventes WHERE id = " + std::to_string(id)),
+      3070);
+  EXPECT_EQ(service_.sql_number("SELECT prix_achat FROM detail_ventes WHERE vente_id = " +
+                                std::to_string(id)),
+            1000);
+  EXPECT_EQ(count_rows(service_, "factures", "id = " + std::to_string(id)), 1);
+  EXPECT_EQ(stock_of(riz), 8);
+}
+
+TEST_F(SaleTest, OversellingIsRefusedOnlineAndAcceptedFromTheOfflineQueue) {
+  const std::int64_t sucre = create_product(service_, admin_, "Sucre", "2", "500", "400");
+
+  const auto refused = service_.post("/api/ventes", sale({line(sucre, 500, 3)}, 1500), admin_);
+  EXPECT_EQ(refused.status, 422) << refused.raw;
+  EXPECT_EQ(refused.message(), "Stock insuffisant pour « Sucre » (disponible : 2).");
+  EXPECT_EQ(written(), 0);
+  EXPECT_EQ(stock_of(sucre), 2);
+
+  json queued = sale({line(sucre, 500, 3)}, 1500);
+  queued["offline_id"] = "off_1_abc";
+  queued["boutique_id"] = owner_.boutique_id;
+  const auto synced = service_.post("/api/ventes/sync-offline", {{"ventes", {queued}}}, admin_);
+  ASSERT_EQ(synced.status, 200) << synced.raw;
+  ASSERT_EQ(synced.body["synced"].size(), 1u) << synced.raw;
+  EXPECT_EQ(synced.body["errors"].size(), 0u);
+  EXPECT_EQ(stock_of(sucre), -1);
+}
+
+TEST_F(SaleTest, EachPaymentMethodPostsABalancedEntryOnItsAccounts) {
+  const std::int64_t huile = create_product(service_, admin_, "Huile", "100", "2000", "1500");
+  // Gross 3 × 2100 = 6300 (base 6000, surplus 300), discount 300, net 6000.
+  const std::vector<json> lines{line(huile, 2000, 3, 100, 100)};
+  struct Case {
+    std::string type, moyen;
+    std::int64_t avance;
+    std::vector<std::pair<std::string, std::int64_t>> debits;
+  };
+  const std::vector<Case> cases{
+      {"contant", "especes", 0, {{"571", 6000}}},
+      {"contant", "wave", 0, {{"5521", 6000}}},
+      {"contant", "orange_money", 0, {{"5522", 6000}}},
+      {"contant", "om", 0, {{"5522", 6000}}},
+      {"contant", "moov_money", 0, {{"5523", 6000}}},
+      {"contant", "carte", 0, {{"521", 6000}}},
+      {"credit", "credit", 0, {{"411", 6000}}},
+      {"credit", "credit", 2500, {{"411", 3500}, {"571", 2500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moyen + " " + std::to_string(c.avance));
+    const auto done = service_.post("/api/ventes",
+                                    sale(lines, 6000,
+                                         {{"remise", 300},
+                                          {"type_paiement", c.type},
+                                          {"moyen_paiement", c.moyen},
+                                          {"montant_avance", c.avance}}),
+                                    admin_);
+    ASSERT_EQ(done.status, 201) << done.raw;
+    const std::int64_t id = done.body["venteID"];
+    for (const auto& [compte, amount] : c.debits) EXPECT_EQ(posted(id, compte, "debit"), amount);
+    EXPECT_EQ(posted(id, "7019", "debit"), 300);
+    EXPECT_EQ(posted(id, "701", "credit"), 6000);
+    EXPECT_EQ(posted(id, "7018", "credit"), 300);
+    const std::string entry =
+        "(SELECT id FROM ecritures WHERE source_type = 'vente' AND "
+        "source_id = " +
+        std::to_string(id) + ")";
+    EXPECT_EQ(service_.sql_number("SELECT SUM(debit) - SUM(credit) FROM ecriture_lignes "
+                                  "WHERE ecriture_id = " +
+                                  entry),
+              0);
+    EXPECT_EQ(
+        service_.sql_number("SELECT SUM(debit) FROM ecriture_lignes WHERE ecriture_id = " + entry),
+        6300);
+    if (c.type == "credit") {
+      EXPECT_EQ(service_.sql_number("SELECT montant_restant FROM ventes WHERE id = " +
+                                    std::to_string(id)),
+                6000 - c.avance);
+      EXPECT_EQ(count_rows(service_, "ventes",
+                           "id = " + std::to_string(id) +
+                               " AND statut = 'credit' AND date_echeance IS NOT NULL"),
+                1);
+    }
+  }
+  // A debt needs a debtor: a credit sale to a name creates the customer, a cash sale to a
+  // name does not, and a later sale to the same phone finds the customer again.
+  const auto to_moussa = [&](const std::string& type, const std::string& phone) {
+    const auto done = service_.post("/api/ventes",
+                                    sale(lines, 6000,
+                                         {{"remise", 300},
+                                          {"type_paiement", type},
+                                          {"moyen_paiement", ""},
+                                          {"client_nom", "Moussa Traoré"},
+                                          {"client_numero", phone}}),
+                                    admin_);
+    EXPECT_EQ(done.status, 201) << done.raw;
+    return service_.sql_number("SELECT COALESCE(client_id, 0) FROM ventes WHERE id = " +
+                               done.body["venteID"].dump());
+  };
+  EXPECT_EQ(to_moussa("contant", ""), 0);
+  const std::int64_t moussa = to_moussa("credit", "");
+  EXPECT_NE(moussa, 0);
+  EXPECT_EQ(to_moussa("contant", ""), moussa);
+  const std::int64_t by_phone = to_moussa("contant", "+223 70 00 00 02");
+  EXPECT_EQ(to_moussa("credit", "22370000002"), by_phone);
+  EXPECT_EQ(count_rows(service_, "clients"), 2);
+
+  // The advance cannot exceed what is owed, online.
+  const auto refused = service_.post("/api/ventes",
+                                     sale(lines, 6000,
+                                          {{"remise", 300},
+                                           {"type_paiement", "credit"},
+                                           {"moyen_paiement", "credit"},
+                                           {"montant_avance", 6001}}),
+                                     admin_);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.message(), "L'avance ne peut pas dépasser le montant total");
+}
+
+TEST_F(SaleTest, ProformaTakesNoStockAndPostsNothing) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "1", "1500", "1000");
+  const auto done = service_.post(
+      "/api/ventes", sale({line(riz, 1500, 5)}, 7500, {{"is_proforma", true}}), admin_);
+  ASSERT_EQ(done.status, 201) << done.raw;
+  EXPECT_EQ(done.message(), "Bordereau / Pro-forma généré");
+  EXPECT_TRUE(done.body["factID"].is_null());
+  EXPECT_EQ(stock_of(riz), 1);
+  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'vente'"), 0);
+  EXPECT_EQ(count_rows(service_, "ventes", "statut = 'proforma' AND montant_restant = 7500"), 1);
+
+  // The accountant does not sell.
+  service_.create_user("compta@exemple.com", "comptable", owner_.boutique_id);
+  const Caller comptable{service_.login("compta@exemple.com", "secret-123"), owner_.boutique_id};
+  EXPECT_EQ(service_.post("/api/ventes", sale({line(riz, 1500, 1)}, 1500), comptable).status, 403);
+}
+
+TEST_F(SaleTest, AReplayedOfflineSaleIsAnsweredAgainNotRecordedTwice) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
+  json first = sale({line(riz, 1500, 2)}, 3000);
+  first["offline_id"] = "off_1700000000000_a1b2c3";
+  json unknown = sale({line(-4, 1500, 1)}, 1500);
+  unknown["offline_id"] = "off_1700000000001_zzz";
+
+  const auto once =
+      service_.post("/api/ventes/sync-offline", {{"ventes", {first, unknown}}}, admin_);
+  ASSERT_EQ(once.status, 200) << once.raw;
+  ASSERT_EQ(once.body["synced"].size(), 1u) << once.raw;
+  const json recorded = once.body["synced"][0];
+  EXPECT_EQ(recorded["offline_id"], "off_1700000000000_a1b2c3");
+  EXPECT_EQ(recorded["duplicate"], false);
+  ASSERT_EQ(once.body["errors"].size(), 1u);
+  EXPECT_EQ(once.body["errors"][0]["offline_id"], "off_1700000000001_zzz");
+  EXPECT_EQ(once.body["errors"][0]["message"], "Produit introuvable : copie");
+  EXPECT_FALSE(once.body.contains("message"));
+
+  // The answer was lost: the device sends the same queue again.
+  const auto again = service_.post("/api/ventes/sync-offline", {{"ventes", {first}}}, admin_);
+  ASSERT_EQ(again.status, 200) << again.raw;
+  ASSERT_EQ(again.body["synced"].size(), 1u);
+  EXPECT_EQ(again.body["synced"][0]["vente_id"], recorded["vente_id"]);
+  EXPECT_EQ(again.body["synced"][0]["duplicate"], true);
+  EXPECT_EQ(count_rows(service_, "ventes"), 1);
+  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'vente'"), 1);
+  EXPECT_EQ(stock_of(riz), 8);
+
+  // A record of another shop is not taken into this one.
+  json foreign = sale({line(riz, 1500, 1)}, 1500);
+  foreign["offline_id"] = "off_2";
+  foreign["boutique_id"] = owner_.boutique_id + 100;
+  const auto other = service_.post("/api/ventes/sync-offline", {{"ventes", {foreign}}}, admin_);
+  EXPECT_EQ(other.body["synced"].size(), 0u);
+  EXPECT_EQ(other.body["errors"].size(), 1u);
+}
+
+TEST_F(SaleTest, ASaleInterruptedMidTransactionLeavesNothingBehind) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
+  // Closing the year makes the posting, the last step, refuse after the stock, the sale, its
+  // lines, its invoice and its customer were written.
+  service_.sql("UPDATE annees_vente SET is_active = 0");
+  const auto refused = service_.post(
+      "/api/ventes",
+      sale({line(riz, 1500, 2)}, 3000, {{"client_nom", "Awa"}, {"client_numero", "70 00 00 01"}}),
+      admin_);
+  EXPECT_EQ(refused.status, 422) << refused.raw;
+  EXPECT_NE(refused.message().find("est clôturé"), std::string::npos) << refused.raw;
+  EXPECT_EQ(written(), 0);
+  EXPECT_EQ(stock_of(riz), 10);
+}
+
+}  // namespace
+}  // namespace tobaro::testing
