@@ -1,4 +1,5 @@
 import { BACKUP, SALE, absolute, isVisible, link, nature, type MenuContext, type MenuLink, type Visibility } from './menu-model';
+import { MANAGERS, PRODUCT_ENTRIES, SALE_ENTRIES } from './shared-entries';
 
 /** The side menu's groups, at most one open at a time. */
 export type SideGroupKey = 'products' | 'sales' | 'users' | 'reports' | 'accounting';
@@ -21,8 +22,6 @@ export interface SideGroup {
 export type SideItem = SideLabel | SideGroup | MenuLink;
 
 const FIVE = ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'];
-const MANAGERS = ['admin', 'gestionnaire', 'admin1'];
-const SELLING = ['admin', 'vendeur', 'gestionnaire', 'admin1'];
 const BOOKS = ['admin', 'admin1', 'comptable', 'gestionnaire'];
 const ADMINS = ['admin', 'admin1'];
 
@@ -41,15 +40,7 @@ export const SIDE_MENU: readonly SideItem[] = [
     label: 'Produits',
     icon: 'inventory_2',
     show: { roles: MANAGERS },
-    entries: [
-      link('Liste des produits', nature('produits/list')),
-      link('Gestion des pompes', nature('gestion-pompes'), { nature: 'carburant' }),
-      link('Alertes Expiration', nature('alertes-expiration'), { nature: 'alimentation' }),
-      link('Nouveau produit', nature('produits/new')),
-      link('Réapprovisionnement', nature('produits/reappro'), { permission: 'can_reappro' }),
-      link('Transferts Inter-Boutiques', nature('produits/transferts')),
-      link('Catégories', nature('produits/categories')),
-    ],
+    entries: PRODUCT_ENTRIES,
   },
   {
     kind: 'group',
@@ -57,12 +48,7 @@ export const SIDE_MENU: readonly SideItem[] = [
     label: 'Ventes',
     icon: 'receipt_long',
     show: { roles: 'all' },
-    entries: [
-      link('Nouvelle vente', SALE, { roles: ['vendeur', 'admin', 'admin1'] }),
-      link('Factures Pro-forma', nature('ventes/proformas'), { roles: SELLING }),
-      link('Bordereaux de livraison', nature('ventes/bordereaux'), { roles: SELLING }),
-      link('Historique des ventes', nature('ventes/historique'), { roles: MANAGERS }),
-    ],
+    entries: SALE_ENTRIES,
   },
   link('Clients', nature('clients/index'), { roles: MANAGERS }, { icon: 'groups' }),
 

@@ -1,4 +1,5 @@
 import { BACKUP, SALE, absolute, isVisible, link, nature, type MenuContext, type MenuLink, type Visibility } from './menu-model';
+import { MANAGERS, PRODUCT_ENTRIES, SALE_ENTRIES } from './shared-entries';
 
 /** The title bar's drop-down menus (shown while the side menu is detached). */
 export type BarMenuKey = 'products' | 'sales' | 'administration' | 'finances' | 'configuration';
@@ -15,8 +16,6 @@ export interface BarMenu {
 
 export type BarItem = BarMenu | MenuLink;
 
-const MANAGERS = ['admin', 'gestionnaire', 'admin1'];
-const SELLING = ['admin', 'vendeur', 'gestionnaire', 'admin1'];
 
 export const TITLE_BAR_MENU: readonly BarItem[] = [
   link('Tableau de bord', absolute('/accueil'), { roles: ['admin', 'gestionnaire', 'comptable', 'admin1'] }, { icon: 'dashboard', short: 'Bord' }),
@@ -27,15 +26,7 @@ export const TITLE_BAR_MENU: readonly BarItem[] = [
     label: 'Produits',
     icon: 'inventory_2',
     show: { roles: MANAGERS },
-    entries: [
-      link('Liste des produits', nature('produits/list')),
-      link('Gestion des pompes', nature('gestion-pompes'), { nature: 'carburant' }),
-      link('Alertes Expiration', nature('alertes-expiration'), { nature: 'alimentation' }),
-      link('Nouveau produit', nature('produits/new')),
-      link('Réapprovisionnement', nature('produits/reappro'), { permission: 'can_reappro' }),
-      link('Transferts Inter-Boutiques', nature('produits/transferts')),
-      link('Catégories', nature('produits/categories')),
-    ],
+    entries: PRODUCT_ENTRIES,
   },
   {
     kind: 'menu',
@@ -43,12 +34,7 @@ export const TITLE_BAR_MENU: readonly BarItem[] = [
     label: 'Ventes',
     icon: 'receipt_long',
     show: { roles: 'all' },
-    entries: [
-      link('Nouvelle vente', SALE, { roles: ['vendeur', 'admin', 'admin1'] }),
-      link('Factures Pro-forma', nature('ventes/proformas'), { roles: SELLING }),
-      link('Bordereaux de livraison', nature('ventes/bordereaux'), { roles: SELLING }),
-      link('Historique des ventes', nature('ventes/historique'), { roles: MANAGERS }),
-    ],
+    entries: SALE_ENTRIES,
   },
   link('Clients', nature('clients/index'), { roles: MANAGERS }, { icon: 'groups' }),
   {
