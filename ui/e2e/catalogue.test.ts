@@ -84,8 +84,9 @@ describe('the catalogue of a shop, end to end', () => {
     await page.getByRole('button', { name: '-1', exact: true }).click();
     await page.getByRole('button', { name: '-1', exact: true }).click();
     await page.getByRole('button', { name: '-1', exact: true }).click();
-    expect(await page.locator('[data-test="adjust-gap"]').innerText()).toContain('Déficit / Perte de stock constatée :');
-    expect(await page.getByRole('dialog').innerText()).toContain('-3 000 F');
+    // The third click may still be repainting: wait for its figures.
+    await expect.poll(() => page.getByRole('dialog').innerText()).toContain('-3 000 F');
+    expect(await page.locator('[data-test="adjust-gap"]').innerText()).toContain('Déficit / Perte de stock constatée : -3');
     await page.selectOption('#adjust-motif', 'Casse / Avarie');
     await page.fill('#adjust-note', 'Trois tuyaux fendus');
     await page.getByRole('button', { name: 'Enregistrer la Régularisation' }).click();
