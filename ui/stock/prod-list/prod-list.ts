@@ -6,7 +6,7 @@ import { finalize, forkJoin } from 'rxjs';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { PAGE_SIZE, catalogueKey, pageButtons, indexed, pageCount, pageOf, rowNumber, search, type Searchable } from '../catalogue/catalogue-search';
+import { PAGE_SIZE, catalogueKey, indexed, pageCount, pageOf, rowNumber, search, type Searchable } from '../catalogue/catalogue-search';
 import { FALLBACK_CATEGORY, ProductService, type StockValuation, type TopSeller } from '../catalogue/product.service';
 import {
   categoryName,
@@ -21,6 +21,7 @@ import {
 import { BranchAvailabilityDialog } from './branch-availability-dialog';
 import { StockAdjustmentDialog } from './stock-adjustment-dialog';
 import { ValuationCard } from './valuation-card';
+import { Pager } from '../pager/pager';
 
 type Dialog =
   | { readonly kind: 'trash'; readonly product: ProductRecord }
@@ -38,7 +39,7 @@ const VALUATION_READERS = [...MANAGERS, 'comptable'];
  */
 @Component({
   selector: 'app-prod-list',
-  imports: [RouterLink, ValuationCard, StockAdjustmentDialog, BranchAvailabilityDialog],
+  imports: [RouterLink, Pager, ValuationCard, StockAdjustmentDialog, BranchAvailabilityDialog],
   templateUrl: './prod-list.html',
   styleUrl: '../stock-screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -69,7 +70,6 @@ export class ProdList implements OnInit {
     search(this.trashView() ? this.trashIndex() : this.catalogueIndex(), this.query()),
   );
   protected readonly pages = computed(() => pageCount(this.shown().length));
-  protected readonly pageNumbers = computed(() => pageButtons(this.page(), this.pages()));
   protected readonly rows = computed(() => pageOf(this.shown(), this.page()));
   protected readonly searching = computed(() => this.query().trim() !== '');
 

@@ -6,15 +6,16 @@ import { finalize } from 'rxjs';
 import { topCentre } from '../../core/feedback/toast-options';
 import { BusyService } from '../../core/feedback/busy.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { indexed, pageButtons, pageCount, pageOf, replenishmentKey, search, type Searchable } from '../catalogue/catalogue-search';
+import { indexed, pageCount, pageOf, replenishmentKey, search, type Searchable } from '../catalogue/catalogue-search';
 import { ProductService } from '../catalogue/product.service';
 import { stockQuantity, type ProductRecord } from '../catalogue/product-record';
 import { replenishmentUnit, withTyped, type ReplenishmentLine } from '../catalogue/replenishment';
+import { Pager } from '../pager/pager';
 
 /** Adds received quantities to many products at once. */
 @Component({
   selector: 'app-reappro-index',
-  imports: [RouterLink],
+  imports: [RouterLink, Pager],
   templateUrl: './reappro-index.html',
   styleUrl: '../stock-screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -34,7 +35,6 @@ export class ReapproIndex implements OnInit {
 
   protected readonly shown = computed(() => search(this.index(), this.query()));
   protected readonly pages = computed(() => pageCount(this.shown().length));
-  protected readonly pageNumbers = computed(() => pageButtons(this.page(), this.pages()));
   protected readonly rows = computed(() => pageOf(this.shown(), this.page()));
   protected readonly quantity = stockQuantity;
 
