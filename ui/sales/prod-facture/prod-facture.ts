@@ -1,0 +1,103 @@
+import { ChangeDetectionStrategy, Component, OnInit, inject, signal } from '@angular/core';
+import { ActivatedRoute, RouterLink } from '@angular/router';
+import { finalize } from 'rxjs';
+
+import { ApiEndpoints } from '../../core/api/api-endpoints';
+import { DataService } from '../../core/data/data.service';
+import { DocumentExport } from '../../core/documents/document-export.service';
+import { BusyService } from '../../core/feedback/busy.service';
+import { InvoiceA4Print } from './invoice-a4-print';
+import { firstInvoice, invoiceFrom, type Invoice } from './invoice-data';
+import {
+  a4PaymentRows,
+  a4PreviewTotals,
+  customerOnA4,
+  customerOnTicket,
+  fcfa,
+  francs,
+  money,
+  quantity,
+  surplusDetail,
+  ticketPreviewPayment,
+  ticketPreviewTotals,
+} from './invoice-rows';
+import { InvoiceTicketPrint } from './invoice-ticket-print';
+
+export type PrintMode = 'a4' | 'ticket';
+
+/** The receipt's decorative strip: sixteen bars of four widths in a fixed order (it encodes nothing). */
+const BAR_WIDTHS: readonly number[] = [1, 3, 1, 2, 4, 1, 2, 1, 3, 2, 1, 4, 2, 1, 3, 1];
+
+/** The maker's web address printed under the receipt; set it for each distribution. */
+const MAKER_SITE = 'www.tobaro.com';
+
+/** One recorded sale as a commercial invoice (A4) or a till receipt (80 mm), to print or export. */
+@Component({
+  selector: 'app-prod-facture',
+  imports: [RouterLink, InvoiceA4Print, InvoiceTicketPrint],
+  templateUrl: './prod-facture.html',
+  styleUrls: ['../../stock/stock-screens.css', './prod-facture.css'],
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class ProdFacture implements OnInit {
+  private readonly data = inject(DataService);
+  private readonly busy = inject(BusyService);
+  private readonly documents = inject(DocumentExport);
+  private readonly idVente = inject(ActivatedRoute).snapshot.paramMap.get('idVente') ?? '';
+
+  protected readonly invoice = signal<Invoice | null>(null);
+  protected readonly loaded = signal(false);
+  protected readonly printMode = signal<PrintMode>('a4');
+
+  protected readonly bars = BAR_WIDTHS;
+  protected readonly site = MAKER_SITE;
+  protected readonly fcfa = fcfa;
+  protected readonly francs = francs;
+  protected readonly money = money;
+  protected readonly quantity = quantity;
+  protected readonly surplusDetail = surplusDetail;
+  protected readonly customerOnA4 = customerOnA4;
+  protected readonly customerOnTicket = customerOnTicket;
+  protected readonly a4Payment = a4PaymentRows;
+  protected readonly a4Totals = a4PreviewTotals;
+  protected readonly ticketTotals = ticketPreviewTotals;
+  protected readonly ticketPayment = ticketPreviewPayment;
+
+  ngOnInit(): void {
+    this.loadInvoice();
+  }
+
+  protected setMode(mode: PrintMode): void {
+    this.printMode.set(mode);
+  }
+
+  /** A4 prints the service's PDF; the ticket prints this page, which then shows only the receipt. */
+  protected printDocument(): void {
+    if (this.printMode() === 'a4') void this.documents.print('facture', this.idVente);
+    else window.print();
+  }
+
+  protected downloadPdf(): void {
+    const number = this.invoice()?.number ?? this.idVente;
+    void this.documents.download('facture', this.idVente, `Facture_${number}.pdf`);
+  }
+
+  private loadInvoice(): void {
+    this.busy.show('Chargement du document officiel...');
+    this.data
+      .getById<unknown>(ApiEndpoints.FACTURE, this.idVente)
+      .pipe(
+        finalize(() => {
+          this.loaded.set(true);
+          this.busy.hide();
+        }),
+      )
+      .subscribe({
+        next: (answer) => {
+          const first = firstInvoice(answer);
+          this.invoice.set(first ? invoiceFrom(first, this.idVente) : null);
+        },
+        error: (failure: unknown) => console.error('Lecture de la facture impossible', failure),
+      });
+  }
+}
