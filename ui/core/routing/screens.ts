@@ -46,11 +46,11 @@ export const screens = {
   alertesExpiration: placeholder('app-alertes-expiration', 'Alertes Expiration'),
 
   // Sales
-  venteCreate: placeholder('app-vente-create', 'Nouvelle vente'),
+  venteCreate: { loadComponent: () => import('../../sales/vente-create/vente-create').then((m) => m.VenteCreate) },
   vetementVenteCreate: placeholder('app-vetement-vente-create', 'Nouvelle vente'),
   carburantVenteCreate: placeholder('app-carburant-vente-create', 'Nouvelle vente'),
   telephonieVenteCreate: placeholder('app-telephonie-vente-create', 'Nouvelle vente'),
-  prodFacture: placeholder('app-prod-facture', 'Facture'),
+  prodFacture: { loadComponent: () => import('../../sales/prod-facture/prod-facture').then((m) => m.ProdFacture) },
   historique: placeholder('app-historique', 'Historique des ventes'),
   proformaList: placeholder('app-proforma-list', 'Factures Pro-forma & Devis'),
   bordereauList: placeholder('app-bordereau-list', 'Bordereaux de Livraison (BL)'),

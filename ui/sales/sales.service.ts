@@ -1,0 +1,39 @@
+import { Injectable, inject } from '@angular/core';
+import { Observable, map } from 'rxjs';
+
+import { ApiEndpoints } from '../core/api/api-endpoints';
+import { DataService } from '../core/data/data.service';
+import type { ProductRecord } from '../stock/catalogue/product-record';
+import type { ProformaRecord, SaleRecord } from './cart/sale-record';
+
+/** Answer of POST /ventes, or of the offline store when it queued the record. */
+export interface SaleAnswer {
+  readonly venteID?: number | string | null;
+  readonly factID?: number | string | null;
+  readonly message?: string | null;
+  readonly is_offline?: boolean;
+}
+
+function listOf<T>(answer: unknown): T[] {
+  if (Array.isArray(answer)) return answer as T[];
+  const data = (answer as { data?: unknown } | null)?.data;
+  return Array.isArray(data) ? (data as T[]) : [];
+}
+
+/**
+ * The point of sale's calls. Both go through the data service, so the
+ * product list comes from the local cache and a sale is queued when the
+ * service cannot be reached.
+ */
+@Injectable({ providedIn: 'root' })
+export class SalesService {
+  private readonly data = inject(DataService);
+
+  getProduits(): Observable<ProductRecord[]> {
+    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+  }
+
+  recordSale(record: SaleRecord | ProformaRecord): Observable<SaleAnswer> {
+    return this.data.add<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
+  }
+}
