@@ -175,9 +175,16 @@ describe('the point of sale, end to end', () => {
     const dialog = page.getByRole('dialog', { name: 'Vente Réussie' });
     await dialog.waitFor();
     expect(await dialog.innerText()).toContain('La transaction a été enregistrée. Voulez-vous générer la facture client maintenant ?');
-    await dialog.getByRole('button', { name: 'Plus Tard' }).click();
-    await expect.poll(() => dialog.count()).toBe(0);
-    await expect.poll(() => page.locator('[data-test="cart-count"]').innerText()).toBe('0');
+    const { venteID } = (await (await answered).json()) as { venteID: number };
+    await dialog.getByRole('button', { name: 'Facture' }).click();
+    await waitForRoute(page, `/clients/facture/${venteID}`);
+    const number = `FAC-${new Date().getFullYear()}-${String(venteID).padStart(5, '0')}`;
+    await expect.poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 }).toBe(`N° : ${number}`);
+    const sheet = await page.locator('[data-test="a4-preview"]').innerText();
+    expect(sheet).toContain(' PAYÉ / SOLDÉ '.trim());
+    expect(sheet).toMatch(/Sous-Total Brut :\s*5 000 FCFA/);
+    expect(sheet).toMatch(/Remise Commerciale \(-\) :\s*- 300 FCFA/);
+    expect(sheet).toMatch(/Net Encaissé \(Comptant\)\s*4 700 FCFA/);
     expect(await serviceStock(service.baseUrl, api, savon.nom)).toBe(8);
     expect(await serviceStock(service.baseUrl, api, riz.nom)).toBe(7);
   });
@@ -185,7 +192,7 @@ describe('the point of sale, end to end', () => {
   it('sells offline, then the synchronisation records the sale once', async () => {
     // Reading the list again caches the stock the service now has.
     await page.reload({ waitUntil: 'load' });
-    await row(page, savon.nom).waitFor({ timeout: 15_000 });
+    await openSaleScreen(page);
     await expect.poll(() => row(page, savon.nom).locator('[data-test="stock-cell"]').innerText()).toBe('8 en stock');
     await page.screenshot({ path: join(resultsDir, 'point-of-sale-table.png') });
 
