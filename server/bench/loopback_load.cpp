@@ -25,15 +25,15 @@ struct Totals {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(asio::io_context& ioc, const tcp::endpoint& endpoint, const std::string& target,
-             const std::vector<std::pair<std::string, std::string>>& headers, Totals& totals)
-      : stream_(ioc), endpoint_(endpoint), totals_(totals) {
-    request_.method(bhttp::verb::get);
-    request_.target(target);
+  Connection(asio::io_context& ioc, const tcp::endpoint& endpoint, const LoadRequest& request,
+             std::size_t offset, Totals& totals)
+      : stream_(ioc), endpoint_(endpoint), load_(request), next_body_(offset), totals_(totals) {
+    request_.method_string(request.method);
+    request_.target(request.target);
     request_.version(11);
     request_.set(bhttp::field::host, "127.0.0.1");
     request_.set(bhttp::field::origin, "tobaro://localhost");
-    for (const auto& [name, value] : headers) request_.set(name, value);
+    for (const auto& [name, value] : request.headers) request_.set(name, value);
   }
 
   void start() {
@@ -46,6 +46,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   void send() {
     if (Clock::now() >= totals_.end) return;
+    if (!load_.bodies.empty()) {
+      request_.body() = load_.bodies[next_body_++ % load_.bodies.size()];
+      request_.prepare_payload();
+    }
     started_ = Clock::now();
     bhttp::async_write(
         stream_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -54,7 +58,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
           bhttp::async_read(
               self->stream_, self->buffer_, self->response_,
               [self](beast::error_code read_ec, std::size_t) {
-                if (read_ec || self->response_.result_int() != 200) return self->fail();
+                if (read_ec || self->response_.result_int() != self->load_.expected_status)
+                  return self->fail();
                 self->totals_.latencies_ms.push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - self->started_)
                         .count());
@@ -67,8 +72,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   beast::tcp_stream stream_;
   tcp::endpoint endpoint_;
+  const LoadRequest& load_;
+  std::size_t next_body_;
   Totals& totals_;
-  bhttp::request<bhttp::empty_body> request_;
+  bhttp::request<bhttp::string_body> request_;
   bhttp::response<bhttp::string_body> response_;
   beast::flat_buffer buffer_;
   Clock::time_point started_;
@@ -78,6 +85,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 LoadResult run_load(std::uint16_t port, int connections, double seconds, const std::string& target,
                     const std::vector<std::pair<std::string, std::string>>& headers) {
+  return run_load(port, connections, seconds, LoadRequest{.target = target, .headers = headers});
+}
+
+LoadResult run_load(std::uint16_t port, int connections, double seconds,
+                    const LoadRequest& request) {
   asio::io_context ioc(1);
   Totals totals;
   const auto started = Clock::now();
@@ -85,7 +97,8 @@ LoadResult run_load(std::uint16_t port, int connections, double seconds, const s
       started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
   for (int i = 0; i < connections; ++i) {
-    std::make_shared<Connection>(ioc, endpoint, target, headers, totals)->start();
+    const std::size_t offset = request.bodies.empty() ? 0 : i * request.bodies.size() / connections;
+    std::make_shared<Connection>(ioc, endpoint, request, offset, totals)->start();
   }
   ioc.run();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 
 #include "support/catalogue_calls.hpp"
 
@@ -280,17 +281,186 @@ TEST_F(SaleTest, AReplayedOfflineSaleIsAnsweredAgainNotRecordedTwice) {
 
 TEST_F(SaleTest, ASaleInterruptedMidTransactionLeavesNothingBehind) {
   const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
-  // Closing the year makes the posting, the last step, refuse after the stock, the sale, its
-  // lines, its invoice and its customer were written.
-  service_.sql("UPDATE annees_vente SET is_active = 0");
+  // The posting's lines are the last rows written, after the stock, the sale, its lines, its
+  // invoice, its customer and the entry itself: failing there must take all of them back.
+  service_.sql(
+      "CREATE TRIGGER interruption BEFORE INSERT ON ecriture_lignes "
+      "BEGIN SELECT RAISE(ABORT, 'interruption'); END");
   const auto refused = service_.post(
       "/api/ventes",
       sale({line(riz, 1500, 2)}, 3000, {{"client_nom", "Awa"}, {"client_numero", "70 00 00 01"}}),
       admin_);
-  EXPECT_EQ(refused.status, 422) << refused.raw;
-  EXPECT_NE(refused.message().find("est clôturé"), std::string::npos) << refused.raw;
+  EXPECT_EQ(refused.status, 500) << refused.raw;
+  EXPECT_EQ(refused.raw.find("interruption"), std::string::npos) << refused.raw;
   EXPECT_EQ(written(), 0);
   EXPECT_EQ(stock_of(riz), 10);
+}
+
+// A sale dated in a closed year: refused at the till, kept from the offline queue on its own
+// day, marked, and posted today so that the closed books do not move.
+TEST_F(SaleTest, AClosedYearRefusesOnlineSalesAndKeepsLateSynchronisedOnes) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  const std::string closed = std::to_string(std::stoi(today().substr(0, 4)) - 1);
+  const auto year = service_.post("/api/anneeVente",
+                                  {{"annee", std::stoi(closed)}, {"is_active", false}}, admin_);
+  ASSERT_EQ(year.status, 201) << year.raw;
+
+  struct Case {
+    bool online;
+    std::string date;
+    bool recorded;
+    bool late;
+  };
+  const std::vector<Case> cases{
+      {true, closed + "-06-15", false, false},
+      {true, closed + "-12-31 23:59:59", false, false},
+      {false, closed + "-06-15 10:00:00", true, true},
+      {false, today(), true, false},
+      {true, today() + " 08:00:00", true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date + (c.online ? " en ligne" : " synchronisée"));
+    json body = sale({line(riz, 1500, 1)}, 1500, {{"date", c.date}});
+    std::optional<std::int64_t> id;
+    if (c.online) {
+      const auto answer = service_.post("/api/ventes", body, admin_);
+      if (c.recorded) {
+        ASSERT_EQ(answer.status, 201) << answer.raw;
+        id = answer.body["venteID"];
+      } else {
+        EXPECT_EQ(answer.status, 422) << answer.raw;
+        EXPECT_EQ(answer.message(), "L'exercice " + closed + " est clôturé.");
+      }
+    } else {
+      body["offline_id"] = "off_" + std::to_string(++n);
+      const auto answer = service_.post("/api/ventes/sync-offline", {{"ventes", {body}}}, admin_);
+      ASSERT_EQ(answer.status, 200) << answer.raw;
+      ASSERT_EQ(answer.body["synced"].size(), 1u) << answer.raw;
+      id = answer.body["synced"][0]["vente_id"];
+    }
+    if (!id) continue;
+    const std::string where = "id = " + std::to_string(*id);
+    EXPECT_EQ(count_rows(service_, "ventes",
+                         where + " AND substr(date_vente, 1, 10) = '" + c.date.substr(0, 10) +
+                             "' AND late_sync = " + (c.late ? "1" : "0")),
+              1);
+    EXPECT_EQ(count_rows(service_, "ecritures",
+                         "source_type = 'vente' AND source_id = " + std::to_string(*id) +
+                             " AND date_ecriture = '" + today() + "'"),
+              1);
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), 3);
+  EXPECT_EQ(count_rows(service_, "ecritures", "substr(date_ecriture, 1, 4) = '" + closed + "'"), 0);
+  EXPECT_EQ(stock_of(riz), 97);
+}
+
+// Who a sale is linked to, in the order the sales are made: a phone finds or makes the
+// customer (8 digits are a local number), a name alone only finds one unless a debt needs a
+// debtor, and the placeholders never become customers.
+TEST_F(SaleTest, SalesAreLinkedToCustomersByPhoneThenByName) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  struct Case {
+    std::string type, nom, numero;
+    std::string customer;  // "" none; otherwise a label for the customer expected
+  };
+  const std::vector<Case> cases{
+      {"contant", "Awa Diallo", "70 00 00 01", "awa"},
+      {"credit", "Awa D.", "+223 70000001", "awa"},
+      {"contant", "Awa", "22370000001", "awa"},
+      {"contant", "ANONYME", "", ""},
+      {"credit", "Anonyme", "", ""},
+      {"credit", "client vetement", "", ""},
+      {"contant", "SESSION POMPE", "", ""},
+      {"credit", "", "", ""},
+      {"contant", "Session Pompe", "76 00 00 09", ""},
+      {"contant", "ANONYME", "70-00-00-01", "awa"},
+      {"contant", "Moussa Traoré", "", ""},
+      {"credit", "Moussa Traoré", "", "moussa"},
+      {"contant", "Moussa Traoré", "", "moussa"},
+      {"contant", "Fatou", "00225 01 02 03 04 05", "fatou"},
+      {"credit", "Fatou K.", "0022501020304 05", "fatou"},
+  };
+  std::map<std::string, std::int64_t> customers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " « " + c.nom + " » « " + c.numero + " »");
+    const auto done = service_.post("/api/ventes",
+                                    sale({line(riz, 1500, 1)}, 1500,
+                                         {{"type_paiement", c.type},
+                                          {"moyen_paiement", ""},
+                                          {"client_nom", c.nom},
+                                          {"client_numero", c.numero}}),
+                                    admin_);
+    ASSERT_EQ(done.status, 201) << done.raw;
+    const std::int64_t linked = service_.sql_number(
+        "SELECT COALESCE(client_id, 0) FROM ventes WHERE id = " + done.body["venteID"].dump());
+    if (c.customer.empty()) {
+      EXPECT_EQ(linked, 0);
+    } else if (customers.contains(c.customer)) {
+      EXPECT_EQ(linked, customers[c.customer]);
+    } else {
+      EXPECT_NE(linked, 0);
+      customers[c.customer] = linked;
+    }
+  }
+  EXPECT_EQ(count_rows(service_, "clients"), 3);
+  EXPECT_EQ(count_rows(service_, "clients",
+                       "nom = 'Awa Diallo' AND telephone_cle = '22370000001' AND "
+                       "telephone = '70 00 00 01'"),
+            1);
+  EXPECT_EQ(count_rows(service_, "clients", "telephone_cle = '002250102030405'"), 1);
+}
+
+// The ceiling is checked on what the customer would owe after the sale, at the till only.
+TEST_F(SaleTest, ACreditCeilingRefusesOnlineSalesOnlyAndOldPricesAreFlaggedInSync) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  const auto credit = [&](std::int64_t avance, const std::string& type = "credit") {
+    return sale({line(riz, 1500, 4)}, 6000,
+                {{"type_paiement", type},
+                 {"moyen_paiement", ""},
+                 {"montant_avance", avance},
+                 {"client_nom", "Awa"},
+                 {"client_numero", "70000001"}});
+  };
+  ASSERT_EQ(service_.post("/api/ventes", credit(0), admin_).status, 201);
+  service_.sql("UPDATE clients SET plafond_credit = 1000000");
+  ASSERT_EQ(service_.post("/api/ventes", credit(0), admin_).status, 201);  // 12 000 owed
+  service_.sql("UPDATE clients SET plafond_credit = 16000");
+
+  struct Case {
+    std::int64_t avance;
+    std::string type;
+    int status;
+  };
+  const std::vector<Case> cases{
+      {0, "credit", 422},                          // 18 000 > 16 000
+      {1999, "credit", 422},                       // 16 001
+      {2000, "credit", 201},                       // 16 000: at the ceiling, not above
+      {0, "credit", 422},    {0, "contant", 201},  // nothing owed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " " + std::to_string(c.avance));
+    const auto answer = service_.post("/api/ventes", credit(c.avance, c.type), admin_);
+    EXPECT_EQ(answer.status, c.status) << answer.raw;
+    if (c.status == 422) {
+      EXPECT_EQ(answer.message(), "Plafond de crédit dépassé pour ce client (16\u202f000 F).");
+    }
+  }
+
+  // The queue is drained whatever the ceiling, and a price that left the list since is kept
+  // and flagged on its line.
+  json over = credit(0);
+  over["offline_id"] = "off_plafond";
+  json old_price = sale({line(riz, 1200, 1), line(riz, 1500, 1)}, 2700);
+  old_price["offline_id"] = "off_ancien_prix";
+  const auto synced =
+      service_.post("/api/ventes/sync-offline", {{"ventes", {over, old_price}}}, admin_);
+  ASSERT_EQ(synced.status, 200) << synced.raw;
+  EXPECT_EQ(synced.body["synced"].size(), 2u) << synced.raw;
+  EXPECT_EQ(service_.sql_number("SELECT SUM(montant_restant) FROM ventes WHERE statut = 'credit'"),
+            16000 + 6000);
+  EXPECT_EQ(count_rows(service_, "detail_ventes", "prix_base = 1200 AND prix_hors_tarif = 1"), 1);
+  EXPECT_EQ(count_rows(service_, "detail_ventes", "prix_hors_tarif = 1"), 1);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::string web_root;
   std::string public_url;
   std::vector<std::string> origins;
-  std::size_t threads = 4;
+  // Workers mostly wait on a shared commit; more of them let more sales share one disk sync.
+  std::size_t threads = 16;
   std::size_t max_body_mib = 20;
   bool diagnostics = false;
   std::size_t session_idle_hours = 30 * 24;

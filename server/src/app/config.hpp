@@ -33,7 +33,7 @@ struct ServeConfig {
   // Base of the addresses of public files; by default http://<listen host>:<bound port>.
   std::optional<std::string> public_url;
   std::vector<std::string> extra_origins;
-  std::size_t worker_threads = 4;
+  std::size_t worker_threads = 16;
   std::size_t database_readers = 4;
   std::size_t max_body_bytes = 20 * 1024 * 1024;
   bool diagnostic_routes = false;

@@ -7,7 +7,9 @@
 #include "modules/catalog/category_routes.hpp"
 #include "modules/catalog/product_routes.hpp"
 #include "modules/catalog/stock_routes.hpp"
+#include "modules/documents/document_routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
+#include "modules/invoices/invoice_routes.hpp"
 #include "modules/natures/routes.hpp"
 #include "modules/sales/sale_routes.hpp"
 #include "modules/setup/routes.hpp"
@@ -38,6 +40,13 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   catalog::register_stock_routes(routes, std::make_shared<catalog::StockService>(context.db),
                                  products);
   sales::register_sale_routes(routes, std::make_shared<sales::SaleService>(context.db));
+  auto invoices = std::make_shared<invoices::InvoiceService>(context.db);
+  invoices::register_invoice_routes(routes, invoices);
+  // Fonts are loaded now rather than by the first user who prints.
+  auto renderer = std::make_shared<documents::DocumentRenderer>();
+  renderer->warm_up();
+  documents::register_document_routes(
+      routes, std::make_shared<documents::DocumentService>(invoices, renderer));
   routes.check_complete();
   if (diagnostic_routes) system::register_diagnostic_routes(router);
   return router;

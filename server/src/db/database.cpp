@@ -1,5 +1,9 @@
 #include "db/database.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace tobaro::db {
 
 Database::Database(DatabaseOptions options) : options_(std::move(options)) {
@@ -12,9 +16,24 @@ Database::Database(DatabaseOptions options) : options_(std::move(options)) {
         std::make_unique<Connection>(Connection::open(options_.path, reader_options)));
     idle_readers_.push_back(readers_.back().get());
   }
+  if (!readers_.empty()) {
+    checkpointer_ = std::make_unique<Connection>(Connection::open(options_.path, writer_options));
+    // Replaces SQLite's own checkpoint after the commit that crosses its threshold.
+    sqlite3_wal_hook(writer_->handle(), &Database::on_wal_commit, this);
+    checkpoint_thread_ = std::thread([this] { checkpoint_loop(); });
+  }
 }
 
 Database::~Database() {
+  if (checkpoint_thread_.joinable()) {
+    {
+      std::lock_guard lock(checkpoint_mutex_);
+      stopping_ = true;
+    }
+    checkpoint_wanted_.notify_one();
+    checkpoint_thread_.join();
+  }
+  checkpointer_.reset();
   idle_readers_.clear();
   readers_.clear();
   writer_.reset();
@@ -26,6 +45,114 @@ void Database::rollback(Connection& connection) noexcept {
     connection.exec("ROLLBACK");
   } catch (...) {
     // SQLite rolls back an open transaction itself when the connection is next used or closed.
+  }
+}
+
+namespace {
+
+// SQLite's own default threshold, in log pages.
+constexpr int kCheckpointPages = 1000;
+
+// Enough to share one sync among every till of a busy shop; few enough that the last write
+// of a batch does not wait long behind the others.
+constexpr std::size_t kMaxBatch = 64;
+
+}  // namespace
+
+void Database::run_write(const std::function<void(Connection&)>& work) {
+  PendingWrite pending{&work};
+  std::unique_lock lock(queue_mutex_);
+  queue_.push_back(&pending);
+  while (!pending.done) {
+    if (committing_) {
+      write_done_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    const std::size_t taken = std::min(queue_.size(), kMaxBatch);
+    std::vector<PendingWrite*> batch(queue_.begin(), queue_.begin() + taken);
+    queue_.erase(queue_.begin(), queue_.begin() + taken);
+    lock.unlock();
+    commit_batch(batch);
+    lock.lock();
+    for (PendingWrite* done : batch) done->done = true;
+    committing_ = false;
+    write_done_.notify_all();
+  }
+  if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void Database::commit_batch(const std::vector<PendingWrite*>& batch) {
+  std::lock_guard writer_lock(writer_mutex_);
+  Connection& c = *writer_;
+  std::vector<PendingWrite*> written;
+  // Everything written in the open transaction is lost: tell each of its writers.
+  const auto abandon = [&](std::exception_ptr error) {
+    rollback(c);
+    for (PendingWrite* lost : written) lost->error = error;
+    written.clear();
+  };
+  std::size_t next = 0;
+  while (next < batch.size()) {
+    try {
+      c.exec("BEGIN IMMEDIATE");
+    } catch (...) {
+      for (; next < batch.size(); ++next) batch[next]->error = std::current_exception();
+      return;
+    }
+    for (; next < batch.size(); ++next) {
+      PendingWrite* pending = batch[next];
+      try {
+        c.exec("SAVEPOINT ecriture");
+        (*pending->work)(c);
+        c.exec("RELEASE ecriture");
+        written.push_back(pending);
+      } catch (...) {
+        pending->error = std::current_exception();
+        try {
+          if (!c.in_transaction()) throw;  // SQLite dropped the whole transaction
+          c.exec("ROLLBACK TO ecriture");
+          c.exec("RELEASE ecriture");
+        } catch (...) {
+          abandon(std::current_exception());
+          ++next;
+          break;  // the rest in a new transaction
+        }
+      }
+    }
+    if (!c.in_transaction()) continue;
+    try {
+      c.exec("COMMIT");
+      written.clear();
+    } catch (...) {
+      abandon(std::current_exception());
+    }
+  }
+}
+
+int Database::on_wal_commit(void* self, sqlite3*, const char*, int pages) {
+  if (pages >= kCheckpointPages) {
+    auto* db = static_cast<Database*>(self);
+    {
+      std::lock_guard lock(db->checkpoint_mutex_);
+      db->checkpoint_due_ = true;
+    }
+    db->checkpoint_wanted_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void Database::checkpoint_loop() {
+  std::unique_lock lock(checkpoint_mutex_);
+  while (true) {
+    checkpoint_wanted_.wait(lock, [this] { return stopping_ || checkpoint_due_; });
+    if (stopping_) return;
+    checkpoint_due_ = false;
+    lock.unlock();
+    // Passive: copies what no reader still needs, alongside the writer, without waiting.
+    sqlite3_wal_checkpoint_v2(checkpointer_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
+    lock.lock();
   }
 }
 

@@ -2,9 +2,13 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,6 +29,12 @@ struct DatabaseOptions {
 // connections. SQLite admits a single writer anyway; letting several connections race for
 // it ends in busy waits with half-second latency spikes, while queueing on our own lock keeps
 // writes short and fair.
+//
+// Writes that queue up while one commit is syncing share the next transaction (group commit):
+// each runs inside its own savepoint, so it still succeeds or fails alone, and no caller gets
+// its answer before the commit that holds its write is durable. With readers (a serving
+// process), the log is copied back into the file by a thread of its own rather than inside
+// the commit that crosses the threshold, so no write waits behind a checkpoint.
 class Database {
  public:
   // Throws SqliteError when the file cannot be opened.
@@ -33,12 +43,19 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Runs `work` inside BEGIN IMMEDIATE ... COMMIT on the writer. Anything thrown rolls the
-  // whole transaction back and is rethrown: a write is all or nothing. Not reentrant.
+  // Runs `work` on the writer inside a transaction (BEGIN IMMEDIATE) and returns once it is
+  // committed. Anything thrown undoes everything `work` wrote and is rethrown: a write is all
+  // or nothing. `work` may run on another caller's thread. Not reentrant.
   template <class Work>
   auto write(Work&& work) -> std::invoke_result_t<Work&, Connection&> {
-    std::lock_guard lock(writer_mutex_);
-    return in_transaction(*writer_, "BEGIN IMMEDIATE", std::forward<Work>(work));
+    using Result = std::invoke_result_t<Work&, Connection&>;
+    if constexpr (std::is_void_v<Result>) {
+      run_write([&](Connection& c) { work(c); });
+    } else {
+      std::optional<Result> result;
+      run_write([&](Connection& c) { result.emplace(work(c)); });
+      return std::move(*result);
+    }
   }
 
   // Runs `work` on a reader inside one read transaction, so it sees a single snapshot.
@@ -89,9 +106,32 @@ class Database {
 
   static void rollback(Connection& connection) noexcept;
 
+  struct PendingWrite {
+    const std::function<void(Connection&)>* work;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  void run_write(const std::function<void(Connection&)>& work);
+  void commit_batch(const std::vector<PendingWrite*>& batch);
+  static int on_wal_commit(void* self, sqlite3* db, const char* name, int pages);
+  void checkpoint_loop();
+
   DatabaseOptions options_;
   std::mutex writer_mutex_;
   std::unique_ptr<Connection> writer_;  // declared before the readers: closed last
+
+  // Writes waiting for a transaction; the caller that finds no batch running commits the next.
+  std::mutex queue_mutex_;
+  std::condition_variable write_done_;
+  std::vector<PendingWrite*> queue_;
+  bool committing_ = false;
+
+  std::unique_ptr<Connection> checkpointer_;
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wanted_;
+  bool checkpoint_due_ = false;
+  bool stopping_ = false;
+  std::thread checkpoint_thread_;
 
   std::mutex readers_mutex_;
   std::condition_variable reader_free_;

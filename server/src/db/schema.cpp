@@ -368,6 +368,18 @@ CREATE TABLE factures (
 );
 CREATE INDEX factures_shop_numero ON factures(boutique_id, numero);
 )sql"},
+    Migration{7, "late synchronised sales and off-list prices", R"sql(
+-- A device's queued sale is kept even when its year was closed meanwhile, or when its price
+-- has left the list since: both are marked so that the books and the reports can show them.
+ALTER TABLE ventes ADD COLUMN late_sync INTEGER NOT NULL DEFAULT 0 CHECK (late_sync IN (0, 1));
+ALTER TABLE detail_ventes ADD COLUMN prix_hors_tarif INTEGER NOT NULL DEFAULT 0
+  CHECK (prix_hors_tarif IN (0, 1));
+-- Local numbers now carry the country code in the key, as new customers get it.
+UPDATE clients SET telephone_cle = '223' || telephone_cle
+WHERE length(telephone_cle) = 8 AND NOT EXISTS (
+  SELECT 1 FROM clients o WHERE o.boutique_id = clients.boutique_id
+    AND o.telephone_cle = '223' || clients.telephone_cle);
+)sql"},
 };
 
 }  // namespace

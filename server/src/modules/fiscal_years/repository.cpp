@@ -36,11 +36,13 @@ std::optional<FiscalYear> find_for_shop(db::Connection& c, std::int64_t boutique
 }
 
 std::optional<FiscalYear> find_by_year(db::Connection& c, std::int64_t boutique_id, int annee) {
-  auto s = c.prepare(
-      fmt::format("SELECT {} FROM annees_vente WHERE boutique_id = ?1 AND annee = ?2", kColumns));
-  s.bind(1, boutique_id).bind(2, annee);
-  if (!s.step()) return std::nullopt;
-  return read_row(s);
+  // Every sale and every posting asks: kept prepared.
+  static const std::string sql =
+      fmt::format("SELECT {} FROM annees_vente WHERE boutique_id = ?1 AND annee = ?2", kColumns);
+  auto s = c.cached(sql);
+  s->bind(1, boutique_id).bind(2, annee);
+  if (!s->step()) return std::nullopt;
+  return read_row(*s);
 }
 
 std::int64_t insert(db::Connection& c, std::int64_t boutique_id, int annee, bool is_active) {

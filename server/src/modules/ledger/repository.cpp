@@ -23,67 +23,71 @@ Account read_account(const db::Statement& s) {
 
 }  // namespace
 
+// The lookups and inserts below run for every line of every sale: kept prepared.
 std::optional<Account> find_account(db::Connection& c, std::int64_t id) {
-  auto s = c.prepare(fmt::format("SELECT {} FROM comptes WHERE id = ?1", kAccountColumns));
-  s.bind(1, id);
-  if (!s.step()) return std::nullopt;
-  return read_account(s);
+  static const std::string sql =
+      fmt::format("SELECT {} FROM comptes WHERE id = ?1", kAccountColumns);
+  auto s = c.cached(sql);
+  s->bind(1, id);
+  if (!s->step()) return std::nullopt;
+  return read_account(*s);
 }
 
 std::optional<Account> find_account_by_numero(db::Connection& c, std::int64_t boutique_id,
                                               std::string_view numero) {
-  auto s = c.prepare(fmt::format(
+  static const std::string sql = fmt::format(
       "SELECT {} FROM comptes WHERE numero = ?2 AND (boutique_id = ?1 OR boutique_id IS NULL) "
       "ORDER BY boutique_id IS NULL LIMIT 1",
-      kAccountColumns));
-  s.bind(1, boutique_id).bind(2, numero);
-  if (!s.step()) return std::nullopt;
-  return read_account(s);
+      kAccountColumns);
+  auto s = c.cached(sql);
+  s->bind(1, boutique_id).bind(2, numero);
+  if (!s->step()) return std::nullopt;
+  return read_account(*s);
 }
 
 std::optional<Journal> find_journal(db::Connection& c, std::string_view code) {
-  auto s = c.prepare("SELECT id, code, libelle FROM journaux WHERE code = ?1");
-  s.bind(1, code);
-  if (!s.step()) return std::nullopt;
-  return Journal{s.int64(0), s.text(1), s.text(2)};
+  auto s = c.cached("SELECT id, code, libelle FROM journaux WHERE code = ?1");
+  s->bind(1, code);
+  if (!s->step()) return std::nullopt;
+  return Journal{s->int64(0), s->text(1), s->text(2)};
 }
 
 std::int64_t next_piece(db::Connection& c, std::int64_t boutique_id, std::int64_t journal_id,
                         int annee) {
-  auto s = c.prepare(
+  auto s = c.cached(
       "INSERT INTO piece_sequences (boutique_id, journal_id, annee, last_value) "
       "VALUES (?1, ?2, ?3, 1) "
       "ON CONFLICT (boutique_id, journal_id, annee) DO UPDATE SET last_value = last_value + 1 "
       "RETURNING last_value");
-  s.bind(1, boutique_id).bind(2, journal_id).bind(3, annee);
-  s.step();
-  const std::int64_t value = s.int64(0);
-  s.run();
+  s->bind(1, boutique_id).bind(2, journal_id).bind(3, annee);
+  s->step();
+  const std::int64_t value = s->int64(0);
+  s->run();
   return value;
 }
 
 std::int64_t insert_entry(db::Connection& c, const StoredEntry& e) {
-  auto s = c.prepare(
+  auto s = c.cached(
       "INSERT INTO ecritures (boutique_id, journal_id, numero_piece, libelle, date_ecriture, "
       "source_type, source_id, user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  s.bind(1, e.boutique_id).bind(2, e.journal_id).bind(3, e.numero_piece).bind(4, e.libelle);
-  s.bind(5, e.date_ecriture);
+  s->bind(1, e.boutique_id).bind(2, e.journal_id).bind(3, e.numero_piece).bind(4, e.libelle);
+  s->bind(5, e.date_ecriture);
   if (e.source_type) {
-    s.bind(6, *e.source_type);
+    s->bind(6, *e.source_type);
   } else {
-    s.bind(6, nullptr);
+    s->bind(6, nullptr);
   }
   if (e.source_id) {
-    s.bind(7, *e.source_id);
+    s->bind(7, *e.source_id);
   } else {
-    s.bind(7, nullptr);
+    s->bind(7, nullptr);
   }
   if (e.user_id) {
-    s.bind(8, *e.user_id);
+    s->bind(8, *e.user_id);
   } else {
-    s.bind(8, nullptr);
+    s->bind(8, nullptr);
   }
-  s.run();
+  s->run();
   return c.last_insert_rowid();
 }
 

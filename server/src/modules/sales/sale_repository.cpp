@@ -9,12 +9,12 @@ std::int64_t insert_sale(db::Connection& c, const NewSale& s) {
 INSERT INTO ventes (boutique_id, user_id, client_id, client_nom, client_numero, adresse,
   date_vente, montant_total, remise, surplus, type_paiement, moyen_paiement, montant_recu,
   monnaie_rendue, montant_avance, montant_restant, statut, date_echeance, is_proforma,
-  offline_id, created_offline_at, ecart_client)
+  offline_id, created_offline_at, ecart_client, late_sync)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6,
   CASE WHEN ?7 = date('now') THEN strftime('%Y-%m-%dT%H:%M:%fZ', 'now')
        ELSE ?7 || 'T12:00:00.000Z' END,
   ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,
-  CASE WHEN ?18 THEN date(?7, '+30 days') END, ?19, ?20, ?21, ?22)
+  CASE WHEN ?18 THEN date(?7, '+30 days') END, ?19, ?20, ?21, ?22, ?23)
 )sql");
   st->bind(1, s.boutique_id).bind(2, s.user_id);
   if (s.client_id)
@@ -38,7 +38,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6,
     st->bind(21, *s.created_offline_at);
   else
     st->bind(21, nullptr);
-  st->bind(22, s.ecart_client);
+  st->bind(22, s.ecart_client).bind(23, s.late_sync ? 1 : 0);
   st->run();
   return c.last_insert_rowid();
 }
@@ -47,12 +47,13 @@ void insert_sale_line(db::Connection& c, const NewSaleLine& l) {
   auto st = c.cached(R"sql(
 INSERT INTO detail_ventes (vente_id, produit_id, nom_produit, quantite_milliemes,
   quantite_initiale, prix_base, surplus_unitaire, prix_unitaire, surplus, remise, montant_total,
-  prix_achat)
-VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)
+  prix_achat, prix_hors_tarif)
+VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
 )sql");
   st->bind(1, l.vente_id).bind(2, l.produit_id).bind(3, l.nom_produit).bind(4, l.quantite);
   st->bind(5, l.prix_base).bind(6, l.surplus_unitaire).bind(7, l.prix_unitaire);
   st->bind(8, l.surplus).bind(9, l.remise).bind(10, l.montant_total).bind(11, l.prix_achat);
+  st->bind(12, l.prix_hors_tarif ? 1 : 0);
   st->run();
 }
 
@@ -83,22 +84,20 @@ std::optional<std::int64_t> invoice_of(db::Connection& c, std::int64_t vente_id)
   return st->int64(0);
 }
 
-std::int64_t customer_for_phone(db::Connection& c, std::int64_t boutique_id,
-                                std::string_view telephone, std::string_view nom,
-                                std::string_view adresse) {
-  std::string digits;
-  for (const char ch : telephone) {
-    if (ch >= '0' && ch <= '9') digits += ch;
-  }
+std::optional<std::int64_t> customer_for_phone(db::Connection& c, std::int64_t boutique_id,
+                                               std::string_view cle, std::string_view telephone,
+                                               std::string_view nom, std::string_view adresse,
+                                               bool create) {
   {
     auto st = c.cached("SELECT id FROM clients WHERE boutique_id = ?1 AND telephone_cle = ?2");
-    st->bind(1, boutique_id).bind(2, digits);
+    st->bind(1, boutique_id).bind(2, cle);
     if (st->step()) return st->int64(0);
   }
+  if (!create) return std::nullopt;
   auto st = c.cached(
       "INSERT INTO clients (boutique_id, nom, telephone, telephone_cle, adresse) "
       "VALUES (?1, ?2, ?3, ?4, ?5)");
-  st->bind(1, boutique_id).bind(2, nom).bind(3, telephone).bind(4, digits).bind(5, adresse);
+  st->bind(1, boutique_id).bind(2, nom).bind(3, telephone).bind(4, cle).bind(5, adresse);
   st->run();
   return c.last_insert_rowid();
 }
@@ -120,6 +119,21 @@ std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t bo
   st->bind(1, boutique_id).bind(2, nom).bind(3, adresse);
   st->run();
   return c.last_insert_rowid();
+}
+
+CreditStanding credit_standing(db::Connection& c, std::int64_t client_id) {
+  auto st = c.cached(R"sql(
+SELECT plafond_credit,
+  (SELECT COALESCE(SUM(montant_restant), 0) FROM ventes
+   WHERE client_id = ?1 AND statut = 'credit' AND is_proforma = 0)
+FROM clients WHERE id = ?1
+)sql");
+  st->bind(1, client_id);
+  CreditStanding standing;
+  if (!st->step()) return standing;
+  if (!st->is_null(0)) standing.plafond_credit = st->int64(0);
+  standing.dette = st->int64(1);
+  return standing;
 }
 
 }  // namespace tobaro::sales

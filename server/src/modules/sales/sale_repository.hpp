@@ -32,6 +32,7 @@ struct NewSale {
   std::optional<std::string> offline_id;
   std::optional<std::string> created_offline_at;
   std::int64_t ecart_client = 0;
+  bool late_sync = false;  // synchronised into a year closed meanwhile
 };
 
 struct NewSaleLine {
@@ -46,6 +47,7 @@ struct NewSaleLine {
   std::int64_t remise = 0;
   std::int64_t montant_total = 0;
   std::int64_t prix_achat = 0;
+  bool prix_hors_tarif = false;  // synchronised at a price no longer in the product's list
 };
 
 std::int64_t insert_sale(db::Connection& c, const NewSale& sale);
@@ -57,15 +59,23 @@ std::optional<std::int64_t> find_sale_by_offline_id(db::Connection& c, std::int6
                                                     std::string_view offline_id);
 std::optional<std::int64_t> invoice_of(db::Connection& c, std::int64_t vente_id);
 
-// The shop's customer with this phone (compared on its digits), created when none has it.
-std::int64_t customer_for_phone(db::Connection& c, std::int64_t boutique_id,
-                                std::string_view telephone, std::string_view nom,
-                                std::string_view adresse);
+// The shop's customer whose phone key is `cle` (the normalised digits). With `create`, a
+// missing one is created under the typed phone.
+std::optional<std::int64_t> customer_for_phone(db::Connection& c, std::int64_t boutique_id,
+                                               std::string_view cle, std::string_view telephone,
+                                               std::string_view nom, std::string_view adresse,
+                                               bool create);
 
 // The shop's only customer of exactly that name; none when there is none or several. With
 // `create`, a missing one is created (a credit sale needs a debtor).
 std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t boutique_id,
                                               std::string_view nom, std::string_view adresse,
                                               bool create);
+
+struct CreditStanding {
+  std::optional<std::int64_t> plafond_credit;
+  std::int64_t dette = 0;  // what the customer's firm credit sales still owe
+};
+CreditStanding credit_standing(db::Connection& c, std::int64_t client_id);
 
 }  // namespace tobaro::sales

@@ -9,6 +9,7 @@
 #include "http/errors.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/stock_ledger.hpp"
+#include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/posting.hpp"
 #include "modules/sales/sale_repository.hpp"
 #include "util/decimal.hpp"
@@ -25,6 +26,36 @@ bool is_placeholder_name(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
   return name.empty() || name == "anonyme" || name == "client vetement" || name == "session pompe";
+}
+
+// The phone as the customer key: its digits, with the country code before a local number.
+std::string phone_key(std::string_view telephone) {
+  std::string digits;
+  for (const char ch : telephone) {
+    if (ch >= '0' && ch <= '9') digits += ch;
+  }
+  if (digits.size() == 8) digits.insert(0, "223");
+  return digits;
+}
+
+// "500 000 F": digits grouped by a narrow no-break space, as the screens write amounts.
+std::string grouped_francs(std::int64_t amount) {
+  const std::string digits = std::to_string(amount);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') out += "\u202f";
+    out += digits[i];
+  }
+  return out + " F";
+}
+
+// Whether sales dated in `annee` may still be posted there. The current year opens on first
+// use, as for any operation.
+bool year_open(db::Connection& c, std::int64_t boutique_id, int annee) {
+  if (const auto year = fiscal_years::find_by_year(c, boutique_id, annee)) return year->is_active;
+  if (annee != util::current_year_utc()) return false;
+  fiscal_years::ensure_current_year(c, boutique_id);
+  return true;
 }
 
 // The treasury account that receives a firm sale's money, by payment method.
@@ -72,17 +103,22 @@ std::int64_t times(std::int64_t price, std::int64_t thousandths) {
 }
 
 // The posting of a firm sale: money in on the method's account (or 411 for what is owed),
-// discounts on 7019, goods on 701 and surpluses on 7018.
+// discounts on 7019, goods on 701 and surpluses on 7018. A sale synchronised after its year
+// was closed is posted today: the closed books stay as they were.
 ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
-                         std::int64_t user_id, const std::string& day, const Amounts& a,
-                         const std::string& moyen, std::int64_t avance, std::int64_t remise) {
-  ledger::Entry entry{.boutique_id = boutique_id,
-                      .journal_code = "VT",
-                      .date_ecriture = day,
-                      .libelle = fmt::format("Vente n° {}", vente_id),
-                      .source_type = "vente",
-                      .source_id = vente_id,
-                      .user_id = user_id};
+                         std::int64_t user_id, const std::string& day, bool late_sync,
+                         const Amounts& a, const std::string& moyen, std::int64_t avance,
+                         std::int64_t remise) {
+  ledger::Entry entry{
+      .boutique_id = boutique_id,
+      .journal_code = "VT",
+      .date_ecriture = late_sync ? util::today_utc() : day,
+      .libelle = late_sync ? fmt::format("Vente n° {} du {}/{}/{} (exercice clos)", vente_id,
+                                         day.substr(8, 2), day.substr(5, 2), day.substr(0, 4))
+                           : fmt::format("Vente n° {}", vente_id),
+      .source_type = "vente",
+      .source_id = vente_id,
+      .user_id = user_id};
   const auto debit = [&](std::string_view compte, std::int64_t amount) {
     if (amount > 0) {
       entry.lignes.push_back(
@@ -121,6 +157,7 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
 
     // Products, prices and amounts on our side; the embedded product is the screen's copy.
     std::vector<catalog::ProductRow> products;
+    std::vector<bool> hors_tarif;
     Amounts a;
     http::Json errors = http::Json::object();
     for (std::size_t i = 0; i < record.lignes.size(); ++i) {
@@ -142,6 +179,7 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
         errors[prefix + "prix"] = http::Json::array(
             {fmt::format("Le prix de « {} » ne correspond pas à son tarif.", product->nom)});
       }
+      hors_tarif.push_back(!listed);
       if (line.remise_unitaire > line.prix + line.surplus_unitaire) {
         errors[prefix + "remise_unitaire"] = http::Json::array(
             {fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
@@ -188,6 +226,17 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
       }
     }
     const std::string day = sale_day(record.date, channel);
+    // Online the till can still change the date; a queued sale already happened, so it is
+    // kept on its own day and marked.
+    bool late_sync = false;
+    if (!record.is_proforma) {
+      const int annee = std::stoi(day.substr(0, 4));
+      if (online) {
+        fiscal_years::check_open(c, boutique_id, annee);
+      } else {
+        late_sync = !year_open(c, boutique_id, annee);
+      }
+    }
 
     NewSale sale{.boutique_id = boutique_id,
                  .user_id = caller.user_id,
@@ -204,7 +253,8 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
                  .is_proforma = record.is_proforma,
                  .offline_id = record.offline_id,
                  .created_offline_at = record.created_offline_at,
-                 .ecart_client = util::divide_rounded(ecart, kThousandth)};
+                 .ecart_client = util::divide_rounded(ecart, kThousandth),
+                 .late_sync = late_sync};
     if (record.is_proforma) {
       sale.statut = "proforma";
       sale.montant_restant = a.net;
@@ -221,13 +271,25 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
         sale.monnaie_rendue = std::max<std::int64_t>(0, record.montant_recu - a.net);
       }
     }
-    if (!record.is_proforma && !is_placeholder_name(record.client_nom)) {
-      if (!record.client_numero.empty()) {
-        sale.client_id = customer_for_phone(c, boutique_id, record.client_numero, sale.client_nom,
-                                            record.adresse);
-      } else {
+    // A placeholder name never becomes a customer, but a phone still finds one.
+    if (!record.is_proforma) {
+      const std::string cle = phone_key(record.client_numero);
+      const bool placeholder = is_placeholder_name(record.client_nom);
+      if (!cle.empty()) {
+        sale.client_id = customer_for_phone(c, boutique_id, cle, record.client_numero,
+                                            sale.client_nom, record.adresse, !placeholder);
+      } else if (!placeholder) {
         sale.client_id =
             customer_for_name(c, boutique_id, sale.client_nom, record.adresse, type == "credit");
+      }
+    }
+    // The ceiling guards new debt taken at the till; a queued sale has already been handed over.
+    if (online && sale.client_id && sale.montant_restant > 0 && type == "credit") {
+      const CreditStanding standing = credit_standing(c, *sale.client_id);
+      if (standing.plafond_credit && *standing.plafond_credit > 0 &&
+          standing.dette + sale.montant_restant > *standing.plafond_credit) {
+        throw http::ApiError(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
+                                              grouped_francs(*standing.plafond_credit)));
       }
     }
     const std::int64_t vente_id = insert_sale(c, sale);
@@ -247,7 +309,8 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
                                       .surplus = times(line.surplus_unitaire, line.quantite),
                                       .remise = remise,
                                       .montant_total = times(prix_unitaire, line.quantite) - remise,
-                                      .prix_achat = product.prix_achat});
+                                      .prix_achat = product.prix_achat,
+                                      .prix_hors_tarif = hors_tarif[i]});
       if (record.is_proforma) continue;
       const catalog::StockAfter after = catalog::apply_stock_change(
           c, catalog::StockChange{.boutique_id = boutique_id,
@@ -273,8 +336,8 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
     insert_invoice(c, boutique_id, vente_id);
     result.facture_id = vente_id;
     if (a.brut > 0) {
-      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, a, moyen,
-                                       avance, record.remise));
+      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, late_sync, a,
+                                       moyen, avance, record.remise));
     }
     return result;
   });

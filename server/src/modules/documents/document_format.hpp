@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tobaro::documents {
+
+// Between groups of thousands: NARROW NO-BREAK SPACE, so an amount never breaks over lines.
+inline constexpr std::string_view kGroupSeparator = "\u202F";
+
+// A whole number with its thousands grouped: 1234567 → "1 234 567", -1000 → "-1 000".
+std::string group_thousands(std::int64_t value);
+
+// An amount followed by its unit: 2500 → "2 500 FCFA" (unit "F" on narrow columns).
+std::string money(std::int64_t francs, std::string_view unit = "FCFA");
+
+// Thousandths as the quantity column shows them: 2500 → "2,5", 3000 → "3".
+std::string quantity(std::int64_t thousandths);
+
+// "FAC-" + year + "-" + the sale id on at least five digits: (2025, 42) → "FAC-2025-00042".
+std::string invoice_number(int year, std::int64_t id);
+
+// Date and time parts of an instant written "YYYY-MM-DDTHH:MM…", "YYYY-MM-DD HH:MM…" or
+// "YYYY-MM-DD" (midnight); none for anything else.
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+std::optional<DateTime> parse_instant(std::string_view text);
+std::string day_month_year(const DateTime& at);       // "05/01/2025"
+std::string day_month_year_time(const DateTime& at);  // "05/01/2025 14:07"
+
+// The label of a payment method, matched without case; an unknown one in capitals, an empty
+// one falls back to the status, then to cash.
+std::string payment_label(std::string_view moyen_paiement, std::string_view statut = {});
+
+}  // namespace tobaro::documents

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "modules/documents/pdf_canvas.hpp"
+#include "modules/invoices/invoice_data.hpp"
+
+namespace tobaro::documents {
+
+// Renders documents one at a time over a font setup kept for the life of the service: the
+// first document pays for loading the fonts, the next ones do not.
+class DocumentRenderer {
+ public:
+  DocumentRenderer() = default;
+
+  std::string invoice(const invoices::InvoiceData& data);
+
+  // Draws a sample document, so that the first real one is served warm.
+  void warm_up();
+
+ private:
+  std::mutex mutex_;
+  TextEngine text_;
+};
+
+}  // namespace tobaro::documents

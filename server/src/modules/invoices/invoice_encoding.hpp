@@ -1,0 +1,11 @@
+#pragma once
+
+#include "http/json.hpp"
+#include "modules/invoices/invoice_data.hpp"
+
+namespace tobaro::invoices {
+
+// InvoiceData as the invoice view reads it. Missing optional shop numbers are null.
+http::Json invoice_to_json(const InvoiceData& data);
+
+}  // namespace tobaro::invoices
