@@ -1,12 +1,10 @@
 // IndexedDB write time of 1 000 queued sales, measured in Debian's Chromium
 // (headless, on a fresh profile). Run: npm run bench:offline
-import { mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'esbuild';
-import { chromium } from 'playwright-core';
+
+import { launchBenchChromium } from './bench-chromium.mjs';
 
 const entry = fileURLToPath(new URL('./queue-sales-page.ts', import.meta.url));
 const bundle = await build({ entryPoints: [entry], bundle: true, format: 'esm', target: 'es2022', write: false, logLevel: 'warning' });
@@ -25,12 +23,7 @@ const server = createServer((request, response) => {
 await new Promise((done) => server.listen(0, '127.0.0.1', done));
 const { port } = server.address();
 
-const profile = await mkdtemp(join(tmpdir(), 'tobaro-bench-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM_BIN || '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const { context, close } = await launchBenchChromium('tobaro-bench-');
 try {
   const page = await context.newPage();
   await page.goto(`http://127.0.0.1:${port}/`);
@@ -43,7 +36,6 @@ try {
   console.log(`${r.sales} ventes en file (3 lignes, stock local baissé par ligne) : ${ms(r.writeMs)} (${ms(r.perSaleMs)} par vente)`);
   console.log(`comptage des opérations en attente : ${ms(r.countMs)} ; lecture des ${r.sales} ventes : ${ms(r.readMs)} ; liste locale des produits : ${ms(r.productListMs)}`);
 } finally {
-  await context.close();
-  await rm(profile, { recursive: true, force: true });
+  await close();
   server.close();
 }

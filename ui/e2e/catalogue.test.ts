@@ -1,8 +1,9 @@
 import type { Page } from 'playwright-core';
 
 import { signIn, waitForRoute, waitForToast } from './app-page';
-import { openBrowser, type Browser } from './browser';
+import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
+import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 
 const owner = { name: 'Awa Traoré', email: 'awa@example.ml', password: 'Karite-2025!', nom: 'Quincaillerie du Fleuve', natureSlug: 'default' };
@@ -30,15 +31,10 @@ describe('the catalogue of a shop, end to end', () => {
   beforeAll(async () => {
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
-    browser = await openBrowser();
-    page = await browser.context.newPage();
-    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+    ({ browser, page } = await openInterface(service.baseUrl));
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await service?.stop();
-  });
+  afterAll(() => closeInterface(browser, service));
 
   it('creates a category, then a product with a picture in it', async () => {
     await signIn(page, owner.email, owner.password);

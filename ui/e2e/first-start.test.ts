@@ -12,8 +12,9 @@ import {
   waitForRoute,
   waitForToast,
 } from './app-page';
-import { openBrowser, type Browser } from './browser';
+import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
+import { closeInterface, openInterface } from './open-interface';
 import { setupStatus } from './setup-api';
 
 // One service for this file: the steps follow one owner from the first start on.
@@ -26,15 +27,10 @@ describe('first start of a fresh service', () => {
 
   beforeAll(async () => {
     service = await startFreshService();
-    browser = await openBrowser();
-    page = await browser.context.newPage();
-    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+    ({ browser, page } = await openInterface(service.baseUrl));
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await service?.stop();
-  });
+  afterAll(() => closeInterface(browser, service));
 
   it('creates the owner and lands on /accueil with the only shop selected and themed', async () => {
     await waitForRoute(page, '/login');

@@ -6,47 +6,21 @@ import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 
 import { signIn, waitForRoute, waitForToast } from './app-page';
-import { openBrowser, type Browser } from './browser';
+import { authorisedHeaders, createProduct, openApiSession, type ApiSession } from './api-session';
+import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
-import { createOwner, shopIdByName } from './setup-api';
+import { closeInterface, openInterface } from './open-interface';
+import { createOwner } from './setup-api';
 
 const run = promisify(execFile);
 const owner = { name: 'Fanta Koné', email: 'fanta@example.ci', password: 'Attieke-2025!', nom: 'Boutique Plateau', natureSlug: 'default' };
-
-/** The service calls of a signed-in user with the shop chosen. */
-interface Session {
-  readonly token: string;
-  readonly shopId: number;
-}
-
-async function openSession(baseUrl: string): Promise<Session> {
-  const login = await fetch(`${baseUrl}/api/login`, {
-    method: 'POST',
-    headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: owner.email, password: owner.password }),
-  });
-  const { access_token } = (await login.json()) as { access_token: string };
-  return { token: access_token, shopId: await shopIdByName(baseUrl, owner.email, owner.password, owner.nom) };
-}
-
-function headers(session: Session): Record<string, string> {
-  return { Accept: 'application/json', Authorization: `Bearer ${session.token}`, 'X-Boutique-Id': String(session.shopId) };
-}
-
-async function createProduct(baseUrl: string, session: Session, nom: string, prix: number): Promise<number> {
-  const form = new FormData();
-  for (const [k, v] of Object.entries({ nom, quantite: '20', prix_vente: String(prix), prix_achat: String(prix - 400) })) form.append(k, v);
-  const answer = await fetch(`${baseUrl}/api/produits`, { method: 'POST', headers: headers(session), body: form });
-  if (answer.status !== 201) throw new Error(`POST /api/produits answered ${answer.status}: ${await answer.text()}`);
-  return ((await answer.json()) as { id: number }).id;
-}
 
 const today = () => new Date().toISOString().slice(0, 10);
 
 /** Records a sale of `quantite` units at `prix` with a global discount, as the sale screen sends it. */
 async function recordSale(
   baseUrl: string,
-  session: Session,
+  session: ApiSession,
   product: number,
   sale: { prix: number; quantite: number; remise: number; credit?: { avance: number } },
 ): Promise<number> {
@@ -81,7 +55,7 @@ async function recordSale(
   };
   const answer = await fetch(`${baseUrl}/api/ventes`, {
     method: 'POST',
-    headers: { ...headers(session), 'Content-Type': 'application/json' },
+    headers: { ...authorisedHeaders(session), 'Content-Type': 'application/json' },
     body: JSON.stringify(body),
   });
   if (answer.status !== 201) throw new Error(`POST /api/ventes answered ${answer.status}: ${await answer.text()}`);
@@ -108,24 +82,21 @@ describe('the invoice of a recorded sale, end to end', () => {
   let service: FreshService;
   let browser: Browser;
   let page: Page;
-  let session: Session;
+  let session: ApiSession;
   let product: number;
   let downloads: string;
 
   beforeAll(async () => {
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
-    session = await openSession(service.baseUrl);
-    product = await createProduct(service.baseUrl, session, 'Sac de riz 25 kg', 12500);
+    session = await openApiSession(service.baseUrl, owner);
+    product = await createProduct(service.baseUrl, session, { nom: 'Sac de riz 25 kg', quantite: 20, prix_vente: 12500, prix_achat: 12500 - 400 });
     downloads = await mkdtemp(join(tmpdir(), 'tobaro-invoice-'));
-    browser = await openBrowser();
-    page = await browser.context.newPage();
-    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+    ({ browser, page } = await openInterface(service.baseUrl));
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await service?.stop();
+    await closeInterface(browser, service);
     if (downloads) await rm(downloads, { recursive: true, force: true });
   });
 

@@ -4,9 +4,11 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 
 import { signIn, toastTexts, waitForRoute, waitForToast } from './app-page';
-import { openBrowser, type Browser } from './browser';
+import { authorisedHeaders, createProduct, openApiSession, type ApiSession } from './api-session';
+import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
-import { createOwner, shopIdByName } from './setup-api';
+import { closeInterface, openInterface } from './open-interface';
+import { createOwner } from './setup-api';
 
 const owner = { name: 'Fatoumata Keïta', email: 'fatou@example.ml', password: 'Niger-2025!', nom: 'Alimentation du Marché', natureSlug: 'default' };
 const savon = { nom: 'Savon Karité', reference: 'SAV-01', quantite: 10, prix: 500 };
@@ -14,40 +16,14 @@ const riz = { nom: 'Riz parfumé 5 kg', reference: 'RIZ-5', quantite: 8, prix: 4
 const resultsDir = fileURLToPath(new URL('../test-results', import.meta.url));
 const QUEUED_TEXT = 'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.';
 
-interface Api {
-  readonly token: string;
-  readonly shop: number;
-}
-
-async function apiSession(baseUrl: string): Promise<Api> {
-  const login = await fetch(`${baseUrl}/api/login`, {
-    method: 'POST',
-    headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: owner.email, password: owner.password }),
-  });
-  const { access_token } = (await login.json()) as { access_token: string };
-  return { token: access_token, shop: await shopIdByName(baseUrl, owner.email, owner.password, owner.nom) };
-}
-
-function headers(api: Api): Record<string, string> {
-  return { Accept: 'application/json', Authorization: `Bearer ${api.token}`, 'X-Boutique-Id': String(api.shop) };
-}
-
-async function createProduct(baseUrl: string, api: Api, p: typeof savon): Promise<void> {
-  const form = new FormData();
-  form.set('nom', p.nom);
-  form.set('reference', p.reference);
-  form.set('quantite', String(p.quantite));
-  form.set('prix_achat', String(p.prix / 2));
-  form.set('prix_vente', String(p.prix));
-  form.set('prix_detail', String(p.prix));
-  const answer = await fetch(`${baseUrl}/api/produits`, { method: 'POST', headers: headers(api), body: form });
-  if (answer.status !== 200 && answer.status !== 201) throw new Error(`POST /api/produits answered ${answer.status}: ${await answer.text()}`);
+/** A product as the product form sends it. */
+function productFields(p: typeof savon): Record<string, string | number> {
+  return { nom: p.nom, reference: p.reference, quantite: p.quantite, prix_achat: p.prix / 2, prix_vente: p.prix, prix_detail: p.prix };
 }
 
 /** The stock of a product as the service has it. */
-async function serviceStock(baseUrl: string, api: Api, nom: string): Promise<number> {
-  const answer = await fetch(`${baseUrl}/api/produits`, { headers: headers(api) });
+async function serviceStock(baseUrl: string, api: ApiSession, nom: string): Promise<number> {
+  const answer = await fetch(`${baseUrl}/api/produits`, { headers: authorisedHeaders(api) });
   const body = (await answer.json()) as { nom: string; stock?: { quantite?: number | string } }[] | { data: { nom: string; stock?: { quantite?: number | string } }[] };
   const product = (Array.isArray(body) ? body : body.data).find((p) => p.nom === nom);
   return Number(product?.stock?.quantite);
@@ -99,23 +75,18 @@ describe('the point of sale, end to end', () => {
   let service: FreshService;
   let browser: Browser;
   let page: Page;
-  let api: Api;
+  let api: ApiSession;
 
   beforeAll(async () => {
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
-    api = await apiSession(service.baseUrl);
-    await createProduct(service.baseUrl, api, savon);
-    await createProduct(service.baseUrl, api, riz);
-    browser = await openBrowser();
-    page = await browser.context.newPage();
-    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+    api = await openApiSession(service.baseUrl, owner);
+    await createProduct(service.baseUrl, api, productFields(savon));
+    await createProduct(service.baseUrl, api, productFields(riz));
+    ({ browser, page } = await openInterface(service.baseUrl));
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await service?.stop();
-  });
+  afterAll(() => closeInterface(browser, service));
 
   it('records a cash sale with a line discount and a global discount', async () => {
     await signIn(page, owner.email, owner.password);

@@ -30,20 +30,3 @@ export async function createOwner(
   }
   return nature;
 }
-
-/** The id of one of a user's shops, by name, read through the service as that user. */
-export async function shopIdByName(baseUrl: string, email: string, password: string, nom: string): Promise<number> {
-  const login = await fetch(`${baseUrl}/api/login`, {
-    method: 'POST',
-    headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email, password }),
-  });
-  const { access_token } = (await login.json()) as { access_token: string };
-  const answer = await fetch(`${baseUrl}/api/boutiques`, {
-    headers: { Accept: 'application/json', Authorization: `Bearer ${access_token}` },
-  });
-  const body = (await answer.json()) as { id: number; nom: string }[] | { data: { id: number; nom: string }[] };
-  const shop = (Array.isArray(body) ? body : body.data).find((s) => s.nom === nom);
-  if (!shop) throw new Error(`shop ${nom} not listed: ${JSON.stringify(body)}`);
-  return shop.id;
-}

@@ -4,9 +4,11 @@ import { fileURLToPath } from 'node:url';
 import type { Page, Request, Response } from 'playwright-core';
 
 import { routePath, shownScreen, signIn, signOutFromShell, stored, toastTexts, waitForRoute, waitForToast } from './app-page';
-import { openBrowser, type Browser } from './browser';
+import { shopIdByName } from './api-session';
+import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
-import { createOwner, shopIdByName } from './setup-api';
+import { closeInterface, openInterface } from './open-interface';
+import { createOwner } from './setup-api';
 import { createShop, createUser } from './tobaro-cli';
 
 const resultsDir = fileURLToPath(new URL('../test-results', import.meta.url));
@@ -159,16 +161,10 @@ describe('the shell', () => {
         permissions: [...permissions],
       });
     }
-    browser = await openBrowser();
-    page = await browser.context.newPage();
-    await page.emulateMedia({ colorScheme: 'light' });
-    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+    ({ browser, page } = await openInterface(service.baseUrl, { colorScheme: 'light' }));
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await service?.stop();
-  });
+  afterAll(() => closeInterface(browser, service));
 
   describe.each(expectedMenus)('side menu of %s (%s) on a %s shop', (role, email, nature, expected) => {
     it('shows exactly the entries of its role, permissions and nature', async () => {

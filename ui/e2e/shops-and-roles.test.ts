@@ -1,32 +1,16 @@
 import type { Page, Request } from 'playwright-core';
 
 import { routePath, shownScreen, signIn, stored, themeVariable, waitForRoute, waitForToast } from './app-page';
-import { openBrowser, type Browser } from './browser';
+import { shopIdByName } from './api-session';
+import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
+import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 import { createShop, createUser } from './tobaro-cli';
 
 const owner = { name: 'Moussa Diallo', email: 'moussa@example.ml', password: 'Baobab-2025!', nom: 'Boutique Centrale', natureSlug: 'default' };
 const seller = { name: 'Fatou Sow', email: 'fatou@example.ml', password: 'Caisse-2025!' };
 const annexe = 'Annexe Tissus';
-
-/** The owner's first shop id, read through the service as the owner. */
-async function firstShopId(baseUrl: string): Promise<number> {
-  const login = await fetch(`${baseUrl}/api/login`, {
-    method: 'POST',
-    headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: owner.email, password: owner.password }),
-  });
-  const { access_token } = (await login.json()) as { access_token: string };
-  const answer = await fetch(`${baseUrl}/api/boutiques`, {
-    headers: { Accept: 'application/json', Authorization: `Bearer ${access_token}` },
-  });
-  const body = (await answer.json()) as { id: number; nom: string }[] | { data: { id: number; nom: string }[] };
-  const shops = Array.isArray(body) ? body : body.data;
-  const shop = shops.find((s) => s.nom === owner.nom);
-  if (!shop) throw new Error(`first shop not listed: ${JSON.stringify(body)}`);
-  return shop.id;
-}
 
 describe('an owner with two shops and a seller', () => {
   let service: FreshService;
@@ -38,17 +22,12 @@ describe('an owner with two shops and a seller', () => {
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
     annexeId = await createShop(service.binary, service.database, { ownerEmail: owner.email, nom: annexe, nature: 'vetement' });
-    const centrale = await firstShopId(service.baseUrl);
+    const centrale = await shopIdByName(service.baseUrl, owner.email, owner.password, owner.nom);
     await createUser(service.binary, service.database, { ...seller, role: 'vendeur', boutiqueId: centrale });
-    browser = await openBrowser();
-    page = await browser.context.newPage();
-    await page.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
+    ({ browser, page } = await openInterface(service.baseUrl));
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await service?.stop();
-  });
+  afterAll(() => closeInterface(browser, service));
 
   it('shows the owner the selection grid and enters the chosen shop with its nature', async () => {
     await signIn(page, owner.email, owner.password);
