@@ -13,30 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_service.hpp"
 #include "catalogue_seed.hpp"
-#include "support/http_client.hpp"
-#include "support/server_process.hpp"
-#include "support/temp_dir.hpp"
 
 namespace {
 
 using nlohmann::json;
-using tobaro::testing::HttpClient;
 using Clock = std::chrono::steady_clock;
-
-json post(HttpClient& client, const std::string& target, const json& body) {
-  const auto response =
-      client.request("POST", target, {{"Content-Type", "application/json"}}, body.dump());
-  json answer = json::parse(response.body, nullptr, false);
-  if (answer.is_discarded()) answer = json::object();
-  answer["_status"] = response.status;
-  return answer;
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
-}
+namespace bench = tobaro::bench;
 
 }  // namespace
 
@@ -50,37 +34,18 @@ int main(int argc, char** argv) {
     if (flag == "--products") products = std::stoi(argv[i + 1]);
     if (flag == "--requests") requests = std::stoi(argv[i + 1]);
   }
-  setenv("TOBARO_SERVER_BINARY", server.c_str(), 1);
 
-  tobaro::testing::TempDir dir;
-  const std::string database = (dir / "db.sqlite").string();
-  tobaro::testing::ServerProcess process({"serve", "--listen", "127.0.0.1:0", "--database",
-                                          database, "--storage", (dir / "storage").string(),
-                                          "--log-level", "debug"});
-  HttpClient client(process.port());
-  const json owner = post(client, "/api/setup/owner",
-                          {{"name", "Banc d'essai"},
-                           {"email", "banc@exemple.com"},
-                           {"password", "motdepasse-1"},
-                           {"nom", "Boutique Banc"},
-                           {"nature_id", 1}});
-  const json login =
-      post(client, "/api/login", {{"email", "banc@exemple.com"}, {"password", "motdepasse-1"}});
-  if (owner["_status"] != 201 || login["_status"] != 200) {
-    std::fprintf(stderr, "mise en place impossible : %s %s\n", owner.dump().c_str(),
-                 login.dump().c_str());
-    return 1;
-  }
-  const std::int64_t shop = owner["boutique"]["id"];
+  bench::BenchService service(server, {"--log-level", "debug"});
+  auto& client = service.client();
+  const auto owner = bench::provision_owner(client);
+  if (!owner) return 1;
   const auto seeding = Clock::now();
-  if (!tobaro::bench::seed_catalogue(database, shop, products)) return 1;
+  if (!bench::seed_catalogue(service.database(), owner->shop, products)) return 1;
   std::printf("%d produits insérés en %.1f s\n", products,
               std::chrono::duration<double>(Clock::now() - seeding).count());
 
-  const tobaro::testing::HeaderList headers{
-      {"Authorization", "Bearer " + login["access_token"].get<std::string>()},
-      {"X-Boutique-Id", std::to_string(shop)},
-      {"Accept", "application/json"}};
+  tobaro::testing::HeaderList headers = owner->headers();
+  headers.emplace_back("Accept", "application/json");
   // Warm: statements prepared, pages cached, token touched.
   std::size_t bytes = 0;
   for (int i = 0; i < 3; ++i) bytes = client.get("/api/produits", headers).body.size();
@@ -97,7 +62,7 @@ int main(int argc, char** argv) {
   }
   // The service's own times, from its log lines "GET /api/produits → 200 (12.34 ms)".
   std::vector<double> service_times;
-  const std::string log = process.output();
+  const std::string log = service.process().output();
   const std::string marker = "GET /api/produits → 200 (";
   for (auto at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
     service_times.push_back(std::stod(log.substr(at + marker.size())));
@@ -105,7 +70,7 @@ int main(int argc, char** argv) {
   if (service_times.size() >= static_cast<std::size_t>(requests)) {
     service_times.erase(service_times.begin(), service_times.end() - requests);
     std::printf("au service : p50 %.1f ms, p90 %.1f ms, max %.1f ms\n",
-                percentile(service_times, 0.5), percentile(service_times, 0.9),
+                bench::percentile(service_times, 0.5), bench::percentile(service_times, 0.9),
                 *std::max_element(service_times.begin(), service_times.end()));
   }
   const auto last = client.get("/api/produits", headers);
@@ -115,8 +80,8 @@ int main(int argc, char** argv) {
   std::printf(
       "GET /api/produits, %d produits, %.1f Mio, au client : p50 %.1f ms, p90 %.1f ms, max "
       "%.1f ms (%d requêtes, lecture complète sur la boucle locale)%s\n",
-      products, static_cast<double>(bytes) / (1024 * 1024), percentile(times, 0.5),
-      percentile(times, 0.9), *std::max_element(times.begin(), times.end()), requests,
+      products, static_cast<double>(bytes) / (1024 * 1024), bench::percentile(times, 0.5),
+      bench::percentile(times, 0.9), *std::max_element(times.begin(), times.end()), requests,
       correct ? "" : " — RÉPONSE INCORRECTE");
   return correct ? 0 : 1;
 }

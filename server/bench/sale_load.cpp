@@ -8,33 +8,20 @@
 // Exits 1 when an answer is not 201 or the database does not hold exactly the sales answered.
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_service.hpp"
 #include "catalogue_seed.hpp"
 #include "loopback_load.hpp"
-#include "support/http_client.hpp"
-#include "support/server_process.hpp"
-#include "support/temp_dir.hpp"
 
 namespace {
 
 using nlohmann::json;
-using tobaro::testing::HttpClient;
-
-json post(HttpClient& client, const std::string& target, const json& body) {
-  const auto response =
-      client.request("POST", target, {{"Content-Type", "application/json"}}, body.dump());
-  json answer = json::parse(response.body, nullptr, false);
-  if (answer.is_discarded()) answer = json::object();
-  answer["_status"] = response.status;
-  return answer;
-}
+namespace bench = tobaro::bench;
 
 // Plain SQL on the file beside the running service (WAL: it does not block it).
 bool sql(const std::string& database, const std::string& statement,
@@ -58,19 +45,12 @@ bool sql(const std::string& database, const std::string& statement,
   return ok;
 }
 
-// The screen's own date: the device's UTC clock as "YYYY-MM-DD HH:MM:SS".
-std::string now_utc() {
-  const std::time_t now = std::time(nullptr);
-  char text[20];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::gmtime(&now));
-  return text;
-}
-
 // Cash sales of `lines` distinct products each, one unit per line at the retail price.
 std::vector<std::string> sale_bodies(const std::vector<std::vector<std::int64_t>>& products,
                                      int lines, int count) {
   std::vector<std::string> bodies;
-  const std::string date = now_utc();
+  // The screen's own date: the device's UTC clock.
+  const std::string date = bench::utc_now("%Y-%m-%d %H:%M:%S");
   for (int s = 0; s < count; ++s) {
     json cart = json::array();
     std::int64_t total = 0;
@@ -78,31 +58,11 @@ std::vector<std::string> sale_bodies(const std::vector<std::vector<std::int64_t>
       const auto& product = products[(s * 7 + k * 31) % products.size()];
       const std::int64_t id = product[0];
       const std::int64_t prix = product[1];
-      cart.push_back({{"produits", {{"id", id}, {"nom", "Article"}, {"stock", {{"quantite", 5}}}}},
-                      {"prix", prix},
-                      {"surplus_unitaire", 0},
-                      {"remise_unitaire", 0},
-                      {"prix_vendu", prix},
-                      {"quantite", 1},
-                      {"montant", prix}});
+      cart.push_back(
+          bench::cart_line({{"id", id}, {"nom", "Article"}, {"stock", {{"quantite", 5}}}}, prix));
       total += prix;
     }
-    bodies.push_back(json{
-        {"produits", cart},
-        {"montant_total", total},
-        {"date", date},
-        {"remise", 0},
-        {"surplus", 0},
-        {"client_nom", "ANONYME"},
-        {"client_numero", ""},
-        {"adresse", ""},
-        {"type_paiement", "contant"},
-        {"moyen_paiement", "especes"},
-        {"montant_recu", total},
-        {"monnaie_rendue", 0},
-        {"montant_avance", 0},
-        {"is_proforma",
-         false}}.dump());
+    bodies.push_back(bench::cash_sale(cart, total, date).dump());
   }
   return bodies;
 }
@@ -127,38 +87,16 @@ int main(int argc, char** argv) {
     if (flag == "--synchronous") synchronous = argv[i + 1];
     if (flag == "--threads") threads = argv[i + 1];
   }
-  setenv("TOBARO_SERVER_BINARY", server.c_str(), 1);
 
-  tobaro::testing::TempDir dir;
-  const std::string database = (dir / "db.sqlite").string();
-  std::vector<std::string> serve{"serve",
-                                 "--listen",
-                                 "127.0.0.1:0",
-                                 "--database",
-                                 database,
-                                 "--storage",
-                                 (dir / "storage").string(),
-                                 "--synchronous",
-                                 synchronous};
+  std::vector<std::string> serve{"--synchronous", synchronous};
   if (!threads.empty()) serve.insert(serve.end(), {"--threads", threads});
-  tobaro::testing::ServerProcess process(serve);
-  HttpClient client(process.port());
-  const json owner = post(client, "/api/setup/owner",
-                          {{"name", "Banc d'essai"},
-                           {"email", "banc@exemple.com"},
-                           {"password", "motdepasse-1"},
-                           {"nom", "Boutique Banc"},
-                           {"nature_id", 1}});
-  const json login =
-      post(client, "/api/login", {{"email", "banc@exemple.com"}, {"password", "motdepasse-1"}});
-  if (owner["_status"] != 201 || login["_status"] != 200) {
-    std::fprintf(stderr, "mise en place impossible : %s %s\n", owner.dump().c_str(),
-                 login.dump().c_str());
-    return 1;
-  }
-  const std::int64_t shop = owner["boutique"]["id"];
+  bench::BenchService service(server, serve);
+  const auto owner = bench::provision_owner(service.client());
+  if (!owner) return 1;
+  const std::string& database = service.database();
+  const std::int64_t shop = owner->shop;
   std::vector<std::vector<std::int64_t>> catalogue;
-  if (!tobaro::bench::seed_catalogue(database, shop, products) ||
+  if (!bench::seed_catalogue(database, shop, products) ||
       !sql(database, "UPDATE stocks SET quantite_milliemes = 1000000000000 WHERE boutique_id = " +
                          std::to_string(shop)) ||
       !sql(database,
@@ -169,18 +107,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const tobaro::bench::LoadRequest request{
-      .method = "POST",
-      .target = "/api/ventes",
-      .headers = {{"Authorization", "Bearer " + login["access_token"].get<std::string>()},
-                  {"X-Boutique-Id", std::to_string(shop)},
-                  {"Content-Type", "application/json"},
-                  {"Accept", "application/json"}},
-      .bodies = sale_bodies(catalogue, lines, 512),
-      .expected_status = 201};
+  bench::LoadRequest request{.method = "POST",
+                             .target = "/api/ventes",
+                             .headers = owner->headers(),
+                             .bodies = sale_bodies(catalogue, lines, 512),
+                             .expected_status = 201};
+  request.headers.insert(request.headers.end(),
+                         {{"Content-Type", "application/json"}, {"Accept", "application/json"}});
   // Warm: statements prepared, pages cached, token touched.
-  const auto warm = tobaro::bench::run_load(process.port(), connections, 1.0, request);
-  const auto load = tobaro::bench::run_load(process.port(), connections, seconds, request);
+  const auto warm = bench::run_load(service.port(), connections, 1.0, request);
+  const auto load = bench::run_load(service.port(), connections, seconds, request);
 
   std::vector<std::vector<std::int64_t>> recorded;
   sql(database, "SELECT COUNT(*) FROM ventes", &recorded);
@@ -199,6 +135,6 @@ int main(int argc, char** argv) {
   const bool fast = load.per_second() >= 1000 && load.p99_ms < 40;
   std::printf("Objectif ≥ 1000 ventes/s et p99 < 40 ms : %s ; réponses : %s\n",
               fast ? "atteint" : "NON ATTEINT", correct ? "correctes" : "INCORRECTES");
-  process.stop();
+  service.process().stop();
   return correct ? 0 : 1;
 }

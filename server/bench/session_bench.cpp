@@ -16,28 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "bench_service.hpp"
 #include "loopback_load.hpp"
-#include "support/http_client.hpp"
-#include "support/server_process.hpp"
-#include "support/temp_dir.hpp"
 
 namespace {
 
 using nlohmann::json;
 using tobaro::testing::HttpClient;
 using Clock = std::chrono::steady_clock;
+namespace bench = tobaro::bench;
 
 double elapsed_ms(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-json post(HttpClient& client, const std::string& target, const json& body) {
-  const auto response =
-      client.request("POST", target, {{"Content-Type", "application/json"}}, body.dump());
-  json answer = json::parse(response.body, nullptr, false);
-  if (answer.is_discarded()) answer = json::object();
-  answer["_status"] = response.status;
-  return answer;
 }
 
 }  // namespace
@@ -52,21 +42,13 @@ int main(int argc, char** argv) {
     if (flag == "--connections") connections = std::stoi(argv[i + 1]);
     if (flag == "--seconds") seconds = std::stod(argv[i + 1]);
   }
-  setenv("TOBARO_SERVER_BINARY", server.c_str(), 1);
 
-  tobaro::testing::TempDir dir;
-  const std::string database = (dir / "db.sqlite").string();
-  tobaro::testing::ServerProcess process({"serve", "--listen", "127.0.0.1:0", "--database",
-                                          database, "--storage", (dir / "storage").string()});
-  HttpClient client(process.port());
+  bench::BenchService service(server);
+  HttpClient& client = service.client();
+  const std::string& database = service.database();
   bool correct = true;
 
-  const json owner = post(client, "/api/setup/owner",
-                          {{"name", "Banc d'essai"},
-                           {"email", "banc@exemple.com"},
-                           {"password", "motdepasse-1"},
-                           {"nom", "Boutique Banc"},
-                           {"nature_id", 1}});
+  const json owner = bench::create_owner(client);
   if (owner["_status"] != 201) {
     std::fprintf(stderr, "création du propriétaire impossible : %s\n", owner.dump().c_str());
     return 1;
@@ -89,8 +71,8 @@ int main(int argc, char** argv) {
   std::string token;
   for (int i = 0; i < 5; ++i) {
     const auto started = Clock::now();
-    const json login =
-        post(client, "/api/login", {{"email", "caisse0@exemple.com"}, {"password", "secret-123"}});
+    const json login = bench::post_json(
+        client, "/api/login", {{"email", "caisse0@exemple.com"}, {"password", "secret-123"}});
     login_ms.push_back(elapsed_ms(started));
     if (login["_status"] != 200) correct = false;
     token = login.value("access_token", "");
@@ -102,9 +84,9 @@ int main(int argc, char** argv) {
       {"Authorization", "Bearer " + token},
       {"X-Boutique-Id", std::to_string(shop)},
       {"Accept", "application/json"}};
-  tobaro::bench::run_load(process.port(), connections, 1.0, "/api/user/check-status", headers);
-  const auto load = tobaro::bench::run_load(process.port(), connections, seconds,
-                                            "/api/user/check-status", headers);
+  bench::run_load(service.port(), connections, 1.0, "/api/user/check-status", headers);
+  const auto load =
+      bench::run_load(service.port(), connections, seconds, "/api/user/check-status", headers);
   if (load.errors != 0) correct = false;
 
   // 3. Concurrent logins: 16 at once over 8 accounts.
@@ -116,10 +98,11 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 16; ++i) {
       threads.emplace_back([&, i] {
-        HttpClient own(process.port());
-        const json login = post(own, "/api/login",
-                                {{"email", "caisse" + std::to_string(i % 8) + "@exemple.com"},
-                                 {"password", "secret-123"}});
+        HttpClient own(service.port());
+        const json login =
+            bench::post_json(own, "/api/login",
+                             {{"email", "caisse" + std::to_string(i % 8) + "@exemple.com"},
+                              {"password", "secret-123"}});
         if (login["_status"] != 200) ++failures;
         std::lock_guard lock(mutex);
         tokens.insert(login.value("access_token", ""));
@@ -137,9 +120,9 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 16; ++i) {
       threads.emplace_back([&] {
-        HttpClient own(process.port());
-        const json login =
-            post(own, "/api/login", {{"email", "caisse7@exemple.com"}, {"password", "devine"}});
+        HttpClient own(service.port());
+        const json login = bench::post_json(
+            own, "/api/login", {{"email", "caisse7@exemple.com"}, {"password", "devine"}});
         if (login["_status"] == 401) ++refused;
         if (login["_status"] == 429) ++throttled;
       });
@@ -162,6 +145,6 @@ int main(int argc, char** argv) {
   const bool fast = load.p99_ms < 5.0 && load.per_second() >= 5000;
   std::printf("Objectif p99 < 5 ms et ≥ 5000 req/s : %s ; réponses : %s\n",
               fast ? "atteint" : "NON ATTEINT", correct ? "correctes" : "INCORRECTES");
-  process.stop();
+  service.process().stop();
   return correct ? 0 : 1;
 }
