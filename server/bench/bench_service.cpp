@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace tobaro::bench {
 
@@ -64,35 +63,6 @@ std::optional<OwnerSession> provision_owner(testing::HttpClient& client) {
   }
   return OwnerSession{owner["boutique"]["id"].get<std::int64_t>(),
                       login["access_token"].get<std::string>()};
-}
-
-json cart_line(const json& product, std::int64_t prix) {
-  return {{"produits", product}, {"prix", prix},  {"surplus_unitaire", 0}, {"remise_unitaire", 0},
-          {"prix_vendu", prix},  {"quantite", 1}, {"montant", prix}};
-}
-
-json cash_sale(const json& lines, std::int64_t total, const std::string& date) {
-  return {{"produits", lines},
-          {"montant_total", total},
-          {"date", date},
-          {"remise", 0},
-          {"surplus", 0},
-          {"client_nom", "ANONYME"},
-          {"client_numero", ""},
-          {"adresse", ""},
-          {"type_paiement", "contant"},
-          {"moyen_paiement", "especes"},
-          {"montant_recu", total},
-          {"monnaie_rendue", 0},
-          {"montant_avance", 0},
-          {"is_proforma", false}};
-}
-
-std::string utc_now(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  char text[32];
-  std::strftime(text, sizeof text, format, std::gmtime(&now));
-  return text;
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "support/http_client.hpp"
+#include "support/sale_records.hpp"
 #include "support/server_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tobaro::bench {
 
 using nlohmann::json;
+using testing::cart_line;
+using testing::cash_sale;
+using testing::utc_now;
 
 // POST of a JSON body. The answer's JSON (an empty object when it is not JSON), with the
 // status under "_status" so a failed set-up can print the whole answer.
@@ -51,15 +55,6 @@ struct OwnerSession {
 // The first-start call, then the owner's login. Prints both answers and answers nullopt when
 // either fails.
 std::optional<OwnerSession> provision_owner(testing::HttpClient& client);
-
-// One cart line: one unit of `product` (its id, or the screen's stale copy) at `prix`.
-json cart_line(const json& product, std::int64_t prix);
-
-// A cash sale to the anonymous customer, paid exactly.
-json cash_sale(const json& lines, std::int64_t total, const std::string& date);
-
-// The device's UTC clock through strftime's `format`.
-std::string utc_now(const char* format);
 
 // The value at rank `p` (0..1) of `values`.
 double percentile(std::vector<double> values, double p);

@@ -2,10 +2,9 @@
 // reads it, its PDF, and the refusals (proformas, other shops, unknown ids, other types).
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "support/catalogue_calls.hpp"
 #include "support/pdf_text.hpp"
+#include "support/sale_records.hpp"
 
 namespace tobaro::testing {
 namespace {
@@ -31,35 +30,17 @@ class InvoiceTest : public ::testing::Test {
 
   static json line(std::int64_t id, std::int64_t prix, int quantite, std::int64_t surplus = 0,
                    std::int64_t remise = 0) {
-    return json{{"produits", {{"id", id}}},     {"prix", prix},
-                {"surplus_unitaire", surplus},  {"remise_unitaire", remise},
-                {"prix_vendu", prix + surplus}, {"quantite", quantite},
-                {"montant", prix + surplus}};
+    return cart_line({{"id", id}}, prix, quantite, surplus, remise);
   }
 
-  static std::string today() {
-    const std::time_t now = std::time(nullptr);
-    char day[11];
-    std::strftime(day, sizeof day, "%Y-%m-%d", std::gmtime(&now));
-    return day;
-  }
+  static std::string today() { return utc_now("%Y-%m-%d"); }
 
   std::int64_t record(const Caller& caller, const std::vector<json>& lines, std::int64_t total,
                       const json& extra = json::object()) {
-    json body{{"produits", lines},
-              {"montant_total", total},
-              {"date", today()},
-              {"remise", 0},
-              {"surplus", 0},
-              {"client_nom", "Fatou Ndiaye"},
-              {"client_numero", "77 123 45 67"},
-              {"adresse", "Sicap Liberté"},
-              {"type_paiement", "contant"},
-              {"moyen_paiement", "especes"},
-              {"montant_recu", total},
-              {"monnaie_rendue", 0},
-              {"montant_avance", 0},
-              {"is_proforma", false}};
+    json body = cash_sale(lines, total, today());
+    body.update({{"client_nom", "Fatou Ndiaye"},
+                 {"client_numero", "77 123 45 67"},
+                 {"adresse", "Sicap Liberté"}});
     body.update(extra);
     const auto done = service_.post("/api/ventes", body, caller);
     EXPECT_EQ(done.status, 201) << done.raw;

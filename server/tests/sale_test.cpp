@@ -3,10 +3,10 @@
 // method, offline records drained once and only once.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <map>
 
 #include "support/catalogue_calls.hpp"
+#include "support/sale_records.hpp"
 
 namespace tobaro::testing {
 namespace {
@@ -21,42 +21,18 @@ class SaleTest : public ::testing::Test {
   // One cart line as the generic screen sends it (the embedded product is its stale copy).
   static json line(std::int64_t id, std::int64_t prix, int quantite, std::int64_t surplus = 0,
                    std::int64_t remise = 0) {
-    return json{{"produits", {{"id", id}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}},
-                {"prix", prix},
-                {"surplus_unitaire", surplus},
-                {"remise_unitaire", remise},
-                {"prix_vendu", prix + surplus},
-                {"quantite", quantite},
-                {"montant", prix + surplus}};
+    return cart_line({{"id", id}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}, prix, quantite,
+                     surplus, remise);
   }
 
   static json sale(const std::vector<json>& lines, std::int64_t total,
                    const json& extra = json::object()) {
-    json body{{"produits", lines},
-              {"montant_total", total},
-              {"date", "2000-01-01"},
-              {"remise", 0},
-              {"surplus", 0},
-              {"client_nom", "ANONYME"},
-              {"client_numero", ""},
-              {"adresse", ""},
-              {"type_paiement", "contant"},
-              {"moyen_paiement", "especes"},
-              {"montant_recu", total},
-              {"monnaie_rendue", 0},
-              {"montant_avance", 0},
-              {"is_proforma", false}};
-    body["date"] = today();
+    json body = cash_sale(lines, total, today());
     body.update(extra);
     return body;
   }
 
-  static std::string today() {
-    const std::time_t now = std::time(nullptr);
-    char day[11];
-    std::strftime(day, sizeof day, "%Y-%m-%d", std::gmtime(&now));
-    return day;
-  }
+  static std::string today() { return utc_now("%Y-%m-%d"); }
 
   json stock_of(std::int64_t id) {
     return find_in_catalogue(service_, admin_, id)["stock"]["quantite"];
