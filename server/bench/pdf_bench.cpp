@@ -9,40 +9,13 @@
 
 #include "modules/documents/invoice_layout.hpp"
 #include "modules/documents/pdf_canvas.hpp"
+#include "support/invoice_sample.hpp"
 
 namespace {
 
 using namespace tobaro;
 
-invoices::InvoiceData ten_lines() {
-  invoices::InvoiceData d;
-  d.vente_id = 1234;
-  d.numero = "FAC-2025-01234";
-  d.date_facture = "2025-06-14T10:32:00.000Z";
-  for (int i = 1; i <= 10; ++i) {
-    d.lignes.push_back({.nom_produit = "Riz parfumé sac de 25 kg n° " + std::to_string(i),
-                        .quantite = 3000,
-                        .prix_unitaire = 17500,
-                        .montant = 52500,
-                        .prix_base = 17500});
-    d.montant_total += 52500;
-  }
-  d.montant_remis = 2500;
-  d.montant_total -= 2500;
-  d.nom_client = "Fatou Ndiaye";
-  d.numero_client = "77 123 45 67";
-  d.moyen_paiement = "orange_money";
-  d.statut = "payee";
-  d.montant_recu = d.montant_total;
-  d.nom_boutique = "Boutique Centre";
-  d.adresse_boutique = "Avenue Cheikh Anta Diop, Dakar";
-  d.telephone_boutique = "33 800 00 00";
-  d.nif_boutique = "NIF-778899";
-  d.rccm_boutique = "SN-DKR-2024-B-1234";
-  d.couleur_principale = "#6b3afd";
-  d.couleur_secondaire = "#d97706";
-  return d;
-}
+invoices::InvoiceData ten_lines() { return testing::sample_invoice(10); }
 
 void WarmInvoice(benchmark::State& state) {
   static documents::TextEngine text;

@@ -11,6 +11,7 @@
 #include "modules/documents/document_format.hpp"
 #include "modules/documents/invoice_layout.hpp"
 #include "modules/documents/pdf_canvas.hpp"
+#include "support/invoice_sample.hpp"
 #include "support/pdf_text.hpp"
 
 namespace tobaro::documents {
@@ -22,6 +23,7 @@ using testing::as_extracted;
 using testing::pdf_info;
 using testing::pdf_pages;
 using testing::pdf_text;
+using testing::sample_invoice;
 
 // The narrow no-break space between groups, spelled out in expectations.
 std::string grouped(std::string_view spaced) {
@@ -98,37 +100,6 @@ TEST(DocumentFormatTest, Colours) {
   }
 }
 
-InvoiceData sample(int lines) {
-  InvoiceData d;
-  d.vente_id = 42;
-  d.numero = "FAC-2025-00042";
-  d.date_facture = "2025-03-07T09:15:00.000Z";
-  for (int i = 1; i <= lines; ++i) {
-    InvoiceLine line{.nom_produit = "Article numéro " + std::to_string(i),
-                     .quantite = 2000,
-                     .prix_unitaire = 1250,
-                     .montant = 2500,
-                     .prix_base = 1250};
-    d.lignes.push_back(line);
-    d.montant_total += line.montant;
-  }
-  d.montant_remis = 500;
-  d.montant_total -= d.montant_remis;
-  d.nom_client = "Fatou Ndiaye";
-  d.numero_client = "77 123 45 67";
-  d.moyen_paiement = "wave";
-  d.statut = "payee";
-  d.montant_recu = d.montant_total;
-  d.nom_caissier = "Awa Diallo";
-  d.nom_boutique = "Boutique Centre";
-  d.adresse_boutique = "Rue 10, Dakar";
-  d.telephone_boutique = "33 800 00 00";
-  d.nif_boutique = "NIF-778899";
-  d.couleur_principale = "#0f766e";
-  d.couleur_secondaire = "#d97706";
-  return d;
-}
-
 class InvoicePdfTest : public ::testing::Test {
  protected:
   std::string render(const InvoiceData& d) { return render_invoice(text_, d); }
@@ -136,7 +107,7 @@ class InvoicePdfTest : public ::testing::Test {
 };
 
 TEST_F(InvoicePdfTest, CashInvoiceIsOneA4PageWithItsNumberAmountsAndStatus) {
-  const InvoiceData d = sample(3);  // 7 500 gross, 500 off, 7 000 net
+  const InvoiceData d = sample_invoice(3);  // 7 500 gross, 500 off, 7 000 net
   const std::string pdf = render(d);
   ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
   const std::string info = pdf_info(pdf);
@@ -173,7 +144,7 @@ TEST_F(InvoicePdfTest, CashInvoiceIsOneA4PageWithItsNumberAmountsAndStatus) {
 }
 
 TEST_F(InvoicePdfTest, CreditInvoiceShowsWhatIsStillOwed) {
-  InvoiceData d = sample(2);  // 4 500 net
+  InvoiceData d = sample_invoice(2);  // 4 500 net
   d.moyen_paiement = "credit";
   d.statut = "credit";
   d.montant_recu = 1000;
@@ -192,7 +163,7 @@ TEST_F(InvoicePdfTest, CreditInvoiceShowsWhatIsStillOwed) {
 }
 
 TEST_F(InvoicePdfTest, FortyLinesContinueOnFurtherPagesUnderTheirHeader) {
-  const std::string pdf = render(sample(40));
+  const std::string pdf = render(sample_invoice(40));
   const std::string info = pdf_info(pdf);
   const int pages = pdf_pages(info);
   EXPECT_GE(pages, 2);
