@@ -5,16 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "util/amount_text.hpp"
+
 namespace tobaro::documents {
 
-// Between groups of thousands: NARROW NO-BREAK SPACE, so an amount never breaks over lines.
-inline constexpr std::string_view kGroupSeparator = "\u202F";
-
-// A whole number with its thousands grouped: 1234567 → "1 234 567", -1000 → "-1 000".
-std::string group_thousands(std::int64_t value);
-
-// An amount followed by its unit: 2500 → "2 500 FCFA" (unit "F" on narrow columns).
-std::string money(std::int64_t francs, std::string_view unit = "FCFA");
+// Amounts are written as everywhere else in the service.
+using util::group_thousands;
+using util::kGroupSeparator;
+using util::money;
 
 // Thousandths as the quantity column shows them: 2500 → "2,5", 3000 → "3".
 std::string quantity(std::int64_t thousandths);

@@ -12,6 +12,7 @@
 #include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/posting.hpp"
 #include "modules/sales/sale_repository.hpp"
+#include "util/amount_text.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
 
@@ -36,17 +37,6 @@ std::string phone_key(std::string_view telephone) {
   }
   if (digits.size() == 8) digits.insert(0, "223");
   return digits;
-}
-
-// "500 000 F": digits grouped by a narrow no-break space, as the screens write amounts.
-std::string grouped_francs(std::int64_t amount) {
-  const std::string digits = std::to_string(amount);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') out += "\u202f";
-    out += digits[i];
-  }
-  return out + " F";
 }
 
 // Whether sales dated in `annee` may still be posted there. The current year opens on first
@@ -289,7 +279,7 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
       if (standing.plafond_credit && *standing.plafond_credit > 0 &&
           standing.dette + sale.montant_restant > *standing.plafond_credit) {
         throw http::ApiError(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
-                                              grouped_francs(*standing.plafond_credit)));
+                                              util::money(*standing.plafond_credit, "F")));
       }
     }
     const std::int64_t vente_id = insert_sale(c, sale);
