@@ -3,7 +3,9 @@
 // method, offline records drained once and only once.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <map>
+#include <thread>
 
 #include "support/catalogue_calls.hpp"
 #include "support/sale_records.hpp"
@@ -253,6 +255,112 @@ TEST_F(SaleTest, AReplayedOfflineSaleIsAnsweredAgainNotRecordedTwice) {
   const auto other = service_.post("/api/ventes/sync-offline", {{"ventes", {foreign}}}, admin_);
   EXPECT_EQ(other.body["synced"].size(), 0u);
   EXPECT_EQ(other.body["errors"].size(), 1u);
+}
+
+// The sale screen names every sale before its first send. When our answer is lost the till
+// queues the same record and synchronises it later, or simply sends it again: whichever way
+// it comes back, the sale exists once and the caller learns which one it is.
+TEST_F(SaleTest, ASaleNamedByTheTillIsRecordedOnceWhicheverWayItIsSentAgain) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  const auto named = [&](const std::string& offline_id) {
+    json body = sale({line(riz, 1500, 2)}, 3000);
+    body["offline_id"] = offline_id;
+    return body;
+  };
+  const auto online = [&](const std::string& offline_id) {
+    return service_.post("/api/ventes", named(offline_id), admin_);
+  };
+  const auto synced = [&](const std::string& offline_id) {
+    const auto answer =
+        service_.post("/api/ventes/sync-offline", {{"ventes", {named(offline_id)}}}, admin_);
+    EXPECT_EQ(answer.status, 200) << answer.raw;
+    EXPECT_EQ(answer.body["errors"].size(), 0u) << answer.raw;
+    return answer.body["synced"].size() == 1 ? answer.body["synced"][0] : json();
+  };
+
+  // Online, then the queue replays it.
+  const auto first = online("off_1_enligne");
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_FALSE(first.body.contains("duplicate"));
+  const std::int64_t id = first.body["venteID"];
+  const json replay = synced("off_1_enligne");
+  EXPECT_EQ(replay["vente_id"], id);
+  EXPECT_EQ(replay["venteID"], id);
+  EXPECT_EQ(replay["factID"], id);
+  EXPECT_EQ(replay["duplicate"], true);
+
+  // Online twice: the repeat answers the same sale, 200, same shape.
+  const auto repeat = online("off_1_enligne");
+  ASSERT_EQ(repeat.status, 200) << repeat.raw;
+  EXPECT_EQ(repeat.message(), "Vente enregistrée avec succès");
+  EXPECT_EQ(repeat.body["venteID"], id);
+  EXPECT_EQ(repeat.body["factID"], id);
+  EXPECT_EQ(repeat.body["duplicate"], true);
+
+  // Synchronised first, then sent online.
+  const json queued = synced("off_2_file");
+  EXPECT_EQ(queued["duplicate"], false);
+  const auto late = online("off_2_file");
+  ASSERT_EQ(late.status, 200) << late.raw;
+  EXPECT_EQ(late.body["venteID"], queued["vente_id"]);
+  EXPECT_EQ(late.body["duplicate"], true);
+
+  EXPECT_EQ(count_rows(service_, "ventes"), 2);
+  EXPECT_EQ(count_rows(service_, "factures"), 2);
+  EXPECT_EQ(count_rows(service_, "mouvements_stock", "type = 'vente'"), 2);
+  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'vente'"), 2);
+  EXPECT_EQ(stock_of(riz), 96);
+
+  // A name the queue would refuse is refused at the till too, rather than dropped.
+  for (const json& bad : {json(""), json("   "), json(12), json(std::string(101, 'x'))}) {
+    SCOPED_TRACE(bad.dump().substr(0, 20));
+    json body = named("x");
+    body["offline_id"] = bad;
+    const auto refused = service_.post("/api/ventes", body, admin_);
+    EXPECT_EQ(refused.status, 422) << refused.raw;
+    EXPECT_TRUE(refused.body["errors"].contains("offline_id")) << refused.raw;
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), 2);
+}
+
+TEST_F(SaleTest, TwoSendsOfOneNamedSaleRacingRecordItOnce) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  constexpr int kRounds = 10;
+  std::vector<int> statuses[2];
+  std::vector<std::int64_t> ids[2];
+  std::barrier start(2);
+  const auto till = [&](int which) {
+    HttpClient client(service_.port());
+    const HeaderList headers{{"Authorization", "Bearer " + admin_.token},
+                             {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
+                             {"Content-Type", "application/json"}};
+    for (int round = 0; round < kRounds; ++round) {
+      json body = sale({line(riz, 1500, 1)}, 1500);
+      body["offline_id"] = "off_course_" + std::to_string(round);
+      start.arrive_and_wait();
+      const HttpResponse answer = client.request("POST", "/api/ventes", headers, body.dump());
+      statuses[which].push_back(answer.status);
+      const json parsed = json::parse(answer.body, nullptr, false);
+      ids[which].push_back(parsed.is_object() && parsed.contains("venteID")
+                               ? parsed["venteID"].get<std::int64_t>()
+                               : 0);
+    }
+  };
+  std::thread a(till, 0);
+  std::thread b(till, 1);
+  a.join();
+  b.join();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    // One of the two made the sale, the other was told it exists.
+    EXPECT_EQ(std::min(statuses[0][round], statuses[1][round]), 200);
+    EXPECT_EQ(std::max(statuses[0][round], statuses[1][round]), 201);
+    EXPECT_EQ(ids[0][round], ids[1][round]);
+    EXPECT_NE(ids[0][round], 0);
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), kRounds);
+  EXPECT_EQ(count_rows(service_, "mouvements_stock", "type = 'vente'"), kRounds);
+  EXPECT_EQ(stock_of(riz), 100 - kRounds);
 }
 
 TEST_F(SaleTest, ASaleInterruptedMidTransactionLeavesNothingBehind) {

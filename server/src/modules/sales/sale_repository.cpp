@@ -69,12 +69,13 @@ RETURNING numero
   return st->text(0);
 }
 
-std::optional<std::int64_t> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
-                                                    std::string_view offline_id) {
-  auto st = c.cached("SELECT id FROM ventes WHERE boutique_id = ?1 AND offline_id = ?2");
+std::optional<RecordedOffline> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
+                                                       std::string_view offline_id) {
+  auto st =
+      c.cached("SELECT id, is_proforma FROM ventes WHERE boutique_id = ?1 AND offline_id = ?2");
   st->bind(1, boutique_id).bind(2, offline_id);
   if (!st->step()) return std::nullopt;
-  return st->int64(0);
+  return RecordedOffline{st->int64(0), st->int64(1) != 0};
 }
 
 std::optional<std::int64_t> invoice_of(db::Connection& c, std::int64_t vente_id) {

@@ -139,9 +139,15 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
                                  const SaleRecord& record, Channel channel) {
   const bool online = channel == Channel::online;
   return db_.write([&](db::Connection& c) -> RecordedSale {
+    // Looked up inside the write transaction: two sends of one record that race (a retry
+    // after a lost answer, the queue and the till at once) are serialised by the writer, so
+    // the second always finds the first.
     if (record.offline_id) {
       if (const auto existing = find_sale_by_offline_id(c, boutique_id, *record.offline_id)) {
-        return RecordedSale{*existing, invoice_of(c, *existing), false, true};
+        return RecordedSale{.vente_id = existing->vente_id,
+                            .facture_id = invoice_of(c, existing->vente_id),
+                            .is_proforma = existing->is_proforma,
+                            .duplicate = true};
       }
     }
 

@@ -29,7 +29,7 @@ struct RecordedSale {
   std::int64_t vente_id = 0;
   std::optional<std::int64_t> facture_id;  // none for a proforma
   bool is_proforma = false;
-  bool duplicate = false;  // an offline record already recorded earlier
+  bool duplicate = false;  // its `offline_id` was already recorded: nothing written now
 };
 
 struct SyncOutcome {
