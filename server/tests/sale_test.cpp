@@ -363,6 +363,107 @@ TEST_F(SaleTest, TwoSendsOfOneNamedSaleRacingRecordItOnce) {
   EXPECT_EQ(stock_of(riz), 100 - kRounds);
 }
 
+// Sums past the 64-bit range used to wrap: lines adding up to 2^64 + 1 000 FCFA were recorded
+// as a 1 000 F sale. What does not fit, or exceeds what one ledger line may carry, is refused
+// with the same French answer online and in the offline report, and nothing of it is written.
+TEST_F(SaleTest, AmountsThatDoNotFitAreRefusedNeverWrapped) {
+  constexpr std::int64_t kPrice = 10'000'000'000;  // the catalogue's highest price
+  const std::int64_t lingot =
+      create_product(service_, admin_, "Lingot", "1000000000", std::to_string(kPrice), "1000");
+  const auto lines = [&](int count, std::int64_t prix, int quantite, std::int64_t surplus = 0) {
+    return std::vector<json>(count, line(lingot, prix, quantite, surplus));
+  };
+  const auto joined = [](std::vector<json> a, const std::vector<json>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  constexpr std::int64_t kTera = 1'000'000'000'000;
+  // 18 × 10^18 + 446 744 073 709 × 10^6 + 552 616 = 2^64 + 1 000.
+  const std::vector<json> wraps_to_1000 =
+      joined(joined(lines(18, kTera, 1'000'000), lines(1, 446'744'073'709, 1'000'000)),
+             lines(1, 552'616, 1));
+
+  struct Case {
+    std::string label;
+    bool online;
+    std::vector<json> lines;
+    std::int64_t total;
+    bool recorded;
+  };
+  const std::vector<Case> cases{
+      {"file : 2^64 + 1 000", false, wraps_to_1000, 1000, false},
+      {"file : une ligne de 10^18", false, lines(1, kTera, 1'000'000), 0, false},
+      {"file : supplément de 10^18", false, lines(1, 1, 1'000'000, kTera), 0, false},
+      {"file : 10^15 tout juste", false, lines(1, kTera, 1000), 1'000'000'000'000'000, true},
+      {"file : 10^15 + 1", false, joined(lines(1, kTera, 1000), lines(1, 1, 1)), 0, false},
+      {"en ligne : 10^16", true, lines(1, kPrice, 1'000'000), 0, false},
+      {"en ligne : 1 000 lignes de 10^16", true, lines(1000, kPrice, 1'000'000), 0, false},
+      {"en ligne : 10^15 tout juste", true, lines(1, kPrice, 100'000), 1'000'000'000'000'000, true},
+  };
+  const std::string lead = "Les montants de cette vente dépassent la limite autorisée.";
+  const std::string detail =
+      "Le montant d'une vente ne peut pas dépasser 1\u202f000\u202f000\u202f000\u202f000\u202f000 "
+      "FCFA.";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::int64_t before = written();
+    json body = sale(c.lines, c.total, {{"montant_recu", 0}});
+    if (c.online) {
+      const auto answer = service_.post("/api/ventes", body, admin_);
+      if (c.recorded) {
+        EXPECT_EQ(answer.status, 201) << answer.raw.substr(0, 300);
+      } else {
+        EXPECT_EQ(answer.status, 422) << answer.raw.substr(0, 300);
+        EXPECT_EQ(answer.message(), lead);
+        EXPECT_EQ(answer.body["errors"]["montant_total"][0], detail) << answer.raw.substr(0, 300);
+      }
+    } else {
+      body["offline_id"] = "off_grand_" + std::to_string(++n);
+      const auto answer = service_.post("/api/ventes/sync-offline", {{"ventes", {body}}}, admin_);
+      ASSERT_EQ(answer.status, 200) << answer.raw.substr(0, 300);
+      if (c.recorded) {
+        EXPECT_EQ(answer.body["synced"].size(), 1u) << answer.raw.substr(0, 300);
+      } else {
+        EXPECT_EQ(answer.body["synced"].size(), 0u) << answer.raw.substr(0, 300);
+        ASSERT_EQ(answer.body["errors"].size(), 1u) << answer.raw.substr(0, 300);
+        EXPECT_EQ(answer.body["errors"][0]["offline_id"], body["offline_id"]);
+        EXPECT_EQ(answer.body["errors"][0]["message"], lead);
+        EXPECT_EQ(answer.body["errors"][0]["errors"]["montant_total"][0], detail);
+      }
+    }
+    if (!c.recorded) {
+      EXPECT_EQ(written(), before);
+    }
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), 2);
+  EXPECT_EQ(count_rows(service_, "ventes", "montant_total = 1000000000000000"), 2);
+}
+
+// What a customer owes is added up checked too: a debt that no longer fits must not wrap
+// below the ceiling and let a new credit through.
+TEST_F(SaleTest, ADebtPastTheRangeRefusesTheCreditInsteadOfWrapping) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  const auto credit = [&] {
+    return service_.post("/api/ventes",
+                         sale({line(riz, 1500, 1)}, 1500,
+                              {{"type_paiement", "credit"},
+                               {"moyen_paiement", "credit"},
+                               {"client_nom", "Awa"},
+                               {"client_numero", "70000001"}}),
+                         admin_);
+  };
+  ASSERT_EQ(credit().status, 201);
+  service_.sql("UPDATE clients SET plafond_credit = 1000000");
+  service_.sql("UPDATE ventes SET montant_restant = 9223372036854775000");
+  const std::int64_t before = written();
+  const auto refused = credit();
+  EXPECT_EQ(refused.status, 422) << refused.raw;
+  EXPECT_EQ(refused.message(), "Les montants de cette vente dépassent la limite autorisée.");
+  EXPECT_EQ(written(), before);
+  EXPECT_EQ(stock_of(riz), 99);
+}
+
 TEST_F(SaleTest, ASaleInterruptedMidTransactionLeavesNothingBehind) {
   const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
   // The posting's lines are the last rows written, after the stock, the sale, its lines, its

@@ -78,6 +78,7 @@ std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t bo
                                               std::string_view nom, std::string_view adresse,
                                               bool create);
 
+// Throws util::Overflow when the debt does not fit in 64 bits.
 struct CreditStanding {
   std::optional<std::int64_t> plafond_credit;
   std::int64_t dette = 0;  // what the customer's firm credit sales still owe
