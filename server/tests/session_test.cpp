@@ -380,6 +380,20 @@ TEST_F(ThrottleTest, FiveFailuresLockTheEmailEvenForTheRightPassword) {
   EXPECT_EQ(locked.message(),
             "Trop de tentatives de connexion. Veuillez réessayer dans 15 minutes.");
   EXPECT_EQ(locked.body.value("error", ""), locked.message());
+  // The wait in whole seconds, for a client that retries on its own; readable by the
+  // interface's origin.
+  HttpClient client(service_.port());
+  const auto raw =
+      client.request("POST", "/api/login",
+                     {{"Content-Type", "application/json"}, {"Origin", "tobaro://localhost"}},
+                     json{{"email", "vendeur@exemple.com"}, {"password", "secret-123"}}.dump());
+  ASSERT_EQ(raw.status, 429);
+  const std::string retry_after = raw.header("Retry-After");
+  ASSERT_FALSE(retry_after.empty());
+  EXPECT_EQ(retry_after.find_first_not_of("0123456789"), std::string::npos) << retry_after;
+  EXPECT_GE(std::stoll(retry_after), 15 * 60 - 60);
+  EXPECT_LE(std::stoll(retry_after), 15 * 60);
+  EXPECT_NE(raw.header("Access-Control-Expose-Headers").find("Retry-After"), std::string::npos);
   // Other accounts from the same address are not locked out by it.
   EXPECT_EQ(attempt(owner_.email, owner_.password).status, 200);
 }
