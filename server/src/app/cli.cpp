@@ -22,7 +22,7 @@ constexpr const char* kInitName = "init-standalone";
 struct StorageFlags {
   std::string database;
   std::string storage;
-  std::string synchronous = "normal";
+  std::string synchronous = "full";
   std::string log_level = "info";
 };
 
@@ -34,7 +34,8 @@ void add_storage_flags(CLI::App& command, StorageFlags& flags) {
       ->envname("LARAVEL_STORAGE_PATH");
   command
       .add_option("--synchronous", flags.synchronous,
-                  "Niveau de synchronisation SQLite : normal ou full")
+                  "Niveau de synchronisation SQLite : full (chaque vente survit à une coupure de "
+                  "courant) ou normal (plus rapide, peut perdre les dernières ventes)")
       ->check(CLI::IsMember({"normal", "full"}, CLI::ignore_case))
       ->capture_default_str();
   command
@@ -71,9 +72,9 @@ bool to_storage(const StorageFlags& flags, StorageConfig& out) {
   }
   out.database = flags.database;
   out.storage = flags.storage;
-  out.synchronous = (flags.synchronous == "full" || flags.synchronous == "FULL")
-                        ? db::Synchronous::full
-                        : db::Synchronous::normal;
+  std::string level = flags.synchronous;
+  for (char& c : level) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  out.synchronous = level == "normal" ? db::Synchronous::normal : db::Synchronous::full;
   return true;
 }
 

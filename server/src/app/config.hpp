@@ -23,7 +23,7 @@ inline constexpr int kExitUsage = 2;    // the command line or the environment i
 struct StorageConfig {
   std::filesystem::path database;
   std::filesystem::path storage;
-  db::Synchronous synchronous = db::Synchronous::normal;
+  db::Synchronous synchronous = db::Synchronous::full;
 };
 
 struct ServeConfig {
