@@ -1,11 +1,12 @@
 import { Injectable, inject } from '@angular/core';
-import { Observable, catchError, defer, from, switchMap, throwError } from 'rxjs';
+import { Observable, catchError, defer, from, map, switchMap, throwError } from 'rxjs';
 
 import type { OfflineFallback, ReadKind } from '../data/offline-fallback';
 import { NetworkMonitor } from '../network/network-monitor';
 import { createTarget, lastSegment, readTarget, type CreateTarget, type ReadTarget } from './address-kind';
 import { mergeHistory } from './history-merge';
 import { OfflineStoreService } from './offline-store.service';
+import { currentViewer, forViewer } from './viewer-fields';
 
 export const QueuedTexts = {
   vente: 'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.',
@@ -30,7 +31,16 @@ export class OfflineAnswers implements OfflineFallback {
   private readonly store = inject(OfflineStoreService);
   private readonly network = inject(NetworkMonitor);
 
+  /**
+   * Every read answer, from the service or the local database, is cut to
+   * what the signed-in user may see: the local database holds what any user
+   * of the device read.
+   */
   read<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
+    return this.answerRead<T>(kind, address, online).pipe(map((answer) => forViewer(answer, currentViewer())));
+  }
+
+  private answerRead<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
     return defer(() => {
       const offline = !this.network.isOnline();
       switch (kind) {

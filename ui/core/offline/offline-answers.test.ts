@@ -147,4 +147,60 @@ describe('data service answers with the offline sale store', () => {
     online = false;
     expect((await firstValueFrom(data.getAll<unknown[]>(ApiEndpoints.VENTEHISTORIQUE))).length).toBe(2);
   });
+
+  describe('what the next user of the device may see', () => {
+    const manager = () => {
+      localStorage.setItem('user_role', 'gestionnaire');
+      localStorage.setItem('user_permissions', JSON.stringify({ can_view_margins: true }));
+    };
+    const seller = () => {
+      localStorage.setItem('user_role', 'vendeur');
+      localStorage.setItem('user_permissions', JSON.stringify({ can_view_ca: true }));
+    };
+    const savon = { id: 3, nom: 'Savon', prix_vente: 500, prix_achat: 320, stock: { quantite: 5, prix_vente: 500, prix_achat: 320 } };
+    const valuation = { total_valeur_vente: 9000, total_valeur_achat: 6000, marge_brute_potentielle: 3000, categories: [{ nom: 'Hygiène', valeur_vente: 9000, valeur_achat: 6000 }] };
+
+    async function readByManager(): Promise<void> {
+      manager();
+      const products = firstValueFrom(data.getAll(ApiEndpoints.PRODUITS));
+      backend.expectOne(ApiEndpoints.PRODUITS).flush([savon]);
+      expect(JSON.stringify(await products)).toContain('prix_achat');
+      const summary = firstValueFrom(data.getAll(SUMMARY));
+      backend.expectOne(SUMMARY).flush(valuation);
+      expect(await summary).toEqual(valuation);
+    }
+
+    it.each([
+      ['the device is offline', () => (online = false), undefined],
+      ['the service does not answer', () => undefined, unreachable],
+    ])('a seller gets the cached catalogue and reads without costs when %s', async (_case, cut, failure) => {
+      await readByManager();
+      seller();
+      cut();
+      const products = outcome(firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.PRODUITS)));
+      if (failure) await answer('GET', ApiEndpoints.PRODUITS, '', failure);
+      const [product] = (await products) as Record<string, unknown>[];
+      expect(product).toMatchObject({ id: 3, nom: 'Savon', prix_vente: 500, stock: { quantite: 5, prix_vente: 500 } });
+      expect(product).not.toHaveProperty('prix_achat');
+      expect(product['stock']).not.toHaveProperty('prix_achat');
+
+      const one = firstValueFrom(data.getById<Record<string, unknown>>(ApiEndpoints.PRODUITS, 3));
+      if (failure) await answer('GET', `${ApiEndpoints.PRODUITS}/3`, '', failure);
+      expect(await one).not.toHaveProperty('prix_achat');
+
+      const summary = firstValueFrom(data.getAll(SUMMARY));
+      if (failure) await answer('GET', SUMMARY, '', failure);
+      expect(await summary).toEqual({ total_valeur_vente: 9000, categories: [{ nom: 'Hygiène', valeur_vente: 9000 }] });
+    });
+
+    it('a manager still gets the costs offline, and the stored records keep them', async () => {
+      await readByManager();
+      seller();
+      online = false;
+      await firstValueFrom(data.getAll(ApiEndpoints.PRODUITS));
+      manager();
+      const [product] = await firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.PRODUITS));
+      expect(product).toMatchObject({ prix_achat: 320, stock: { prix_achat: 320 } });
+    });
+  });
 });
