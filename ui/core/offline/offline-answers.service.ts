@@ -70,13 +70,19 @@ export class OfflineAnswers implements OfflineFallback {
     }) as Observable<T>;
   }
 
-  create<T>(address: string, body: unknown, online: Observable<T>): Observable<T> {
+  /**
+   * A sale gets its offline id before its first send: when the service
+   * records it but the answer is lost, the queued copy carries the same id
+   * and the service recognises it instead of recording it twice.
+   */
+  create<T>(address: string, body: unknown, send: (body: unknown) => Observable<T>): Observable<T> {
     const target = createTarget(address);
-    if (target === null) return online;
+    if (target === null) return send(body);
     return defer(() => {
-      if (!this.network.isOnline()) return from(this.queue(target, body));
-      return online.pipe(
-        catchError((failure: unknown) => (this.unreachable(failure) ? from(this.queue(target, body)) : throwError(() => failure))),
+      const sent = target === 'vente' ? this.store.stampSale(body) : body;
+      if (!this.network.isOnline()) return from(this.queue(target, sent));
+      return send(sent).pipe(
+        catchError((failure: unknown) => (this.unreachable(failure) ? from(this.queue(target, sent)) : throwError(() => failure))),
       );
     }) as Observable<T>;
   }

@@ -128,6 +128,38 @@ describe('data service answers with the offline sale store', () => {
     expect((await store.localProducts())[0].quantite).toBe(1);
   });
 
+  it('sends a sale with its offline id, and queues the same id when the answer is lost', async () => {
+    const sale = { montant_total: 1000, produits: [{ produits: { id: 3 }, quantite: 2 }] };
+    const lost = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const request = backend.expectOne(ApiEndpoints.VENTES);
+    const sentId = (request.request.body as { offline_id?: string }).offline_id;
+    expect(sentId).toMatch(/^off_\d+_[0-9a-z]{1,6}$/);
+    request.error(new ProgressEvent('error'), unreachable);
+    expect(await lost).toMatchObject({ is_offline: true, venteID: `local_${sentId}` });
+    expect((await store.pendingSales()).map((s) => s.offline_id)).toEqual([sentId]);
+    // The caller's record is not changed, and each sale gets its own id.
+    expect(sale).not.toHaveProperty('offline_id');
+    const next = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const second = backend.expectOne(ApiEndpoints.VENTES);
+    expect((second.request.body as { offline_id?: string }).offline_id).not.toBe(sentId);
+    second.flush({ venteID: 5, factID: 5 });
+    await next;
+  });
+
+  it('keeps the offline id a record already carries, and stamps no product', async () => {
+    const sale = firstValueFrom(data.add(ApiEndpoints.VENTES, { offline_id: 'off_1_abc', produits: [] }));
+    const request = backend.expectOne(ApiEndpoints.VENTES);
+    expect(request.request.body).toEqual({ offline_id: 'off_1_abc', produits: [] });
+    request.flush({ venteID: 5, factID: 5, duplicate: true });
+    expect(await sale).toMatchObject({ venteID: 5, duplicate: true });
+
+    const product = firstValueFrom(data.add(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }));
+    const call = backend.expectOne(ApiEndpoints.CATEGORIES);
+    expect(call.request.body).toEqual({ nom: 'Céréales' });
+    call.flush({ id: 2 });
+    await product;
+  });
+
   it('queues products and categories offline with their local record', async () => {
     online = false;
     const product = (await firstValueFrom(data.add(ApiEndpoints.PRODUITS, { nom: 'Riz' }))) as Record<string, unknown>;
