@@ -58,8 +58,8 @@ export class Synchroniser {
 
   /**
    * Follows the queues and the connection: the count is refreshed on every
-   * change, and each time the device is online (at start too) a silent
-   * synchronisation starts when something waits.
+   * change, and each time the service can be reached (at start too, and
+   * after a sign-in) a silent synchronisation starts when something waits.
    */
   start(): void {
     if (this.started) return;
@@ -67,6 +67,9 @@ export class Synchroniser {
     const subscriptions = [
       merge(this.store.changes, this.data.boutique$.pipe(skip(1))).subscribe(() => void this.refreshCount()),
       this.network.online$.pipe(filter((online) => online)).subscribe(() => void this.syncWhenPending()),
+      // A sign-in (or the owner's choice of shop) makes a shop current with a
+      // fresh token: its queue is tried at once rather than at the next reconnection.
+      this.data.boutique$.pipe(skip(1), filter((shop) => shop.id !== null)).subscribe(() => void this.syncWhenPending()),
     ];
     this.destroyRef.onDestroy(() => subscriptions.forEach((s) => s.unsubscribe()));
     void this.refreshCount();

@@ -7,6 +7,7 @@ import { ToastrService } from 'ngx-toastr';
 import { BehaviorSubject } from 'rxjs';
 
 import { ApiEndpoints } from '../api/api-endpoints';
+import { DataService } from '../data/data.service';
 import { NetworkMonitor } from '../network/network-monitor';
 import { OfflineStoreService } from './offline-store.service';
 import { SYNC_OFFLINE_ADDRESS, Synchroniser } from './synchroniser.service';
@@ -198,11 +199,19 @@ describe('Synchroniser', () => {
     expect(toasts.success).toHaveBeenCalledWith('1 vente(s) synchronisé(s) avec succès avec le serveur !', 'Synchronisation Réussie');
   });
 
-  it('waits for a session before sending anything', async () => {
+  it('waits for a session before sending anything, and sends as soon as a sign-in makes a shop current', async () => {
     localStorage.removeItem('access_token');
     await store.queueSale({ produits: [] });
     sync.start();
     await new Promise((done) => setTimeout(done, 20));
     expect(backend.match({ method: 'POST', url: SYNC_OFFLINE_ADDRESS })).toEqual([]);
+
+    // The sign-in stores the token, then makes the user's shop current; the
+    // connection state does not change, yet the queue goes out.
+    localStorage.setItem('access_token', 'tok-2');
+    TestBed.inject(DataService).setBoutique('1', null);
+    const batch = await next('POST', SYNC_OFFLINE_ADDRESS);
+    batch.flush({ synced: (batch.request.body as { ventes: { offline_id: string }[] }).ventes, errors: [] });
+    await vi.waitFor(async () => expect(await store.pendingCount()).toBe(0));
   });
 });
