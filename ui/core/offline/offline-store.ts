@@ -352,8 +352,9 @@ export class OfflineStore {
     if (offlineIds.length === 0) return;
     const db = await this.open();
     const tx = db.transaction('ventes_queue', 'readwrite');
-    for (const id of offlineIds) await tx.store.delete(id);
-    await tx.done;
+    // All deletes are requested at once: awaiting each one costs a turn of the
+    // event loop per sale, which a synchronisation of a thousand sales feels.
+    await Promise.all([...offlineIds.map((id) => tx.store.delete(id)), tx.done]);
     this.changes.next();
   }
 

@@ -104,6 +104,18 @@ describe('Synchroniser', () => {
     expect(sync.isSyncing()).toBe(false);
   });
 
+  it('reads a large queue of sales once when no product id changes on the way', async () => {
+    for (let i = 0; i < 3; i++) await store.queueSale({ montant_total: 100, produits: [] });
+    const reads = vi.spyOn(store, 'pendingSales');
+    const running = sync.syncNow(true);
+    const batch = await next('POST', SYNC_OFFLINE_ADDRESS);
+    batch.flush({ synced: (batch.request.body as { ventes: { offline_id: string }[] }).ventes, errors: [] });
+    await running;
+    // The count at the end reads the (now empty) queue once more.
+    expect(reads).toHaveBeenCalledTimes(2);
+    expect(await store.pendingCount()).toBe(0);
+  });
+
   it('leaves a refused sale queued and warns of a partial synchronisation, even when silent', async () => {
     const sales = [];
     for (let i = 0; i < 3; i++) sales.push(await store.queueSale({ montant_total: 100 * (i + 1), produits: [] }));
