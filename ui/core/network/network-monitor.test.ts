@@ -120,6 +120,17 @@ describe('NetworkMonitor', () => {
       expect(await probesAt(120_000)).toBe(4);
     });
 
+    it('asks the service at once when checked by hand, without waiting for the planned probe', async () => {
+      const monitor = start(true, true);
+      monitor.reportNoAnswer();
+      serviceAnswers = false;
+      expect(await monitor.checkNow()).toBe(false);
+      serviceAnswers = true;
+      expect(await monitor.checkNow()).toBe(true);
+      expect(probe.answers).toHaveBeenCalledTimes(2);
+      expect(monitor.isOnline()).toBe(true);
+    });
+
     it('takes any answer of a request, even a refusal, as the service being back', () => {
       const monitor = start(true, true);
       monitor.reportNoAnswer();

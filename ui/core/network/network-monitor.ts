@@ -73,6 +73,16 @@ export class NetworkMonitor {
     this.plan(0);
   }
 
+  /**
+   * Asks the service now, without waiting for the planned retry (the user
+   * wants to synchronise); answers whether it can be reached.
+   */
+  async checkNow(): Promise<boolean> {
+    if (this.isOnline()) return true;
+    if (!this.probing) await this.runProbe();
+    return this.isOnline();
+  }
+
   /** A request to the service got an answer, whatever its status. */
   reportAnswered(): void {
     this.apply({ kind: 'answered' });

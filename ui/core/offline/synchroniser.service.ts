@@ -99,6 +99,9 @@ export class Synchroniser {
   /** Sends what waits. A silent run (automatic) only speaks to give its result. */
   async syncNow(silent = false): Promise<void> {
     if (this.running) return;
+    // Asked by the user: the service may be back before the next planned probe.
+    if (!silent && !this.network.isOnline()) await this.network.checkNow();
+    if (this.running) return;
     if (!this.network.isOnline()) {
       if (!silent) this.toasts.warning('Impossible de synchroniser : vous êtes hors-ligne.', 'Mode Hors-Ligne');
       return;

@@ -17,6 +17,8 @@ describe('Synchroniser', () => {
   let store: OfflineStoreService;
   let sync: Synchroniser;
   const online$ = new BehaviorSubject(true);
+  /** Whether the service answers when the user's button asks it again. */
+  let serviceBack = false;
   const said: unknown[][] = [];
   const speak = (kind: string) => vi.fn((message: string, title: string) => said.push([kind, message, title]));
   const toasts = { success: speak('success'), warning: speak('warning'), info: speak('info'), error: speak('error') };
@@ -47,6 +49,7 @@ describe('Synchroniser', () => {
     localStorage.setItem('access_token', 'tok');
     localStorage.setItem('boutique_id', '1');
     online$.next(true);
+    serviceBack = false;
     resetToasts();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     TestBed.configureTestingModule({
@@ -54,7 +57,7 @@ describe('Synchroniser', () => {
         provideHttpClient(),
         provideHttpClientTesting(),
         { provide: ToastrService, useValue: toasts },
-        { provide: NetworkMonitor, useValue: { isOnline: () => online$.value, online$ } },
+        { provide: NetworkMonitor, useValue: { isOnline: () => online$.value, online$, checkNow: async () => serviceBack && (online$.next(true), true) } },
       ],
     });
     backend = TestBed.inject(HttpTestingController);
@@ -183,6 +186,18 @@ describe('Synchroniser', () => {
     online$.next(false);
     await sync.syncNow(false);
     expect(toastCalls()).toEqual([['warning', 'Impossible de synchroniser : vous êtes hors-ligne.', 'Mode Hors-Ligne']]);
+  });
+
+  it('asks the service again when the user presses the button offline, and goes on when it answers', async () => {
+    await store.queueSale({ produits: [] });
+    online$.next(false);
+    serviceBack = true;
+    const running = sync.syncNow(false);
+    const batch = await next('POST', SYNC_OFFLINE_ADDRESS);
+    batch.flush({ synced: (batch.request.body as { ventes: { offline_id: string }[] }).ventes, errors: [] });
+    await running;
+    expect(toasts.warning).not.toHaveBeenCalled();
+    expect(await store.pendingCount()).toBe(0);
   });
 
   it('neither counts nor sends the work of another shop', async () => {
