@@ -131,6 +131,7 @@ describe('the invoice of a recorded sale, end to end', () => {
   it('prints no cash received on a credit sale whose cash amount was typed before choosing credit', async () => {
     // The till sent the whole 12 500 typed under "Espèces", then the sale went on credit without advance.
     const id = await recordSale(service.baseUrl, session, product, { prix: 12500, quantite: 1, remise: 0, credit: { avance: 0 }, recu: 12500 });
+    // The same address as the invoice before it: the view follows its parameter.
     await go(page, `/produits/facture/${id}`);
     await expect.poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 }).toBe(`N° : ${invoiceNumber(id)}`);
     const sheet = await page.locator('[data-test="a4-preview"]').innerText();
