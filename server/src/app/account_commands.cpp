@@ -102,13 +102,14 @@ int run_create_user(const CreateUserConfig& config, std::istream& password_input
   return run([&] {
     const std::string password = read_password(password_input);
     const auto database = open_database(config.database);
-    return users::create_staff_user(*database,
-                                    users::StaffDraft{.name = config.name,
-                                                      .email = config.email,
-                                                      .password = password,
-                                                      .role = config.role,
-                                                      .boutique_id = config.boutique_id,
-                                                      .permissions = config.permissions});
+    return users::create_staff_user(
+        *database, users::StaffDraft{.name = config.name,
+                                     .email = config.email,
+                                     .password = password,
+                                     .role = config.role,
+                                     .boutique_id = config.boutique_id,
+                                     .permissions = config.permissions,
+                                     .denied_permissions = config.denied_permissions});
   });
 }
 

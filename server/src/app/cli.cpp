@@ -184,7 +184,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->required();
   create_user->add_option("--permission", user.permissions,
                           "Permission accordée (can_reappro, can_change_prices, can_view_ca, "
-                          "can_view_margins), répétable");
+                          "can_view_margins), répétable ; une permission non mentionnée suit le "
+                          "rôle (un comptable voit le chiffre d'affaires)");
+  create_user->add_option("--deny-permission", user.denied_permissions,
+                          "Permission refusée bien que le rôle l'accorde par défaut (par exemple "
+                          "can_view_ca pour un comptable), répétable");
 
   try {
     std::reverse(args.begin(), args.end());  // CLI11 takes the vector reversed

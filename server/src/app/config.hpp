@@ -71,6 +71,7 @@ struct CreateUserConfig {
   std::string role;
   std::int64_t boutique_id = 0;
   std::vector<std::string> permissions;
+  std::vector<std::string> denied_permissions;
 };
 
 using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
