@@ -74,7 +74,17 @@ struct CreateUserConfig {
   std::vector<std::string> denied_permissions;
 };
 
+// The operator's adjustment of a built-in nature; absent fields stay as they are.
+struct NatureUpdateConfig {
+  std::filesystem::path database;
+  std::string slug;
+  std::optional<std::string> name;
+  std::optional<std::string> unit_label;
+  std::optional<std::vector<std::string>> units;
+  std::optional<bool> is_active;
+};
+
 using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
-                             CreateUserConfig>;
+                             CreateUserConfig, NatureUpdateConfig>;
 
 }  // namespace tobaro::app
