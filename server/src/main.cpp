@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
           [](const CreateOwnerConfig& config) { return run_create_owner(config, std::cin); },
           [](const CreateShopConfig& config) { return run_create_shop(config); },
           [](const CreateUserConfig& config) { return run_create_user(config, std::cin); },
+          [](const NatureUpdateConfig& config) { return run_nature_update(config); },
       },
       *parsed.command);
 }

@@ -302,5 +302,79 @@ TEST(AccountCommands, RefuseBadInputWithTheReasonsInFrench) {
   EXPECT_NE(no_database.output.find("Base de données manquante"), std::string::npos);
 }
 
+// Built-in natures are read-only to accounts; the operator adjusts them here, with the same
+// checks as the API, and the seeding at the next start keeps what was set.
+TEST(NatureUpdate, AdjustsABuiltInNatureForEveryAccount) {
+  TempDir dir;
+  ASSERT_EQ(run_server_binary(init_args(dir)).exit_code, 0);
+  const std::string db = (dir / "database.sqlite").string();
+  const auto nature = [&](const std::vector<std::string>& flags) {
+    std::vector<std::string> args{"nature-update", "--database", db};
+    args.insert(args.end(), flags.begin(), flags.end());
+    return run_server_binary(args);
+  };
+  const std::int64_t id = count(db, "SELECT id FROM natures WHERE slug = 'vetement'");
+
+  const auto renamed = nature({"--slug", "vetement", "--name", "Mode & Pagnes", "--units", "mètre",
+                               "yard", "--active", "false"});
+  EXPECT_EQ(renamed.exit_code, 0) << renamed.output;
+  EXPECT_EQ(renamed.out, std::to_string(id) + "\n");
+  // A label set on purpose stays when only the units change.
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM natures WHERE slug = 'vetement' AND name = 'Mode & "
+                  "Pagnes' AND is_active = 0 AND json_array_length(config, '$.units') = 2 AND "
+                  "json_extract(config, '$.units[0]') = 'mètre' AND "
+                  "json_extract(config, '$.units[1]') = 'yard' AND "
+                  "json_extract(config, '$.unit_label') = 'Mètres'"),
+            1);
+  const auto label = nature({"--slug", "vetement", "--unit-label", "Yards", "--active", "true"});
+  EXPECT_EQ(label.exit_code, 0) << label.output;
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM natures WHERE slug = 'vetement' AND is_active = 1 "
+                  "AND json_extract(config, '$.unit_label') = 'Yards'"),
+            1);
+
+  struct Case {
+    std::vector<std::string> flags;
+    int exit_code;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {{"--slug", "inconnue", "--name", "X"},
+       1,
+       "Aucune nature prédéfinie n'a le slug « inconnue »."},
+      {{"--slug", "vetement", "--units", " "},
+       1,
+       "Chaque unité doit être un texte de 1 à 50 caractères."},
+      {{"--slug", "vetement", "--name", ""}, 1, "Le nom"},
+      {{"--slug", "vetement"}, 2, "Rien à modifier"},
+      {{"--slug", "vetement", "--active", "peut-être"}, 2, "Arguments invalides"},
+      {{"--name", "X"}, 2, "Arguments invalides"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const auto refused = nature(c.flags);
+    EXPECT_EQ(refused.exit_code, c.exit_code) << refused.output;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.output.find(c.reason), std::string::npos) << refused.output;
+  }
+  // An account's own nature is the account's business, not the operator's.
+  sqlite3* raw = nullptr;
+  sqlite3_open(db.c_str(), &raw);
+  sqlite3_exec(raw,
+               "INSERT INTO natures (name, slug, config, is_builtin) "
+               "VALUES ('Mercerie', 'mercerie', '{\"units\":[\"bobine\"]}', 0)",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  EXPECT_EQ(nature({"--slug", "mercerie", "--name", "X"}).exit_code, 1);
+
+  ASSERT_EQ(run_server_binary(init_args(dir)).exit_code, 0);
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM natures WHERE slug = 'vetement' AND name = 'Mode & "
+                  "Pagnes' AND json_extract(config, '$.unit_label') = 'Yards'"),
+            1);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures WHERE name = 'X'"), 0);
+}
+
 }  // namespace
 }  // namespace tobaro::testing

@@ -43,7 +43,7 @@ TEST_F(DatabaseTest, EveryConnectionEnforcesForeignKeysInWalMode) {
     threads.emplace_back([&] {
       db_.read([&](Connection& c) {
         EXPECT_EQ(c.pragma("foreign_keys"), "1");
-        EXPECT_EQ(c.pragma("synchronous"), "1");  // NORMAL
+        EXPECT_EQ(c.pragma("synchronous"), "2");  // FULL, the default
         ++checked;
         while (checked < 3) std::this_thread::yield();
       });
@@ -60,6 +60,18 @@ TEST_F(DatabaseTest, SynchronousFullIsASetting) {
   Database full({.path = dir_ / "full.sqlite", .readers = 1, .synchronous = Synchronous::full});
   EXPECT_EQ(full.write([](Connection& c) { return c.pragma("synchronous"); }), "2");
   EXPECT_EQ(full.read([](Connection& c) { return c.pragma("synchronous"); }), "2");
+}
+
+// A power cut must not take back a sale the till was told about: FULL unless asked otherwise,
+// on the writer and on the readers alike.
+TEST_F(DatabaseTest, SynchronousIsFullByDefaultAndNormalStaysASetting) {
+  Database plain({.path = dir_ / "plain.sqlite", .readers = 1});
+  EXPECT_EQ(plain.write([](Connection& c) { return c.pragma("synchronous"); }), "2");
+  EXPECT_EQ(plain.read([](Connection& c) { return c.pragma("synchronous"); }), "2");
+  Database normal(
+      {.path = dir_ / "normal.sqlite", .readers = 1, .synchronous = Synchronous::normal});
+  EXPECT_EQ(normal.write([](Connection& c) { return c.pragma("synchronous"); }), "1");
+  EXPECT_EQ(normal.read([](Connection& c) { return c.pragma("synchronous"); }), "1");
 }
 
 TEST_F(DatabaseTest, AWriteInterruptedHalfwayLeavesNothing) {

@@ -24,7 +24,8 @@ TEST(ErrorHelpers, EveryRefusalCarriesTheSameFrenchTextInErrorAndMessage) {
        "Le corps de la requête dépasse la taille maximale autorisée (20 Mio)."},
       {payload_too_large(1000), 413,
        "Le corps de la requête dépasse la taille maximale autorisée (1000 octets)."},
-      {too_many_requests(), 429, "Trop de tentatives. Veuillez réessayer plus tard."},
+      {too_many_requests(std::chrono::seconds(60)), 429,
+       "Trop de tentatives. Veuillez réessayer plus tard."},
       {internal_error(), 500, "Erreur interne du serveur."},
   };
   for (const auto& c : cases) {
@@ -33,6 +34,31 @@ TEST(ErrorHelpers, EveryRefusalCarriesTheSameFrenchTextInErrorAndMessage) {
     EXPECT_EQ(response.headers.get("content-type"), "application/json");
     const Json body = Json::parse(response.body);
     EXPECT_EQ(body, Json({{"error", c.text}, {"message", c.text}})) << response.body;
+  }
+}
+
+// A refusal for "too many" always says when to come back, in whole seconds and never 0 (which
+// would invite the same refused call at once); no other refusal carries it.
+TEST(ErrorHelpers, EveryTooManyRequestsAnswerCarriesRetryAfter) {
+  struct Case {
+    ApiError error;
+    std::optional<std::string> retry_after;
+  };
+  const Case cases[] = {
+      {too_many_requests(std::chrono::seconds(42)), "42"},
+      {too_many_requests(std::chrono::seconds(900), "Trop de tentatives de connexion."), "900"},
+      {too_many_requests(std::chrono::seconds(0)), "1"},
+      {ApiError(429, "Trop de demandes."), "60"},
+      {forbidden(), std::nullopt},
+      {unprocessable(nullptr), std::nullopt},
+      {ApiError(503, "Indisponible."), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error.text());
+    const Response response = Response::error(c.error);
+    const auto header = response.headers.get("Retry-After");
+    EXPECT_EQ(header ? std::optional<std::string>(std::string(*header)) : std::nullopt,
+              c.retry_after);
   }
 }
 

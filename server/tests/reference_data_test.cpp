@@ -125,15 +125,6 @@ TEST_F(ReferenceDataTest, BuiltInNaturesKeepTheirSlugAndCannotBeDeleted) {
   EXPECT_EQ(vetement.body["config"]["unit_label"], "Mètres");
   EXPECT_EQ(call("GET", "/api/natures/3").body["config"]["unit_label"], "Litres");
 
-  const auto renamed = call("PUT", "/api/natures/2", json{{"slug", "mode"}});
-  EXPECT_EQ(renamed.status, 422);
-  const auto edited = call("PUT", "/api/natures/2",
-                           json{{"name", "Mode & Pagnes"}, {"config", {{"units", {"mètre"}}}}});
-  ASSERT_EQ(edited.status, 200) << edited.raw;
-  EXPECT_EQ(edited.body["nature"]["slug"], "vetement");
-  // A label chosen for the nature stays when only its units change.
-  EXPECT_EQ(edited.body["nature"]["config"]["unit_label"], "Mètres");
-
   for (int id = 1; id <= 8; ++id) {
     const auto refused = call("DELETE", "/api/natures/" + std::to_string(id));
     EXPECT_EQ(refused.status, 422) << id;
@@ -141,6 +132,56 @@ TEST_F(ReferenceDataTest, BuiltInNaturesKeepTheirSlugAndCannotBeDeleted) {
               "Les natures prédéfinies ne peuvent pas être supprimées.");
   }
   EXPECT_EQ(service_.sql_number("SELECT COUNT(*) FROM natures WHERE is_builtin = 1"), 8);
+}
+
+// Built-in natures are shared by every account: no account's administrator may rename them,
+// switch them off or change their units for everybody else. Its own natures stay editable.
+TEST_F(ReferenceDataTest, BuiltInNaturesAreReadOnlyToEveryAccount) {
+  service_.create_owner("autre@exemple.com", "motdepasse-2");
+  service_.create_user("admin1@exemple.com", "admin1", owner_.boutique_id);
+  const std::vector<Caller> callers{
+      caller_,
+      Caller{service_.login("autre@exemple.com", "motdepasse-2"), std::nullopt},
+      Caller{service_.login("admin1@exemple.com", "secret-123"), owner_.boutique_id},
+  };
+  const std::string before = service_.request("GET", "/api/natures", caller_).raw;
+  const std::string text =
+      "Les natures prédéfinies sont communes à tous les comptes et ne peuvent pas être "
+      "modifiées. Créez une nature propre à votre compte.";
+  const std::vector<json> bodies{
+      json{{"name", "Mode & Pagnes"}},
+      json{{"is_active", false}},
+      json{{"config", {{"units", {"yard"}}}}},
+      json{{"config", {{"unit_label", "Yards"}}}},
+      json{{"slug", "vetement"}, {"description", "Tissus"}},
+  };
+  for (std::size_t who = 0; who < callers.size(); ++who) {
+    for (const json& body : bodies) {
+      for (int id = 1; id <= 8; ++id) {
+        SCOPED_TRACE(std::to_string(who) + " " + std::to_string(id) + " " + body.dump());
+        const auto refused =
+            service_.request("PUT", "/api/natures/" + std::to_string(id), callers[who], body);
+        EXPECT_EQ(refused.status, 403) << refused.raw;
+        EXPECT_EQ(refused.message(), text);
+      }
+    }
+  }
+  EXPECT_EQ(service_.request("GET", "/api/natures", caller_).raw, before);
+
+  // The account's own nature: created and edited as before.
+  const auto own =
+      call("POST", "/api/natures", json{{"name", "Mercerie"}, {"config", {{"units", {"bobine"}}}}});
+  ASSERT_EQ(own.status, 201) << own.raw;
+  const auto edited =
+      call("PUT", "/api/natures/" + std::to_string(own.body["nature"]["id"].get<std::int64_t>()),
+           json{{"name", "Mercerie fine"}, {"config", {{"unit_label", "Bobines"}}}});
+  EXPECT_EQ(edited.status, 200) << edited.raw;
+  EXPECT_EQ(edited.body["nature"]["name"], "Mercerie fine");
+  const auto blank =
+      call("PUT", "/api/natures/" + std::to_string(own.body["nature"]["id"].get<std::int64_t>()),
+           json{{"name", "   "}});
+  EXPECT_EQ(blank.status, 422) << blank.raw;
+  EXPECT_EQ(blank.body["errors"]["name"][0], "Le nom est obligatoire.");
 }
 
 TEST_F(ReferenceDataTest, ANatureInUseCannotBeDeletedAndAnUnusedOneCan) {

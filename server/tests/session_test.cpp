@@ -215,6 +215,60 @@ class SessionTest : public ::testing::Test {
   std::int64_t vendeur_id_ = 0;
 };
 
+// A permission nobody set takes the role's default: an accountant sees the turnover unless it
+// was refused, and every answer that carries permissions says the same.
+TEST_F(SessionTest, AnAccountantSeesTheTurnoverUnlessItWasRefused) {
+  struct Case {
+    std::string role;
+    std::vector<std::string> flags;
+    bool ca, margins;
+  };
+  const std::vector<Case> cases{
+      {"comptable", {}, true, false},
+      {"comptable", {"--permission", "can_view_margins"}, true, true},
+      {"comptable", {"--deny-permission", "can_view_ca"}, false, false},
+      {"comptable", {"--permission", "can_view_ca"}, true, false},
+      {"gestionnaire", {}, false, false},
+      {"admin1", {}, false, false},
+  };
+  const Caller owner{service_.login(owner_.email, owner_.password), owner_.boutique_id};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string email = "agent" + std::to_string(++n) + "@exemple.com";
+    SCOPED_TRACE(email + " " + c.role);
+    std::vector<std::string> args{
+        "create-user", "--name",        "Agent",
+        "--email",     email,           "--role",
+        c.role,        "--boutique-id", std::to_string(owner_.boutique_id)};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const auto created = service_.command(args, "secret-123\n");
+    ASSERT_EQ(created.exit_code, 0) << created.output;
+    const json expected{{"can_reappro", false},
+                        {"can_change_prices", false},
+                        {"can_view_ca", c.ca},
+                        {"can_view_margins", c.margins}};
+    const auto login = service_.post("/api/login", {{"email", email}, {"password", "secret-123"}});
+    ASSERT_EQ(login.status, 200) << login.raw;
+    EXPECT_EQ(login.body["permissions"], expected);
+    EXPECT_EQ(login.body["user"]["permissions"], expected);
+    const Caller self{login.body["access_token"], owner_.boutique_id};
+    EXPECT_EQ(service_.get("/api/user/check-status", self).body["permissions"], expected);
+    const std::string target = "/api/user/" + created.out.substr(0, created.out.size() - 1);
+    EXPECT_EQ(service_.get(target, owner).body["permissions"], expected);
+    EXPECT_EQ(service_.get(target, self).body["permissions"], expected);
+  }
+  const auto both =
+      service_.command({"create-user", "--name", "Agent", "--email", "double@exemple.com", "--role",
+                        "comptable", "--boutique-id", std::to_string(owner_.boutique_id),
+                        "--permission", "can_view_ca", "--deny-permission", "can_view_ca"},
+                       "secret-123\n");
+  EXPECT_EQ(both.exit_code, 1);
+  EXPECT_NE(both.output.find("La permission « can_view_ca » ne peut pas être à la fois accordée "
+                             "et refusée."),
+            std::string::npos)
+      << both.output;
+}
+
 TEST_F(SessionTest, StaffLoginCarriesItsShopAndPermissionsAndTheStatusCheckAgrees) {
   const auto login =
       service_.post("/api/login", {{"email", "vendeur@exemple.com"}, {"password", "secret-123"}});
@@ -380,6 +434,20 @@ TEST_F(ThrottleTest, FiveFailuresLockTheEmailEvenForTheRightPassword) {
   EXPECT_EQ(locked.message(),
             "Trop de tentatives de connexion. Veuillez réessayer dans 15 minutes.");
   EXPECT_EQ(locked.body.value("error", ""), locked.message());
+  // The wait in whole seconds, for a client that retries on its own; readable by the
+  // interface's origin.
+  HttpClient client(service_.port());
+  const auto raw =
+      client.request("POST", "/api/login",
+                     {{"Content-Type", "application/json"}, {"Origin", "tobaro://localhost"}},
+                     json{{"email", "vendeur@exemple.com"}, {"password", "secret-123"}}.dump());
+  ASSERT_EQ(raw.status, 429);
+  const std::string retry_after = raw.header("Retry-After");
+  ASSERT_FALSE(retry_after.empty());
+  EXPECT_EQ(retry_after.find_first_not_of("0123456789"), std::string::npos) << retry_after;
+  EXPECT_GE(std::stoll(retry_after), 15 * 60 - 60);
+  EXPECT_LE(std::stoll(retry_after), 15 * 60);
+  EXPECT_NE(raw.header("Access-Control-Expose-Headers").find("Retry-After"), std::string::npos);
   // Other accounts from the same address are not locked out by it.
   EXPECT_EQ(attempt(owner_.email, owner_.password).status, 200);
 }

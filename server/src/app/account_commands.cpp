@@ -13,6 +13,8 @@
 #include "db/database.hpp"
 #include "db/schema.hpp"
 #include "http/errors.hpp"
+#include "modules/natures/routes.hpp"
+#include "modules/natures/service.hpp"
 #include "modules/setup/service.hpp"
 #include "modules/users/service.hpp"
 
@@ -102,13 +104,31 @@ int run_create_user(const CreateUserConfig& config, std::istream& password_input
   return run([&] {
     const std::string password = read_password(password_input);
     const auto database = open_database(config.database);
-    return users::create_staff_user(*database,
-                                    users::StaffDraft{.name = config.name,
-                                                      .email = config.email,
-                                                      .password = password,
-                                                      .role = config.role,
-                                                      .boutique_id = config.boutique_id,
-                                                      .permissions = config.permissions});
+    return users::create_staff_user(
+        *database, users::StaffDraft{.name = config.name,
+                                     .email = config.email,
+                                     .password = password,
+                                     .role = config.role,
+                                     .boutique_id = config.boutique_id,
+                                     .permissions = config.permissions,
+                                     .denied_permissions = config.denied_permissions});
+  });
+}
+
+int run_nature_update(const NatureUpdateConfig& config) {
+  return run([&] {
+    // Read as a call's body would be, so the command checks exactly what the API checks.
+    http::Json body = http::Json::object();
+    if (config.name) body["name"] = *config.name;
+    if (config.is_active) body["is_active"] = *config.is_active;
+    if (config.units || config.unit_label) {
+      body["config"] = http::Json::object();
+      if (config.units) body["config"]["units"] = *config.units;
+      if (config.unit_label) body["config"]["unit_label"] = *config.unit_label;
+    }
+    const natures::NatureInput input = natures::decode_nature(body, /*creating=*/false);
+    const auto database = open_database(config.database);
+    return natures::update_builtin(*database, config.slug, input).id;
   });
 }
 

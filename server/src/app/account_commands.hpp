@@ -12,5 +12,7 @@ namespace tobaro::app {
 int run_create_owner(const CreateOwnerConfig& config, std::istream& password_input);
 int run_create_shop(const CreateShopConfig& config);
 int run_create_user(const CreateUserConfig& config, std::istream& password_input);
+// Prints the nature's id; the same checks as an account's own nature apply.
+int run_nature_update(const NatureUpdateConfig& config);
 
 }  // namespace tobaro::app

@@ -22,7 +22,7 @@ constexpr const char* kInitName = "init-standalone";
 struct StorageFlags {
   std::string database;
   std::string storage;
-  std::string synchronous = "normal";
+  std::string synchronous = "full";
   std::string log_level = "info";
 };
 
@@ -34,7 +34,8 @@ void add_storage_flags(CLI::App& command, StorageFlags& flags) {
       ->envname("LARAVEL_STORAGE_PATH");
   command
       .add_option("--synchronous", flags.synchronous,
-                  "Niveau de synchronisation SQLite : normal ou full")
+                  "Niveau de synchronisation SQLite : full (chaque vente survit à une coupure de "
+                  "courant) ou normal (plus rapide, peut perdre les dernières ventes)")
       ->check(CLI::IsMember({"normal", "full"}, CLI::ignore_case))
       ->capture_default_str();
   command
@@ -71,9 +72,9 @@ bool to_storage(const StorageFlags& flags, StorageConfig& out) {
   }
   out.database = flags.database;
   out.storage = flags.storage;
-  out.synchronous = (flags.synchronous == "full" || flags.synchronous == "FULL")
-                        ? db::Synchronous::full
-                        : db::Synchronous::normal;
+  std::string level = flags.synchronous;
+  for (char& c : level) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  out.synchronous = level == "normal" ? db::Synchronous::normal : db::Synchronous::full;
   return true;
 }
 
@@ -183,7 +184,33 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->required();
   create_user->add_option("--permission", user.permissions,
                           "Permission accordée (can_reappro, can_change_prices, can_view_ca, "
-                          "can_view_margins), répétable");
+                          "can_view_margins), répétable ; une permission non mentionnée suit le "
+                          "rôle (un comptable voit le chiffre d'affaires)");
+  create_user->add_option("--deny-permission", user.denied_permissions,
+                          "Permission refusée bien que le rôle l'accorde par défaut (par exemple "
+                          "can_view_ca pour un comptable), répétable");
+
+  // Built-in natures are shared by every account, so no account may change them; the
+  // operator does, on the machine.
+  NatureUpdateConfig nature;
+  std::string nature_database;
+  std::string nature_name;
+  std::string nature_unit_label;
+  std::vector<std::string> nature_units;
+  std::string nature_active;
+  CLI::App* nature_update = app.add_subcommand(
+      "nature-update",
+      "Modifie une nature prédéfinie (commune à tous les comptes), affiche son identifiant");
+  nature_update->add_option("--database", nature_database, "Fichier SQLite")
+      ->envname("DB_DATABASE");
+  nature_update->add_option("--slug", nature.slug, "Slug de la nature prédéfinie")->required();
+  nature_update->add_option("--name", nature_name, "Nouveau nom");
+  nature_update->add_option("--unit-label", nature_unit_label,
+                            "Libellé des quantités (par exemple « Mètres »)");
+  nature_update->add_option("--units", nature_units, "Unités, la première étant celle par défaut")
+      ->expected(1, -1);
+  nature_update->add_option("--active", nature_active, "true ou false")
+      ->check(CLI::IsMember({"true", "false"}));
 
   try {
     std::reverse(args.begin(), args.end());  // CLI11 takes the vector reversed
@@ -245,6 +272,21 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     if (!path) return {std::nullopt, kExitUsage};
     user.database = *path;
     return {Command{std::move(user)}, kExitOk};
+  }
+
+  if (nature_update->parsed()) {
+    const auto path = database_path(nature_database);
+    if (!path) return {std::nullopt, kExitUsage};
+    nature.database = *path;
+    if (nature_update->count("--name")) nature.name = nature_name;
+    if (nature_update->count("--unit-label")) nature.unit_label = nature_unit_label;
+    if (nature_update->count("--units")) nature.units = nature_units;
+    if (nature_update->count("--active")) nature.is_active = nature_active == "true";
+    if (!nature.name && !nature.unit_label && !nature.units && !nature.is_active) {
+      std::cerr << "Rien à modifier : indiquez --name, --unit-label, --units ou --active.\n";
+      return {std::nullopt, kExitUsage};
+    }
+    return {Command{std::move(nature)}, kExitOk};
   }
 
   InitConfig config;

@@ -23,7 +23,7 @@ inline constexpr int kExitUsage = 2;    // the command line or the environment i
 struct StorageConfig {
   std::filesystem::path database;
   std::filesystem::path storage;
-  db::Synchronous synchronous = db::Synchronous::normal;
+  db::Synchronous synchronous = db::Synchronous::full;
 };
 
 struct ServeConfig {
@@ -71,9 +71,20 @@ struct CreateUserConfig {
   std::string role;
   std::int64_t boutique_id = 0;
   std::vector<std::string> permissions;
+  std::vector<std::string> denied_permissions;
+};
+
+// The operator's adjustment of a built-in nature; absent fields stay as they are.
+struct NatureUpdateConfig {
+  std::filesystem::path database;
+  std::string slug;
+  std::optional<std::string> name;
+  std::optional<std::string> unit_label;
+  std::optional<std::vector<std::string>> units;
+  std::optional<bool> is_active;
 };
 
 using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
-                             CreateUserConfig>;
+                             CreateUserConfig, NatureUpdateConfig>;
 
 }  // namespace tobaro::app

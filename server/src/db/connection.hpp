@@ -24,13 +24,14 @@ class SqliteError : public std::runtime_error {
   int code_;
 };
 
-// NORMAL loses at most the last transactions on a power cut, never consistency; FULL also
-// syncs every commit, at a cost in write throughput.
+// FULL syncs every commit, so a sale the till was told about survives a power cut; NORMAL
+// writes faster but a power cut (not a crash of the process) can take back the last
+// transactions, never consistency. Power cuts are daily where our shops are: FULL by default.
 enum class Synchronous { normal, full };
 
 struct ConnectionOptions {
   std::chrono::milliseconds busy_timeout{5000};
-  Synchronous synchronous = Synchronous::normal;
+  Synchronous synchronous = Synchronous::full;
   bool read_only = false;
 };
 

@@ -22,7 +22,7 @@ struct DatabaseOptions {
   // Reader connections for concurrent reads. 0: reads share the writer (one-shot commands).
   std::size_t readers = 4;
   std::chrono::milliseconds busy_timeout{5000};
-  Synchronous synchronous = Synchronous::normal;
+  Synchronous synchronous = Synchronous::full;
 };
 
 // One writer connection behind an application-level lock, and a small pool of read-only

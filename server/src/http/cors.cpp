@@ -49,6 +49,8 @@ void CorsPolicy::decorate(const Request& request, Response& response) const {
   const auto origin = request.header("Origin");
   if (origin && allows(*origin)) {
     response.headers.set("Access-Control-Allow-Origin", std::string(*origin));
+    // Read by the interface to know when a refused login may be tried again.
+    response.headers.set("Access-Control-Expose-Headers", "Retry-After");
   }
   response.headers.set("Vary", "Origin");
 }

@@ -38,7 +38,11 @@ ApiError unprocessable(Json field_errors, std::string_view text) {
   return {422, std::string(text), std::move(field_errors)};
 }
 
-ApiError too_many_requests(std::string_view text) { return {429, std::string(text)}; }
+ApiError too_many_requests(std::chrono::seconds retry_after, std::string_view text) {
+  ApiError error(429, std::string(text));
+  error.with_retry_after(retry_after);
+  return error;
+}
 ApiError internal_error() { return {500, std::string(texts::kInternal)}; }
 
 }  // namespace tobaro::http

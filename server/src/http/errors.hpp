@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,11 +20,18 @@ class ApiError : public std::runtime_error {
   const std::string& text() const { return text_; }
   // Field name → list of messages; null unless the status is 422.
   const Json& field_errors() const { return field_errors_; }
+  // How long the caller should wait before trying again (429), sent as Retry-After.
+  const std::optional<std::chrono::seconds>& retry_after() const { return retry_after_; }
+  ApiError& with_retry_after(std::chrono::seconds wait) {
+    retry_after_ = wait;
+    return *this;
+  }
 
  private:
   int status_;
   std::string text_;
   Json field_errors_;
+  std::optional<std::chrono::seconds> retry_after_;
 };
 
 // The one body shape of every refusal.
@@ -58,7 +67,10 @@ ApiError conflict(std::string_view text = texts::kConflict);
 ApiError payload_too_large(std::size_t limit_bytes);
 // `field_errors`: {"champ": ["message", ...], ...} in the order the fields should be listed.
 ApiError unprocessable(Json field_errors, std::string_view text = texts::kUnprocessable);
-ApiError too_many_requests(std::string_view text = texts::kTooManyRequests);
+// `retry_after`: how long until the caller may try again; a client (or a till retrying on
+// its own) reads it from Retry-After instead of hammering the service.
+ApiError too_many_requests(std::chrono::seconds retry_after,
+                           std::string_view text = texts::kTooManyRequests);
 ApiError internal_error();
 
 }  // namespace tobaro::http

@@ -1,5 +1,8 @@
 #include "http/response.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "http/errors.hpp"
 
 namespace tobaro::http {
@@ -27,7 +30,13 @@ Response Response::no_content() {
 }
 
 Response Response::error(const ApiError& error) {
-  return json(error.status(), error_body(error.text(), error.field_errors()));
+  Response response = json(error.status(), error_body(error.text(), error.field_errors()));
+  if (error.status() == 429) {
+    // Whole seconds, at least one: "0" would invite an immediate retry into the same refusal.
+    const auto wait = error.retry_after().value_or(kDefaultRetryAfter);
+    response.headers.set("Retry-After", std::to_string(std::max<std::int64_t>(1, wait.count())));
+  }
+  return response;
 }
 
 }  // namespace tobaro::http

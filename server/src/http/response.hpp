@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace tobaro::http {
 class ApiError;
 
 inline constexpr std::string_view kJsonContentType = "application/json";
+// The wait sent with a 429 whose cause did not say how long it lasts.
+inline constexpr std::chrono::seconds kDefaultRetryAfter{60};
 
 // One HTTP answer as handlers build it; the server adds the transport headers.
 struct Response {

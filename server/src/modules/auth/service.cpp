@@ -68,7 +68,7 @@ LoginResult AuthService::login(const std::string& email, const std::string& pass
   const std::string normalised = users::normalise_email(email);
   auto ticket = throttle_.begin(normalised, client_address);
   if (const auto* wait = std::get_if<std::chrono::seconds>(&ticket)) {
-    throw http::too_many_requests(wait_text(*wait));
+    throw http::too_many_requests(*wait, wait_text(*wait));
   }
   auto& attempt = std::get<LoginThrottle::Attempt>(ticket);
 

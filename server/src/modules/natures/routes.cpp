@@ -62,7 +62,9 @@ NatureInput decode_nature(const Json& body, bool creating) {
   NatureInput input;
   input.name = reader.text(
       "name", {.label = "Le nom", .required = creating, .min_length = 1, .max_length = 100});
-  if (!creating && reader.has("name") && !input.name && !reader.has_error("name")) {
+  // Sent blank on an update: a nature without a name, never "leave it as it is".
+  if (!creating && reader.has("name") && (!input.name || input.name->empty()) &&
+      !reader.has_error("name")) {
     reader.add_error("name", "Le nom est obligatoire.");
   }
   input.description = reader.text("description", {.label = "La description", .max_length = 1000});

@@ -1,5 +1,7 @@
 #include "modules/natures/service.hpp"
 
+#include <fmt/format.h>
+
 #include "http/errors.hpp"
 #include "modules/natures/naming.hpp"
 
@@ -15,6 +17,26 @@ std::string first_unit(const http::Json& config) {
 // Fills `unit_label` from the first unit when the caller gave none.
 void ensure_unit_label(http::Json& config) {
   if (!config.contains("unit_label")) config["unit_label"] = default_unit_label(first_unit(config));
+}
+
+// Applies what the caller sent; the slug never changes.
+void apply_changes(Nature& nature, const NatureInput& input) {
+  if (input.slug && *input.slug != nature.slug) {
+    throw http::unprocessable(http::Json{{"slug", {texts::kSlugFixed}}});
+  }
+  if (input.name) nature.name = *input.name;
+  if (input.description) nature.description = *input.description;
+  if (input.is_active) nature.is_active = *input.is_active;
+  if (input.config) {
+    const std::string old_first = first_unit(nature.config);
+    // A label never chosen by hand follows the first unit; one chosen by hand stays.
+    const bool label_was_default = !nature.config.contains("unit_label") ||
+                                   nature.config["unit_label"] == default_unit_label(old_first);
+    for (const auto& [key, value] : input.config->items()) nature.config[key] = value;
+    if (!input.config->contains("unit_label") && label_was_default) {
+      nature.config["unit_label"] = default_unit_label(first_unit(nature.config));
+    }
+  }
 }
 
 }  // namespace
@@ -57,24 +79,25 @@ Nature NatureService::update(const http::AuthContext& caller, std::int64_t id, N
     auto found = find_visible(c, caller.account_id, id);
     if (!found) throw http::not_found(texts::kNotFound);
     Nature nature = std::move(*found);
-    if (input.slug && *input.slug != nature.slug) {
-      throw http::unprocessable(http::Json{{"slug", {texts::kSlugFixed}}});
-    }
-    if (input.name) nature.name = *input.name;
-    if (input.description) nature.description = *input.description;
-    if (input.is_active) nature.is_active = *input.is_active;
-    if (input.config) {
-      const std::string old_first = first_unit(nature.config);
-      // A label never chosen by hand follows the first unit; one chosen by hand stays.
-      const bool label_was_default = !nature.config.contains("unit_label") ||
-                                     nature.config["unit_label"] == default_unit_label(old_first);
-      for (const auto& [key, value] : input.config->items()) nature.config[key] = value;
-      if (!input.config->contains("unit_label") && label_was_default) {
-        nature.config["unit_label"] = default_unit_label(first_unit(nature.config));
-      }
-    }
+    // Shared by every account: one owner's edit would rename or switch off the nature of
+    // everybody else's shops. Only the operator adjusts them (update_builtin).
+    if (nature.is_builtin) throw http::forbidden(texts::kBuiltinReadOnly);
+    apply_changes(nature, input);
     natures::update(c, nature);
     return *find_visible(c, caller.account_id, id);
+  });
+}
+
+Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput& input) {
+  return db.write([&](db::Connection& c) {
+    auto found = find_by_slug(c, slug);
+    if (!found || !found->is_builtin) {
+      throw http::not_found(fmt::format("Aucune nature prédéfinie n'a le slug « {} ».", slug));
+    }
+    Nature nature = std::move(*found);
+    apply_changes(nature, input);
+    natures::update(c, nature);
+    return *find_by_id(c, nature.id);
   });
 }
 

@@ -30,6 +30,9 @@ inline constexpr std::string_view kInUse =
     "Cette nature est utilisée par au moins une boutique et ne peut pas être supprimée.";
 inline constexpr std::string_view kSlugFixed = "Le slug d'une nature ne peut pas être modifié.";
 inline constexpr std::string_view kNotFound = "Nature introuvable.";
+inline constexpr std::string_view kBuiltinReadOnly =
+    "Les natures prédéfinies sont communes à tous les comptes et ne peuvent pas être "
+    "modifiées. Créez une nature propre à votre compte.";
 }  // namespace texts
 
 // Natures of shops: the built-in ones, shared and protected (never deleted, slug fixed), and
@@ -47,6 +50,11 @@ class NatureService {
  private:
   db::Database& db_;
 };
+
+// The operator's adjustment of a built-in nature (a command on the machine, not an account's
+// call): same fields and rules as an account's own nature. Throws ApiError 404 when no
+// built-in nature has that slug.
+Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput& input);
 
 // Derives a slug not yet used by any nature: the name's slug, else with "-2", "-3", ...
 std::string unique_slug(db::Connection& c, std::string_view name);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "http/body_reader.hpp"
 #include "http/errors.hpp"
 #include "modules/shops/repository.hpp"
@@ -15,6 +17,10 @@ void add_error(http::Json& errors, std::string_view field, std::string message) 
   const std::string key(field);
   if (!errors.contains(key)) errors[key] = http::Json::array();
   errors[key].push_back(std::move(message));
+}
+
+bool listed(const std::vector<http::Permission>& list, http::Permission p) {
+  return std::find(list.begin(), list.end(), p) != list.end();
 }
 
 struct CheckedStaff {
@@ -39,19 +45,41 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
   } else {
     checked.account_id = shop->account_id;
   }
-  for (const std::string& key : draft.permissions) {
-    const auto permission = http::parse_permission(key);
-    if (!permission) {
-      add_error(errors, "permissions", fmt::format("Permission inconnue : « {} ».", key));
-    } else if (std::find(checked.permissions.begin(), checked.permissions.end(), *permission) ==
-               checked.permissions.end()) {
-      checked.permissions.push_back(*permission);
+  const auto parse = [&](const std::vector<std::string>& keys) {
+    std::vector<http::Permission> parsed;
+    for (const std::string& key : keys) {
+      const auto permission = http::parse_permission(key);
+      if (!permission) {
+        add_error(errors, "permissions", fmt::format("Permission inconnue : « {} ».", key));
+      } else if (!listed(parsed, *permission)) {
+        parsed.push_back(*permission);
+      }
+    }
+    return parsed;
+  };
+  const std::vector<http::Permission> granted = parse(draft.permissions);
+  const std::vector<http::Permission> denied = parse(draft.denied_permissions);
+  // A key the caller said nothing about takes the role's default, as an absent key does.
+  for (http::Permission p : http::kAllPermissions) {
+    const bool is_granted = listed(granted, p);
+    const bool is_denied = listed(denied, p);
+    if (is_granted && is_denied) {
+      add_error(errors, "permissions",
+                fmt::format("La permission « {} » ne peut pas être à la fois accordée et refusée.",
+                            http::to_string(p)));
+    } else if (is_granted || (!is_denied && listed(default_permissions(checked.role), p))) {
+      checked.permissions.push_back(p);
     }
   }
   return checked;
 }
 
 }  // namespace
+
+std::vector<http::Permission> default_permissions(http::Role role) {
+  if (role == http::Role::comptable) return {http::Permission::can_view_ca};
+  return {};
+}
 
 User UserService::get(const http::AuthContext& caller, std::int64_t id) {
   const auto user = db_.read([&](db::Connection& c) { return find_by_id(c, id); });
@@ -102,7 +130,8 @@ std::int64_t create_staff_user(db::Database& db, const StaffDraft& draft) {
                            .password = draft.password,
                            .role = draft.role,
                            .boutique_id = draft.boutique_id,
-                           .permissions = draft.permissions};
+                           .permissions = draft.permissions,
+                           .denied_permissions = draft.denied_permissions};
   // Checked once before the slow hash, and again under the writer lock where it counts.
   db.read([&](db::Connection& c) {
     http::Json errors = http::Json::object();

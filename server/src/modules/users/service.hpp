@@ -44,8 +44,12 @@ struct StaffDraft {
   std::string password;
   std::string role;
   std::int64_t boutique_id = 0;
-  std::vector<std::string> permissions;
+  std::vector<std::string> permissions;         // granted
+  std::vector<std::string> denied_permissions;  // refused although the role's default grants it
 };
+
+// What a role holds when nothing was said about a key: a `comptable` sees the turnover.
+std::vector<http::Permission> default_permissions(http::Role role);
 
 // Validates, hashes the password (outside any transaction: it is slow) and creates the user in
 // the account of its shop. Throws 422 with `errors`. Returns the new id.
