@@ -27,8 +27,8 @@ async function readProduct(baseUrl: string, session: ApiSession, id: number) {
   return (await answer.json()) as { stock: { quantite: number }; inventaires: { type: string; quantite: number }[] };
 }
 
-/** The service's refusal of a typed quantity when the stock moved while the form was open. */
-const STOCK_MOVED = /stock/i;
+/** The service's refusal of a typed quantity when the stock moved (to 7) while the form was open. */
+const STOCK_MOVED = /^Le stock de ce produit a changé pendant la modification \(stock actuel : 7\)\. Rechargez la fiche/;
 
 function row(page: Page, name: string) {
   return page.locator('[data-test="product-row"]', { hasText: name });
