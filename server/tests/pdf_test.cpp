@@ -162,6 +162,45 @@ TEST_F(InvoicePdfTest, CreditInvoiceShowsWhatIsStillOwed) {
   EXPECT_EQ(text.find("Net Encaissé"), std::string::npos);
 }
 
+TEST_F(InvoicePdfTest, CreditInvoicePrintsNoCashBeyondTheAdvance) {
+  // Cash typed, then credit chosen: the received amount and its change were never handed over.
+  const struct {
+    std::string_view name, moyen, statut;
+    std::int64_t recu, rendue, avance, restant;
+    std::int64_t shown;  // the amount of the "Montant reçu" line, 0 for no such line
+  } cases[] = {
+      {"credit without advance", "credit", "credit", 10000, 5500, 0, 4500, 0},
+      {"credit named by the status only", "", "credit", 10000, 0, 0, 4500, 0},
+      {"more typed than the advance", "credit", "credit", 10000, 0, 1000, 3500, 1000},
+      {"cash method but money still owed", "especes", "", 10000, 5500, 0, 4500, 0},
+  };
+  for (const auto& c : cases) {
+    InvoiceData d = sample_invoice(2);  // 4 500 net
+    d.moyen_paiement = std::string(c.moyen);
+    d.statut = std::string(c.statut);
+    d.montant_recu = c.recu;
+    d.monnaie_rendue = c.rendue;
+    d.montant_avance = c.avance;
+    d.montant_restant = c.restant;
+    const std::string text = pdf_text(render(d));
+    if (c.shown == 0) {
+      EXPECT_EQ(text.find("Montant reçu"), std::string::npos) << c.name << "\n---\n" << text;
+    } else {
+      const std::string line = "Montant reçu : " + money(c.shown);
+      EXPECT_NE(text.find(as_extracted(line)), std::string::npos) << c.name << "\n---\n" << text;
+    }
+    EXPECT_EQ(text.find("Monnaie rendue"), std::string::npos) << c.name;
+  }
+
+  // A cash sale still prints what was handed over and the change.
+  InvoiceData cash = sample_invoice(2);
+  cash.montant_recu = 5000;
+  cash.monnaie_rendue = 500;
+  const std::string text = pdf_text(render(cash));
+  EXPECT_NE(text.find(as_extracted("Montant reçu : " + money(5000))), std::string::npos) << text;
+  EXPECT_NE(text.find(as_extracted("Monnaie rendue : " + money(500))), std::string::npos) << text;
+}
+
 TEST_F(InvoicePdfTest, FortyLinesContinueOnFurtherPagesUnderTheirHeader) {
   const std::string pdf = render(sample_invoice(40));
   const std::string info = pdf_info(pdf);

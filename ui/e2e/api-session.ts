@@ -51,3 +51,50 @@ export async function createProduct(baseUrl: string, session: ApiSession, fields
   if (answer.status !== 201) throw new Error(`POST /api/produits answered ${answer.status}: ${await answer.text()}`);
   return ((await answer.json()) as { id: number }).id;
 }
+
+const today = (): string => new Date().toISOString().slice(0, 10);
+
+/** Records a sale of `quantite` units at `prix` with a global discount, as the sale screen sends it. */
+export async function recordSale(
+  baseUrl: string,
+  session: ApiSession,
+  product: number,
+  sale: { prix: number; quantite: number; remise: number; credit?: { avance: number }; recu?: number },
+): Promise<number> {
+  const gross = sale.prix * sale.quantite;
+  const net = gross - sale.remise;
+  const credit = sale.credit !== undefined;
+  const body = {
+    produits: [
+      {
+        produits: { id: product },
+        prix: sale.prix,
+        surplus_unitaire: 0,
+        remise_unitaire: 0,
+        prix_vendu: sale.prix,
+        quantite: sale.quantite,
+        montant: sale.prix,
+      },
+    ],
+    montant_total: net,
+    date: today(),
+    remise: sale.remise,
+    surplus: 0,
+    client_nom: credit ? 'Moussa Diarra' : 'ANONYME',
+    client_numero: credit ? '70112233' : '',
+    adresse: '',
+    type_paiement: credit ? 'credit' : 'contant',
+    moyen_paiement: credit ? 'credit' : 'especes',
+    montant_recu: sale.recu ?? (credit ? sale.credit!.avance : gross),
+    monnaie_rendue: credit ? 0 : gross - net,
+    montant_avance: credit ? sale.credit!.avance : 0,
+    is_proforma: false,
+  };
+  const answer = await fetch(`${baseUrl}/api/ventes`, {
+    method: 'POST',
+    headers: { ...authorisedHeaders(session), 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (answer.status !== 201) throw new Error(`POST /api/ventes answered ${answer.status}: ${await answer.text()}`);
+  return ((await answer.json()) as { venteID: number }).venteID;
+}

@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 
-import { signIn, waitForRoute, waitForToast } from './app-page';
+import { routePath, signIn, toastTexts, waitForRoute, waitForToast } from './app-page';
+import { authorisedHeaders, createProduct, openApiSession, recordSale, type ApiSession } from './api-session';
 import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
 import { closeInterface, openInterface } from './open-interface';
@@ -18,6 +19,16 @@ async function go(page: Page, path: string): Promise<void> {
   await page.evaluate((p) => (location.hash = `#${p}`), path);
   await waitForRoute(page, path);
 }
+
+/** The product as the service answers it now: its stock and its movements. */
+async function readProduct(baseUrl: string, session: ApiSession, id: number) {
+  const answer = await fetch(`${baseUrl}/api/produits/editProd/${id}`, { headers: authorisedHeaders(session) });
+  if (answer.status !== 200) throw new Error(`GET editProd answered ${answer.status}: ${await answer.text()}`);
+  return (await answer.json()) as { stock: { quantite: number }; inventaires: { type: string; quantite: number }[] };
+}
+
+/** The service's refusal of a typed quantity when the stock moved (to 7) while the form was open. */
+const STOCK_MOVED = /^Le stock de ce produit a changé pendant la modification \(stock actuel : 7\)\. Rechargez la fiche/;
 
 function row(page: Page, name: string) {
   return page.locator('[data-test="product-row"]', { hasText: name });
@@ -120,5 +131,43 @@ describe('the catalogue of a shop, end to end', () => {
     await page.locator('[data-test="trash-toggle"]').click();
     await page.getByRole('heading', { name: 'Catalogue des Produits' }).waitFor();
     await expect.poll(() => row(page, 'Tuyau PVC 32').locator('[data-test="stock-cell"]').innerText()).toMatch(/^7 /);
+  });
+
+  describe('the product form and sales made while it is open', () => {
+    let session: ApiSession;
+    let id: number;
+
+    beforeAll(async () => {
+      session = await openApiSession(service.baseUrl, owner);
+      id = await createProduct(service.baseUrl, session, { nom: 'Robinet laiton', quantite: 10, prix_vente: 3000, prix_achat: 2000 });
+    });
+
+    async function openForm(): Promise<void> {
+      await go(page, `/produits/new/${id}`);
+      await expect.poll(() => page.inputValue('#prod-quantite'), { timeout: 10_000 }).toBe(String((await readProduct(service.baseUrl, session, id)).stock.quantite));
+    }
+
+    it('keeps the sale when the form is saved without touching the quantity', async () => {
+      await openForm();
+      await recordSale(service.baseUrl, session, id, { prix: 3000, quantite: 2, remise: 0 });
+      await page.fill('#prod-description', 'Robinet 1/2 pouce');
+      await page.getByRole('button', { name: 'Mettre à jour Article' }).click();
+      await waitForToast(page, 'Produit Robinet laiton modifié avec succès!');
+      const product = await readProduct(service.baseUrl, session, id);
+      expect(product.stock.quantite).toBe(8);
+      // The opening stock is the only entry: the save put nothing back.
+      expect(product.inventaires.filter((m) => m.type === 'ajout').map((m) => m.quantite)).toEqual([10]);
+    });
+
+    it('refuses a typed quantity over a stock that moved meanwhile, and the form stays open', async () => {
+      await openForm();
+      await page.fill('#prod-quantite', '20');
+      await recordSale(service.baseUrl, session, id, { prix: 3000, quantite: 1, remise: 0 });
+      await page.getByRole('button', { name: 'Mettre à jour Article' }).click();
+      await expect.poll(() => toastTexts(page), { timeout: 10_000 }).toContainEqual(expect.stringMatching(STOCK_MOVED));
+      expect(await routePath(page)).toBe(`/produits/new/${id}`);
+      expect(await page.inputValue('#prod-quantite')).toBe('20');
+      expect((await readProduct(service.baseUrl, session, id)).stock.quantite).toBe(7);
+    });
   });
 });

@@ -6,7 +6,7 @@ import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 
 import { signIn, waitForRoute, waitForToast } from './app-page';
-import { authorisedHeaders, createProduct, openApiSession, type ApiSession } from './api-session';
+import { createProduct, openApiSession, recordSale, type ApiSession } from './api-session';
 import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
 import { closeInterface, openInterface } from './open-interface';
@@ -14,53 +14,6 @@ import { createOwner } from './setup-api';
 
 const run = promisify(execFile);
 const owner = { name: 'Fanta Koné', email: 'fanta@example.ci', password: 'Attieke-2025!', nom: 'Boutique Plateau', natureSlug: 'default' };
-
-const today = () => new Date().toISOString().slice(0, 10);
-
-/** Records a sale of `quantite` units at `prix` with a global discount, as the sale screen sends it. */
-async function recordSale(
-  baseUrl: string,
-  session: ApiSession,
-  product: number,
-  sale: { prix: number; quantite: number; remise: number; credit?: { avance: number } },
-): Promise<number> {
-  const gross = sale.prix * sale.quantite;
-  const net = gross - sale.remise;
-  const credit = sale.credit !== undefined;
-  const body = {
-    produits: [
-      {
-        produits: { id: product },
-        prix: sale.prix,
-        surplus_unitaire: 0,
-        remise_unitaire: 0,
-        prix_vendu: sale.prix,
-        quantite: sale.quantite,
-        montant: sale.prix,
-      },
-    ],
-    montant_total: net,
-    date: today(),
-    remise: sale.remise,
-    surplus: 0,
-    client_nom: credit ? 'Moussa Diarra' : 'ANONYME',
-    client_numero: credit ? '70112233' : '',
-    adresse: '',
-    type_paiement: credit ? 'credit' : 'contant',
-    moyen_paiement: credit ? 'credit' : 'especes',
-    montant_recu: credit ? sale.credit!.avance : gross,
-    monnaie_rendue: credit ? 0 : gross - net,
-    montant_avance: credit ? sale.credit!.avance : 0,
-    is_proforma: false,
-  };
-  const answer = await fetch(`${baseUrl}/api/ventes`, {
-    method: 'POST',
-    headers: { ...authorisedHeaders(session), 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (answer.status !== 201) throw new Error(`POST /api/ventes answered ${answer.status}: ${await answer.text()}`);
-  return ((await answer.json()) as { venteID: number }).venteID;
-}
 
 async function go(page: Page, path: string): Promise<void> {
   await page.evaluate((p) => (location.hash = `#${p}`), path);
@@ -173,6 +126,29 @@ describe('the invoice of a recorded sale, end to end', () => {
       `Reste à Payer (Solde Dû) | ${amount(15000)} FCFA`,
     ]);
     expect(await page.locator('[data-test="a4-preview"]').innerText()).toContain('Moussa Diarra');
+  });
+
+  it('prints no cash received on a credit sale whose cash amount was typed before choosing credit', async () => {
+    // The till sent the whole 12 500 typed under "Espèces", then the sale went on credit without advance.
+    const id = await recordSale(service.baseUrl, session, product, { prix: 12500, quantite: 1, remise: 0, credit: { avance: 0 }, recu: 12500 });
+    // The same address as the invoice before it: the view follows its parameter.
+    await go(page, `/produits/facture/${id}`);
+    await expect.poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 }).toBe(`N° : ${invoiceNumber(id)}`);
+    const sheet = await page.locator('[data-test="a4-preview"]').innerText();
+    expect(sheet).toContain('Crédit (À terme)');
+    expect(sheet).not.toContain('Montant reçu');
+    expect(sheet).not.toContain('Monnaie rendue');
+
+    // The service's PDF agrees.
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 15_000 }),
+      page.getByRole('button', { name: 'PDF Officiel' }).click(),
+    ]);
+    const file = join(downloads, 'credit.pdf');
+    await download.saveAs(file);
+    const { stdout } = await run('pdftotext', ['-layout', file, '-']);
+    expect(stdout).toContain(invoiceNumber(id));
+    expect(stdout).not.toContain('Montant reçu');
   });
 
   it('says so when the sale has no invoice', async () => {

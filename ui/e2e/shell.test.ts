@@ -74,8 +74,8 @@ const expectedMenus: [string, string, string, string[]][] = [
     'carburant',
     [
       '# Principal', 'Tableau de bord', '[Ventes] ', '# Finance & Compta',
-      // The service sends every permission key: can_view_ca false hides the turnover.
-      '[Rapport & Stats] Facturations, Mouvement global', BOOKS_ALL,
+      // Created without a word on can_view_ca: the key follows the role, and an accountant sees the turnover.
+      "[Rapport & Stats] Chiffre d'Affaires, Facturations, Mouvement global", BOOKS_ALL,
     ],
   ],
   [

@@ -1,6 +1,6 @@
 import type { Page, Request } from 'playwright-core';
 
-import { routePath, shownScreen, signIn, stored, themeVariable, waitForRoute, waitForToast } from './app-page';
+import { routePath, shownScreen, signIn, stored, themeVariable, toastTexts, waitForRoute, waitForToast } from './app-page';
 import { shopIdByName } from './api-session';
 import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
@@ -84,9 +84,7 @@ describe('an owner with two shops and a seller', () => {
     }
   });
 
-  // The shop of the seller has the default nature: the nature tables declare
-  // no roles, so only the default table refuses a seller the staff list.
-  it('keeps a seller where they were when refused users/list', async () => {
+  it('keeps a seller where they were when refused users/list, under a nature prefix too', async () => {
     await page.getByRole('button', { name: 'Se déconnecter' }).click();
     await waitForRoute(page, '/login');
     expect(await stored(page, 'access_token')).toBeNull();
@@ -99,5 +97,19 @@ describe('an owner with two shops and a seller', () => {
     await waitForRoute(page, home);
     expect(await shownScreen(page)).toBe('app-dashboard');
     expect(await stored(page, 'access_token')).toBeTruthy();
+
+    // A nature's table lets in whom the default table lets in.
+    await expect.poll(() => toastTexts(page), { timeout: 10_000 }).toEqual([]);
+    await page.evaluate(() => (location.hash = '#/quincaillerie/users/new'));
+    await waitForToast(page, 'Accès refusé : Rôle insuffisant.');
+    await waitForRoute(page, home);
+    expect(await shownScreen(page)).toBe('app-dashboard');
+  });
+
+  it('sends a seller without the replenishment permission home from a nature replenishment address', async () => {
+    await page.evaluate(() => (location.hash = '#/vetement/produits/reappro'));
+    await waitForToast(page, "Accès refusé : Vous n'avez pas l'autorisation pour cette fonctionnalité.");
+    await waitForRoute(page, '/accueil');
+    expect(await shownScreen(page)).toBe('app-dashboard');
   });
 });

@@ -3,6 +3,7 @@ import type { Route, Routes } from '@angular/router';
 import { natureMatch } from '../session/gates/gates';
 import { NATURE_SLUGS, type NatureSlug } from '../shop/nature';
 import { defaultRoutes } from './default-routes';
+import { defaultAccess } from './default-access';
 import { redirect, screenRoute, screens as s, type ScreenEntry } from './screens';
 
 /** What sets one nature's table apart. */
@@ -12,7 +13,7 @@ interface NatureScreens {
   readonly list: ScreenEntry;
   readonly form: ScreenEntry;
   /** The nature's own route, placed right after the home routes. */
-  readonly extra?: Route;
+  readonly extra?: { readonly path: string; readonly screen: ScreenEntry };
   /** Whether the product sheet is mounted under `produits/detail/:desc`. */
   readonly detail?: boolean;
 }
@@ -24,14 +25,14 @@ const NATURE_SCREENS: Record<NatureSlug, NatureScreens> = {
     sale: s.carburantVenteCreate,
     list: s.carburantProdList,
     form: s.carburantProdCreate,
-    extra: screenRoute('gestion-pompes', s.gestionPompes),
+    extra: { path: 'gestion-pompes', screen: s.gestionPompes },
   },
   alimentation: {
     home: s.alimentationDashboard,
     sale: s.venteCreate,
     list: s.alimentationProdList,
     form: s.alimentationProdCreate,
-    extra: screenRoute('alertes-expiration', s.alertesExpiration),
+    extra: { path: 'alertes-expiration', screen: s.alertesExpiration },
   },
   quincaillerie: { home: s.dashboard, sale: s.venteCreate, list: s.prodList, form: s.prodCreate, detail: true },
   telephonie: {
@@ -45,77 +46,90 @@ const NATURE_SCREENS: Record<NatureSlug, NatureScreens> = {
 };
 
 /**
- * One nature's table, always built in the same order; its entries declare
- * no roles. It ends with the whole default table, so an address the nature
- * does not redefine still reaches the default screen.
+ * A nature screen that lets in exactly whom its default twin lets in. The
+ * declarations live in the default table alone; a nature entry only names
+ * the screen it opens there.
+ */
+function twinRoute(prefix: string) {
+  return (path: string, screen: ScreenEntry): Route => screenRoute(path, screen, defaultAccess(prefix + path));
+}
+
+/**
+ * One nature's table, always built in the same order. It ends with the whole
+ * default table, so an address the nature does not redefine still reaches the
+ * default screen.
  */
 export function natureRoutes(slug: NatureSlug): Routes {
   const n = NATURE_SCREENS[slug];
+  const top = twinRoute('');
+  const product = twinRoute('produits/');
+  const sale = twinRoute('vente/');
+  const expense = twinRoute('expenses/');
   return [
-    { ...screenRoute('', n.home), pathMatch: 'full' },
-    screenRoute('accueil', n.home),
-    ...(n.extra ? [n.extra] : []),
+    { ...top('', n.home), pathMatch: 'full' },
+    top('accueil', n.home),
+    ...(n.extra ? [top(n.extra.path, n.extra.screen)] : []),
     {
       path: 'produits',
       children: [
-        screenRoute('list', n.list),
-        screenRoute('create', n.form),
-        screenRoute('new', n.form),
-        screenRoute('edit/:id', n.form),
-        ...(n.detail ? [screenRoute('detail/:desc', s.prodDetail)] : []),
-        screenRoute('categories', s.catCreate),
-        screenRoute('reappro', s.reapproIndex),
+        product('list', n.list),
+        product('create', n.form),
+        product('new', n.form),
+        product('edit/:id', n.form),
+        ...(n.detail ? [product('detail/:desc', s.prodDetail)] : []),
+        product('categories', s.catCreate),
+        product('reappro', s.reapproIndex),
       ],
     },
     {
       path: 'vente',
       children: [
-        screenRoute('create', n.sale),
-        screenRoute('historique', s.historique),
-        screenRoute('proformas', s.proformaList),
-        screenRoute('bordereaux', s.bordereauList),
-        screenRoute('bordereau/:id', s.creditDetail),
+        sale('create', n.sale),
+        sale('historique', s.historique),
+        sale('proformas', s.proformaList),
+        sale('bordereaux', s.bordereauList),
+        sale('bordereau/:id', s.creditDetail),
       ],
     },
     // Shared sales routes.
     redirect('ventes', 'ventes/historique'),
-    screenRoute('ventes/historique', s.historique),
-    screenRoute('ventes/proformas', s.proformaList),
-    screenRoute('ventes/bordereaux', s.bordereauList),
-    screenRoute('ventes/bordereau/:id', s.creditDetail),
-    screenRoute('proformas', s.proformaList),
-    screenRoute('bordereaux', s.bordereauList),
-    screenRoute('bordereau/:id', s.creditDetail),
-    screenRoute('historique', s.historique),
-    screenRoute('historique-ventes', s.historique),
+    top('ventes/historique', s.historique),
+    top('ventes/proformas', s.proformaList),
+    top('ventes/bordereaux', s.bordereauList),
+    top('ventes/bordereau/:id', s.creditDetail),
+    top('proformas', s.proformaList),
+    top('bordereaux', s.bordereauList),
+    top('bordereau/:id', s.creditDetail),
+    top('historique', s.historique),
+    top('historique-ventes', s.historique),
     // Shared management routes.
-    screenRoute('users/list', s.gestionPersonnel),
-    screenRoute('users/new', s.userCreate),
-    screenRoute('comptabilite/compta-ca', s.comptaCa),
-    screenRoute('comptabilite/compta-facture', s.comptaFacture),
-    screenRoute('comptabilite/compta-inventaire', s.comptaInventaire),
-    screenRoute('comptabilite/plan-comptable', s.planComptable),
-    screenRoute('comptabilite/journal', s.journal),
-    screenRoute('comptabilite/grand-livre', s.grandLivre),
-    screenRoute('comptabilite/balance', s.balance),
-    screenRoute('comptabilite/compte-resultat', s.compteResultat),
-    screenRoute('comptabilite/bilan', s.bilan),
+    top('users/list', s.gestionPersonnel),
+    top('users/new', s.userCreate),
+    top('comptabilite/compta-ca', s.comptaCa),
+    top('comptabilite/compta-facture', s.comptaFacture),
+    top('comptabilite/compta-inventaire', s.comptaInventaire),
+    top('comptabilite/plan-comptable', s.planComptable),
+    top('comptabilite/journal', s.journal),
+    top('comptabilite/grand-livre', s.grandLivre),
+    top('comptabilite/balance', s.balance),
+    top('comptabilite/compte-resultat', s.compteResultat),
+    top('comptabilite/bilan', s.bilan),
     {
       path: 'expenses',
       children: [
         redirect('', 'dashboard'),
-        screenRoute('dashboard', s.expenseDashboard),
-        screenRoute('list', s.expenseList),
-        screenRoute('create', s.expenseForm),
-        screenRoute('edit/:id', s.expenseForm),
+        expense('dashboard', s.expenseDashboard),
+        expense('list', s.expenseList),
+        expense('create', s.expenseForm),
+        expense('edit/:id', s.expenseForm),
       ],
     },
-    screenRoute('credits/list', s.creditList),
-    screenRoute('rapports', s.rapportsList),
-    screenRoute('rapports/generer', s.rapportGenerate),
-    screenRoute('clients/index', s.listClient),
-    screenRoute('clients/fidele', s.clientFidele),
-    screenRoute('profils', s.profils),
+    top('credits/list', s.creditList),
+    top('rapports', s.rapportsList),
+    top('rapports/generer', s.rapportGenerate),
+    top('clients/index', s.listClient),
+    top('clients/fidele', s.clientFidele),
+    top('profils', s.profils),
     ...defaultRoutes,
   ];
 }

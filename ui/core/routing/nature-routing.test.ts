@@ -3,14 +3,16 @@ import { provideHttpClient } from '@angular/common/http';
 import { provideHttpClientTesting } from '@angular/common/http/testing';
 import { provideToastr } from 'ngx-toastr';
 import { TestBed } from '@angular/core/testing';
-import { CanActivateFn, Router, RouterOutlet, provideRouter } from '@angular/router';
+import { CanActivateFn, Router, RouterOutlet, provideRouter, type Routes } from '@angular/router';
 import { RouterTestingHarness } from '@angular/router/testing';
 import { of } from 'rxjs';
 
 import { declaredAccess } from '../session/gates/declared-access';
 import type { DeclaredAccess } from '../session/gates/gate-decisions';
+import { NATURE_SLUGS } from '../shop/nature';
 import { NatureLoader } from '../shop/nature-loader.service';
-import { shellRoutes } from './nature-routes';
+import { defaultRoutes } from './default-routes';
+import { natureRoutes, shellRoutes } from './nature-routes';
 
 @Component({ selector: 'app-shell-stub', imports: [RouterOutlet], template: '<router-outlet />' })
 class ShellStub {}
@@ -21,9 +23,11 @@ class ErrorStub {}
 describe('nature routing inside the shell', () => {
   let nature: string;
   let seen: DeclaredAccess | null;
+  /** Whether the shell lets the navigation through to load its screen. */
+  let admit: boolean;
   const probe: CanActivateFn = (_route, state) => {
     seen = declaredAccess(state);
-    return true;
+    return admit;
   };
 
   async function open(url: string): Promise<{ screen: string | null; url: string }> {
@@ -36,6 +40,7 @@ describe('nature routing inside the shell', () => {
   beforeEach(() => {
     nature = 'default';
     seen = null;
+    admit = true;
     TestBed.configureTestingModule({
       providers: [
         // The real screens load behind these addresses; they need what the app provides.
@@ -115,8 +120,12 @@ describe('nature routing inside the shell', () => {
     ['default', '/produits/reappro', { roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'], permission: 'can_reappro' }],
     ['default', '/users/list', { roles: ['admin', 'gestionnaire'], permission: undefined }],
     ['default', '/credits/detail/4', { roles: undefined, permission: undefined }],
-    ['vetement', '/produits/reappro', { roles: undefined, permission: undefined }],
-    ['vetement', '/vetement/users/new', { roles: undefined, permission: undefined }],
+    // Nature entries let in whom their default twin lets in.
+    ['vetement', '/produits/reappro', { roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'], permission: 'can_reappro' }],
+    ['vetement', '/vetement/users/new', { roles: ['admin'], permission: undefined }],
+    ['quincaillerie', '/quincaillerie/users/new', { roles: ['admin'], permission: undefined }],
+    ['carburant', '/produits/edit/4', { roles: ['admin', 'admin1', 'gestionnaire'], permission: undefined }],
+    ['vetement', '/vetement/credits/list', { roles: undefined, permission: undefined }],
     // Reached through a nature table but served by its default part: the default declarations hold.
     ['vetement', '/boutiques', { roles: ['admin'], permission: undefined }],
   ])('shop %s, %s declares %j', async (current, url, access) => {
@@ -131,5 +140,54 @@ describe('nature routing inside the shell', () => {
     seen = null;
     await harness.navigateByUrl('/users/list');
     expect(seen).toEqual({ roles: ['admin', 'gestionnaire'], permission: undefined });
+  });
+
+  describe('every nature entry is gated like its default twin', () => {
+    /** Nature addresses whose twin has another address in the default table. */
+    const twinOf: Record<string, string> = {
+      'produits/create': 'produits/new',
+      'produits/edit/4': 'produits/new/4',
+      historique: 'ventes/historique',
+      'vente/historique': 'ventes/historique',
+      'vente/proformas': 'ventes/proformas',
+      'vente/bordereaux': 'ventes/bordereaux',
+      proformas: 'ventes/proformas',
+      bordereaux: 'ventes/bordereaux',
+      'historique-ventes': 'ventes/historique',
+      // Read-only views of the catalogue.
+      'gestion-pompes': 'produits/list',
+      'alertes-expiration': 'produits/list',
+    };
+
+    /** The screen addresses a nature table adds before the default table, parameters filled in. */
+    function ownAddresses(routes: Routes, parent = ''): string[] {
+      return routes.flatMap((r) => {
+        const path = parent + (r.path ?? '');
+        if (r.children) return ownAddresses(r.children, path === '' ? '' : `${path}/`);
+        return r.redirectTo === undefined ? [path.replace(':id', '4').replace(':desc', '12')] : [];
+      });
+    }
+
+    async function declared(url: string): Promise<DeclaredAccess | null> {
+      seen = null;
+      await TestBed.inject(Router).navigateByUrl(url);
+      return seen;
+    }
+
+    it.each(NATURE_SLUGS.map((slug) => [slug]))('%s', async (slug) => {
+      admit = false; // the declarations are all this needs: no screen is loaded
+      const own = natureRoutes(slug).slice(0, -defaultRoutes.length);
+      const addresses = ownAddresses(own);
+      expect(addresses.length).toBeGreaterThan(40);
+      const mismatches: string[] = [];
+      for (const address of addresses) {
+        const twin = await declared(`/${twinOf[address] ?? address}`);
+        const mine = await declared(address === '' ? `/${slug}` : `/${slug}/${address}`);
+        if (twin === null || JSON.stringify(mine) !== JSON.stringify(twin)) {
+          mismatches.push(`${address}: ${JSON.stringify(mine)} ≠ ${JSON.stringify(twin)}`);
+        }
+      }
+      expect(mismatches).toEqual([]);
+    });
   });
 });

@@ -2,7 +2,7 @@ import { HttpClient } from '@angular/common/http';
 import { Injectable, inject } from '@angular/core';
 import { Router } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
-import { Observable, firstValueFrom, timeout } from 'rxjs';
+import { BehaviorSubject, Observable, distinctUntilChanged, firstValueFrom, timeout } from 'rxjs';
 
 import { ApiEndpoints } from '../api/api-endpoints';
 import { DataService } from '../data/data.service';
@@ -49,6 +49,15 @@ export class AuthService {
   private readonly toasts = inject(ToastrService);
   private readonly busy = inject(BusyService);
   private readonly data = inject(DataService);
+
+  /**
+   * The stored permissions, published again whenever they are stored: the
+   * status gate refreshes them on every navigation and the menus must follow.
+   */
+  private readonly permissionsStore = new BehaviorSubject<Permissions>(this.getPermissions());
+  readonly permissions$: Observable<Permissions> = this.permissionsStore.pipe(
+    distinctUntilChanged((a, b) => JSON.stringify(a) === JSON.stringify(b)),
+  );
 
   /**
    * Signs in, stores the session and moves on: the owner to the shop
@@ -167,6 +176,7 @@ export class AuthService {
   /** Stores the permissions; anything but a plain object is stored as none. */
   setPermissions(permissions: unknown): void {
     localStore.set(StorageKeys.userPermissions, JSON.stringify(isPlainObject(permissions) ? permissions : {}));
+    this.permissionsStore.next(this.getPermissions());
   }
 
   hasPermission(key: PermissionKey | string): boolean {

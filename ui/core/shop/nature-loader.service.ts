@@ -39,6 +39,12 @@ export class NatureLoader {
   private readonly boutique = new BehaviorSubject<BoutiqueRecord | null>(null);
   /** The shop id whose nature is in memory. */
   private loadedFor: string | null = null;
+  /**
+   * The shop of the latest request. Only its load may fill the memory: an
+   * answer for a shop the user has already left comes too late, whatever
+   * order the answers arrive in.
+   */
+  private wanted: string | null = null;
   private readonly pending = new Map<string, Observable<Nature>>();
 
   readonly nature$ = this.nature.asObservable();
@@ -52,6 +58,7 @@ export class NatureLoader {
 
   loadNature(id: string | number): Observable<Nature> {
     const key = String(id);
+    this.wanted = key;
     const inMemory = this.nature.value;
     if (inMemory && this.loadedFor === key) return of(inMemory);
     if (!this.network.isOnline()) return of(this.settleOffline(key));
@@ -101,6 +108,7 @@ export class NatureLoader {
   }
 
   resetNature(): void {
+    this.wanted = null;
     this.loadedFor = null;
     this.nature.next(null);
     this.boutique.next(null);
@@ -157,6 +165,7 @@ export class NatureLoader {
   }
 
   private settle(key: string, record: BoutiqueRecord): void {
+    if (key !== this.wanted) return;
     this.loadedFor = key;
     this.applyBoutiqueTheme(record);
     this.nature.next(record.nature);

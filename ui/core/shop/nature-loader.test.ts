@@ -93,6 +93,37 @@ describe('NatureLoader', () => {
     expect(await firstValueFrom(loader().isNatureObservable('default'))).toBe(false);
   });
 
+  it.each([
+    ['the earlier shop answers last', [3, 4]],
+    ['the later shop answers last', [4, 3]],
+  ])('keeps the later shop when two loads race and %s', async (_case, order) => {
+    const station = { id: 3, nom: 'Station Nord', couleur_principale: '#ef4444', nature: { id: 2, name: 'Carburant', slug: 'carburant' } };
+    const tissus = { id: 4, nom: 'Tissus du Marché', couleur_principale: '#a855f7', nature: { id: 3, name: 'Vêtement', slug: 'vetement' } };
+    const left = firstValueFrom(loader().loadNature(3));
+    const current = firstValueFrom(loader().loadNature(4));
+    const requests = { 3: backend.expectOne(address(3)), 4: backend.expectOne(address(4)) };
+    for (const id of order) requests[id as 3 | 4].flush(id === 3 ? station : tissus);
+
+    // Each caller still gets the nature it asked for...
+    expect((await left).slug).toBe('carburant');
+    expect((await current).slug).toBe('vetement');
+    // ...but only the shop the user is in now fills the memory and the theme.
+    expect(loader().getCurrentNature()?.slug).toBe('vetement');
+    expect(loader().getCurrentBoutique()?.nom).toBe('Tissus du Marché');
+    expect(cssVar('--tb-accent')).toBe('#a855f7');
+    // The shop that was left is still cached for later.
+    expect(JSON.parse(localStorage.getItem('tb_boutique_cache_3')!).nom).toBe('Station Nord');
+  });
+
+  it('ignores a load that answers after the shop was left', async () => {
+    const late = firstValueFrom(loader().loadNature(3));
+    loader().resetNature();
+    backend.expectOne(address(3)).flush({ id: 3, nom: 'Station Nord', nature: { id: 2, name: 'Carburant', slug: 'carburant' } });
+    await late;
+    expect(loader().getCurrentNature()).toBeNull();
+    expect(localStorage.getItem('tb_boutique_accent')).toBeNull();
+  });
+
   it('applies the stored theme at start and removes it on reset', () => {
     localStorage.setItem('tb_boutique_accent', '#a855f7');
     localStorage.setItem('tb_boutique_secondary', '#10b981');

@@ -200,6 +200,15 @@ describe('sale and proforma records', () => {
     expect(record).toMatchObject({ client_nom: 'Moussa Diarra', client_numero: '76 12 34 56', adresse: 'Kayes', montant_recu: 0, montant_avance: 500 });
   });
 
+  it('a credit sale chosen after cash was typed sends no cash received', () => {
+    // "Espèces" fills the amount received with the total; "À Crédit" then keeps the state.
+    const cash = setPaymentMethod({ typePaiement: 'contant', moyenPaiement: 'especes', montantRecu: 0 }, 'especes', 1900);
+    const credit = setPaymentMethod(cash, 'credit', 1900);
+    expect(cash.montantRecu).toBe(1900);
+    const record = saleRecord(totals, 'd', customer, { ...credit, montantAvance: 400 });
+    expect(record).toMatchObject({ type_paiement: 'credit', montant_recu: 0, monnaie_rendue: 0, montant_avance: 400 });
+  });
+
   it('a proforma names the anonymous customer differently and carries no payment', () => {
     const record = proformaRecord(totals, 'd', customer);
     expect(record.client_nom).toBe('Anonyme');

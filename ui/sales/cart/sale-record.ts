@@ -53,7 +53,9 @@ function common(totals: CartTotals, date: string, customer: CustomerFields, anon
 }
 
 export function saleRecord(totals: CartTotals, date: string, customer: CustomerFields, payment: SalePayment): SaleRecord {
-  const montantRecu = amount(payment.montantRecu);
+  // On credit no cash changes hands at the till beyond the advance, which has
+  // its own field: an amount typed before switching to credit was never taken.
+  const montantRecu = payment.typePaiement === 'credit' ? 0 : amount(payment.montantRecu);
   return {
     ...common(totals, date, customer, 'ANONYME'),
     type_paiement: payment.typePaiement,

@@ -64,6 +64,7 @@ export interface Invoice {
   readonly surplus: number;
   readonly advance: number;
   readonly owed: number;
+  /** Net plus discount: the lines' total, surpluses included. */
   readonly gross: number;
   readonly settledAmount: number;
   readonly settled: boolean;
@@ -165,11 +166,24 @@ function lineOf(line: InvoiceLineData): InvoiceLine {
   };
 }
 
+/**
+ * Cash received and change as the invoice may print them. On a credit sale
+ * the only cash taken is the advance: a received amount above it was typed
+ * before the cashier switched to credit and was never handed over.
+ */
+function cashTaken(data: InvoiceData, credit: boolean): { readonly received: number; readonly change: number } {
+  const received = amount(data.montant_recu);
+  if (!credit) return { received, change: amount(data.monnaie_rendue) };
+  return { received: Math.max(0, Math.min(received, amount(data.montant_avance))), change: 0 };
+}
+
 /** The invoice of sale `id` from the service's data, fallbacks applied. */
 export function invoiceFrom(data: InvoiceData, id: string | number): Invoice {
   const net = amount(data.montant_total);
   const discount = amount(data.montant_remis);
   const owed = amount(data.montant_restant);
+  const method = paymentMethodOf(data);
+  const { received, change } = cashTaken(data, method.trim().toLowerCase() === 'credit' || owed > 0);
   return {
     number: invoiceNumber(data.dateFacture, id),
     lines: Array.isArray(data.produitAchat) ? data.produitAchat.map(lineOf) : [],
@@ -186,9 +200,9 @@ export function invoiceFrom(data: InvoiceData, id: string | number): Invoice {
     gross: net + discount,
     settledAmount: net - owed,
     settled: owed <= 0,
-    paymentLabel: getPaymentLabel(paymentMethodOf(data)),
-    received: amount(data.montant_recu),
-    change: amount(data.monnaie_rendue),
+    paymentLabel: getPaymentLabel(method),
+    received,
+    change,
     cashier: text(data.nomCaissier) ?? 'Caissier',
     nomBoutique: text(data.nomBoutique) ?? 'Ma Boutique',
     adresseBoutique: text(data.adresseBoutique) ?? '-----',

@@ -30,9 +30,18 @@ function closingRow(i: Invoice): TotalRow {
     : { label: 'Reste à Payer (Solde Dû)', value: fcfa(i.owed), last: true };
 }
 
+/**
+ * The subtotal above a "+ surplus" row: the lines' total already holds the
+ * surpluses, so it is shown without them for the rows to add up to the net.
+ */
+function subtotalBeforeSurplus(i: Invoice, surplusRow: boolean): number {
+  return surplusRow ? i.gross - i.surplus : i.gross;
+}
+
 function a4Rows(i: Invoice, withSurplus: boolean, settledLabel: string): TotalRow[] {
-  const rows: TotalRow[] = [{ label: 'Sous-Total Brut :', value: fcfa(i.gross) }];
-  if (withSurplus && i.surplus > 0) rows.push({ label: 'Surplus / Majoration (+) :', value: `+ ${fcfa(i.surplus)}` });
+  const surplusRow = withSurplus && i.surplus > 0;
+  const rows: TotalRow[] = [{ label: 'Sous-Total Brut :', value: fcfa(subtotalBeforeSurplus(i, surplusRow)) }];
+  if (surplusRow) rows.push({ label: 'Surplus / Majoration (+) :', value: `+ ${fcfa(i.surplus)}` });
   if (i.discount > 0) rows.push({ label: 'Remise Commerciale (-) :', value: `- ${fcfa(i.discount)}` });
   rows.push({ label: 'Montant Net Vente :', value: fcfa(i.net) });
   if (i.advance > 0) rows.push({ label: 'Avance Initiale Payée (-) :', value: `- ${fcfa(i.advance)}` });
@@ -91,7 +100,7 @@ export function ticketPreviewPayment(i: Invoice): TotalRow[] {
 export function ticketPrintTotals(i: Invoice): TotalRow[] {
   const rows: TotalRow[] = [];
   if (i.discount > 0) {
-    rows.push({ label: 'Sous-Total:', value: francs(i.gross) });
+    rows.push({ label: 'Sous-Total:', value: francs(subtotalBeforeSurplus(i, i.surplus > 0)) });
     rows.push({ label: 'Remise:', value: `-${francs(i.discount)}` });
   }
   if (i.surplus > 0) rows.push({ label: 'Surplus:', value: `+${francs(i.surplus)}` });

@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 import { ActivatedRoute, convertToParamMap, provideRouter } from '@angular/router';
-import { Observable, of, throwError } from 'rxjs';
+import { BehaviorSubject, Observable, of, throwError } from 'rxjs';
 
 import { DataService } from '../../core/data/data.service';
 import { DocumentExport } from '../../core/documents/document-export.service';
@@ -27,13 +27,14 @@ describe('ProdFacture', () => {
   const getById = vi.fn(() => answer);
 
   let settle: () => Promise<unknown>;
+  let params: BehaviorSubject<ReturnType<typeof convertToParamMap>>;
 
   async function open(): Promise<HTMLElement> {
     TestBed.configureTestingModule({
       imports: [ProdFacture],
       providers: [
         provideRouter([]),
-        { provide: ActivatedRoute, useValue: { snapshot: { paramMap: convertToParamMap({ idVente: '42' }) } } },
+        { provide: ActivatedRoute, useValue: { paramMap: params } },
         { provide: DataService, useValue: { getById } },
         { provide: DocumentExport, useValue: documents },
         { provide: BusyService, useValue: busy },
@@ -49,7 +50,10 @@ describe('ProdFacture', () => {
   const button = (root: HTMLElement, label: string) =>
     [...root.querySelectorAll('button')].find((b) => b.textContent?.trim() === label) ?? null;
 
-  beforeEach(() => vi.clearAllMocks());
+  beforeEach(() => {
+    vi.clearAllMocks();
+    params = new BehaviorSubject(convertToParamMap({ idVente: '42' }));
+  });
 
   it('loads the invoice through the cached single read and fills the A4 sheet', async () => {
     answer = of([sale]);
@@ -85,6 +89,18 @@ describe('ProdFacture', () => {
     expect(print).toHaveBeenCalledTimes(1);
     expect(documents.print).toHaveBeenCalledTimes(1);
     print.mockRestore();
+  });
+
+  it('follows the address to another invoice without leaving the screen', async () => {
+    answer = of([sale]);
+    const root = await open();
+    answer = of([{ ...sale, dateFacture: '2025-05-02 10:00:00' }]);
+    params.next(convertToParamMap({ idVente: '43' }));
+    await settle();
+    expect(getById).toHaveBeenLastCalledWith(expect.stringMatching(/\/facture$/), '43');
+    expect(root.querySelector('[data-test="a4-preview"]')!.textContent).toContain('N° : FAC-2025-00043');
+    button(root, 'PDF Officiel')!.click();
+    expect(documents.download).toHaveBeenCalledWith('facture', '43', 'Facture_FAC-2025-00043.pdf');
   });
 
   it.each([

@@ -1,6 +1,7 @@
-import { ChangeDetectionStrategy, Component, OnInit, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, DestroyRef, OnInit, inject, signal } from '@angular/core';
+import { takeUntilDestroyed } from '@angular/core/rxjs-interop';
 import { ActivatedRoute, RouterLink } from '@angular/router';
-import { finalize } from 'rxjs';
+import { Subscription, distinctUntilChanged, finalize, map } from 'rxjs';
 
 import { ApiEndpoints } from '../../core/api/api-endpoints';
 import { DataService } from '../../core/data/data.service';
@@ -43,7 +44,10 @@ export class ProdFacture implements OnInit {
   private readonly data = inject(DataService);
   private readonly busy = inject(BusyService);
   private readonly documents = inject(DocumentExport);
-  private readonly idVente = inject(ActivatedRoute).snapshot.paramMap.get('idVente') ?? '';
+  private readonly route = inject(ActivatedRoute);
+  private readonly destroyRef = inject(DestroyRef);
+  private idVente = '';
+  private reading: Subscription | null = null;
 
   protected readonly invoice = signal<Invoice | null>(null);
   protected readonly loaded = signal(false);
@@ -63,8 +67,21 @@ export class ProdFacture implements OnInit {
   protected readonly ticketTotals = ticketPreviewTotals;
   protected readonly ticketPayment = ticketPreviewPayment;
 
+  /**
+   * Follows the address: moving from one invoice to another (the global
+   * search, the history) keeps this screen and only changes its parameter.
+   */
   ngOnInit(): void {
-    this.loadInvoice();
+    this.route.paramMap
+      .pipe(
+        map((params) => params.get('idVente') ?? ''),
+        distinctUntilChanged(),
+        takeUntilDestroyed(this.destroyRef),
+      )
+      .subscribe((id) => {
+        this.idVente = id;
+        this.loadInvoice();
+      });
   }
 
   protected setMode(mode: PrintMode): void {
@@ -83,9 +100,14 @@ export class ProdFacture implements OnInit {
   }
 
   private loadInvoice(): void {
+    // A late answer for the invoice left behind must not replace this one.
+    this.reading?.unsubscribe();
+    this.invoice.set(null);
+    this.loaded.set(false);
     this.busy.show('Chargement du document officiel...');
-    this.data
-      .getById<unknown>(ApiEndpoints.FACTURE, this.idVente)
+    const id = this.idVente;
+    this.reading = this.data
+      .getById<unknown>(ApiEndpoints.FACTURE, id)
       .pipe(
         finalize(() => {
           this.loaded.set(true);
@@ -95,7 +117,7 @@ export class ProdFacture implements OnInit {
       .subscribe({
         next: (answer) => {
           const first = firstInvoice(answer);
-          this.invoice.set(first ? invoiceFrom(first, this.idVente) : null);
+          this.invoice.set(first ? invoiceFrom(first, id) : null);
         },
         error: (failure: unknown) => console.error('Lecture de la facture impossible', failure),
       });

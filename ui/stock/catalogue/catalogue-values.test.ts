@@ -187,7 +187,7 @@ describe('product form', () => {
   });
 
   it('sends locked prices unchanged and leaves retail and wholesale empty', () => {
-    const locked = updateForm(value, null, true);
+    const locked = updateForm(value, null, true, null);
     expect([locked.get('prix_vente'), locked.get('prix_achat'), locked.get('prix_detail'), locked.get('prix_master')]).toEqual([
       '1500',
       '1000',
@@ -195,7 +195,7 @@ describe('product form', () => {
       '',
     ]);
     expect(locked.has('image') || locked.has('date_achat') || locked.has('dateAchat')).toBe(false);
-    expect(updateForm(value, null, false).get('prix_master')).toBe('1400');
+    expect(updateForm(value, null, false, null).get('prix_master')).toBe('1400');
   });
 
   it.each([
@@ -211,7 +211,9 @@ describe('sheet movements and branch copy', () => {
     ['ajout', 'Réapprovisionnement', '+3'],
     ['vente', 'Vente', '-3'],
     ['retour', 'Retour', '+3'],
-    ['retrait', 'retrait', '+3'],
+    // Negative adjustments, outgoing transfers and trash losses are exits too.
+    ['retrait', 'Sortie de stock', '-3'],
+    ['inventaire', 'inventaire', '+3'],
   ])('%s', (type, label, signed) => {
     expect([movementLabel(type), signedMovement({ type, quantite: 3 })]).toEqual([label, signed]);
   });

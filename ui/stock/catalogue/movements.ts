@@ -8,15 +8,20 @@ export function movementLabel(type: string | null | undefined): string {
       return 'Vente';
     case 'retour':
       return 'Retour';
+    case 'retrait':
+      return 'Sortie de stock';
     default:
       return type ?? '';
   }
 }
 
-/** Sales leave the stock; everything else is shown as an entry. */
+/** Movement types that take units out of the stock (the service records quantities as positive). */
+const EXITS: ReadonlySet<string> = new Set(['vente', 'retrait']);
+
+/** Exits are shown with "-", entries (and types this screen does not know) with "+". */
 export function signedMovement(m: MovementRecord): string {
   const q = numberOrNull(m.quantite) ?? 0;
-  return `${m.type === 'vente' ? '-' : '+'}${q}`;
+  return `${EXITS.has(m.type ?? '') ? '-' : '+'}${q}`;
 }
 
 function two(n: number): string {

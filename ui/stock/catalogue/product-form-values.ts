@@ -63,8 +63,13 @@ export function creationForm(v: ProductFormValue, image: File | null): FormData 
   return f;
 }
 
-/** The multipart update: locked prices leave retail and wholesale empty (unchanged for the service). */
-export function updateForm(v: ProductFormValue, image: File | null, pricesLocked: boolean): FormData {
+/**
+ * The multipart update: locked prices leave retail and wholesale empty
+ * (unchanged for the service). `loadedQuantity` is the stock the form showed
+ * when it opened: the service applies only the difference the user typed, so
+ * sales made while the form was open are not undone.
+ */
+export function updateForm(v: ProductFormValue, image: File | null, pricesLocked: boolean, loadedQuantity: number | null): FormData {
   const f = new FormData();
   f.append('nom', v.nom);
   f.append('reference', text(v.reference).trim() === '' ? '' : text(v.reference));
@@ -73,6 +78,7 @@ export function updateForm(v: ProductFormValue, image: File | null, pricesLocked
   f.append('categorie_id', text(v.categorie_id));
   f.append('description', text(v.description));
   f.append('quantite', text(v.quantite));
+  if (loadedQuantity !== null) f.append('quantite_initiale', String(loadedQuantity));
   f.append('prix_vente', text(v.prix_vente));
   f.append('prix_achat', text(v.prix_achat));
   if (image) f.append('image', image, image.name);

@@ -62,6 +62,8 @@ export class ProdCreate implements OnInit {
   protected readonly margePrevue = signal(0);
   protected readonly money = grouped;
   private image: File | null = null;
+  /** The stock quantity the form was filled with, sent beside the typed one. */
+  private loadedQuantity: number | null = null;
 
   ngOnInit(): void {
     this.busy.show('Préparation du formulaire...');
@@ -95,11 +97,12 @@ export class ProdCreate implements OnInit {
   private fill(p: ProductRecord): void {
     if (!p) return;
     const vente = numberOrNull(p.stock?.prix_vente) ?? numberOrNull(p.prix_vente) ?? 0;
+    this.loadedQuantity = numberOrNull(p.stock?.quantite) ?? numberOrNull(p.quantite) ?? 0;
     this.form.patchValue({
       nom: p.nom ?? '',
       reference: p.reference ?? '',
       categorie_id: p.categorie?.id ?? p.categorie_id ?? null,
-      quantite: numberOrNull(p.stock?.quantite) ?? numberOrNull(p.quantite) ?? 0,
+      quantite: this.loadedQuantity,
       prix_vente: vente,
       prix_achat: purchaseCost(p),
       prix_detail: numberOrNull(p.prix_detail) ?? vente,
@@ -170,13 +173,15 @@ export class ProdCreate implements OnInit {
   private update(id: number, value: ProductFormValue): void {
     this.busy.show();
     this.products
-      .updateProd(id, updateForm(value, this.image, this.pricesLocked))
+      .updateProd(id, updateForm(value, this.image, this.pricesLocked, this.loadedQuantity))
       .pipe(finalize(() => this.busy.hide()))
       .subscribe({
         next: () => {
           this.toasts.success(`Produit ${value.nom} modifié avec succès!`, 'Succès', { timeOut: 20_000 });
           void this.router.navigateByUrl('/produits/list');
         },
+        // The service's own words (a stock that moved meanwhile, say) come in the data
+        // layer's toast; the form stays open with what the user typed.
         error: () => this.toasts.error(`Erreur lors de la modification du produit: ${value.nom} `, 'Erreur'),
       });
   }

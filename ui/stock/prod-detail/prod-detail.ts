@@ -8,6 +8,7 @@ import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { dayText, movementLabel, shortDate, signedMovement, timeText } from '../catalogue/movements';
 import { ProductService } from '../catalogue/product.service';
 import { categoryName, grouped, numberOrNull, stockQuantity, type ProductRecord } from '../catalogue/product-record';
+import { sheetFigures, type SheetFigures } from '../catalogue/sheet-figures';
 
 /** One nature's block of attributes on the sheet. */
 interface AttributeBlock {
@@ -49,10 +50,11 @@ export class ProdDetail implements OnInit {
   private readonly natures = inject(NatureLoader);
   private readonly id = inject(ActivatedRoute).snapshot.paramMap.get('desc') ?? '';
 
-  protected readonly financials = inject(AuthService).canViewFinancials();
+  private readonly financials = inject(AuthService).canViewFinancials();
   protected readonly unit = this.natures.getUnitLabel();
   protected readonly product = signal<ProductRecord | null>(null);
   protected readonly block = signal<AttributeBlock | null>(null);
+  protected readonly figures = signal<SheetFigures>({ cost: null, margin: null });
 
   protected readonly quantity = stockQuantity;
   protected readonly category = categoryName;
@@ -73,6 +75,7 @@ export class ProdDetail implements OnInit {
         next: (p) => {
           if (!p) return;
           this.product.set(p);
+          this.figures.set(sheetFigures(p, this.financials));
           this.block.set(attributeBlock(this.natures.getCurrentNature()?.slug, p.config));
         },
         error: (failure: unknown) => console.error('Lecture du produit impossible', failure),

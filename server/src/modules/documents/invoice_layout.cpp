@@ -28,6 +28,24 @@ std::string or_default(const std::string& value, std::string_view fallback) {
   return value.find_first_not_of(" \t") == std::string::npos ? std::string(fallback) : value;
 }
 
+// Credit as the payment label reads method and status, or anything still owed.
+bool is_credit_sale(const invoices::InvoiceData& d) {
+  return d.montant_restant > 0 ||
+         payment_label(d.moyen_paiement, d.statut) == payment_label("credit");
+}
+
+// On a credit sale the only cash taken at the till is the advance: an amount received above it
+// was typed before the cashier switched to credit and was never handed over; no change is given.
+struct CashTaken {
+  std::int64_t received = 0;
+  std::int64_t change = 0;
+};
+
+CashTaken cash_taken(const invoices::InvoiceData& d) {
+  if (!is_credit_sale(d)) return {d.montant_recu, d.monnaie_rendue};
+  return {std::max<std::int64_t>(0, std::min(d.montant_recu, d.montant_avance)), 0};
+}
+
 TextStyle style(double size, const Rgb& colour, bool bold = false, Align align = Align::left) {
   return TextStyle{.size = size, .bold = bold, .colour = colour, .align = align};
 }
@@ -173,8 +191,9 @@ class InvoiceLayout {
     }
     std::vector<std::string> terms{"Moyen de paiement : " +
                                    payment_label(d_.moyen_paiement, d_.statut)};
-    if (d_.montant_recu > 0) terms.push_back("Montant reçu : " + money(d_.montant_recu));
-    if (d_.monnaie_rendue > 0) terms.push_back("Monnaie rendue : " + money(d_.monnaie_rendue));
+    const CashTaken cash = cash_taken(d_);
+    if (cash.received > 0) terms.push_back("Montant reçu : " + money(cash.received));
+    if (cash.change > 0) terms.push_back("Monnaie rendue : " + money(cash.change));
     terms.push_back("Devise : FCFA (Zone UEMOA)");
 
     const double gap = 12;

@@ -8,6 +8,7 @@ import { BehaviorSubject, of } from 'rxjs';
 import { ApiEndpoints } from '../../api/api-endpoints';
 import { NetworkMonitor } from '../../network/network-monitor';
 import { Synchroniser } from '../../offline/synchroniser.service';
+import { AuthService } from '../../session/auth.service';
 import type { Nature } from '../../shop/nature';
 import { NatureLoader } from '../../shop/nature-loader.service';
 import { Accueil } from './accueil';
@@ -83,6 +84,25 @@ describe('the shell', () => {
     expect(localStorage.getItem('user_permissions')).toBe('{"can_view_ca":true}');
     expect(text('app-side-menu')).toContain('Faire une vente');
     expect(element().querySelector('app-side-menu a[href="#/carburant/vente/create"], app-side-menu a[href="/carburant/vente/create"]')).not.toBeNull();
+  });
+
+  it('redraws the menus when the permissions are stored again, as the status gate does on each navigation', async () => {
+    localStorage.setItem('user_role', 'gestionnaire');
+    localStorage.setItem('user_permissions', '{"can_reappro":false}');
+    await render();
+    backend.expectOne(`${ApiEndpoints.USER}/9`).flush({ name: 'Awa' });
+    (element().querySelector('[data-group="products"]') as HTMLButtonElement).click();
+    await refresh();
+    expect(text('app-side-menu')).toContain('Liste des produits');
+    expect(text('app-side-menu')).not.toContain('Réapprovisionnement');
+
+    TestBed.inject(AuthService).setPermissions({ can_reappro: true });
+    await refresh();
+    expect(text('app-side-menu')).toContain('Réapprovisionnement');
+
+    TestBed.inject(AuthService).setPermissions({});
+    await refresh();
+    expect(text('app-side-menu')).not.toContain('Réapprovisionnement');
   });
 
   it('reads the shop name when the current shop has none', async () => {

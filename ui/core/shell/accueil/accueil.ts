@@ -82,13 +82,14 @@ export class Accueil implements OnInit {
   protected readonly isDesktop = signal(false);
   protected readonly isMac = signal(false);
   protected readonly maximized = signal(false);
-  private readonly permissions = signal(this.auth.getPermissions());
 
   protected readonly online = toSignal(this.network.online$, { initialValue: this.network.isOnline() });
   protected readonly pending = toSignal(this.sync.pendingCount$, { initialValue: 0 });
   protected readonly syncing = toSignal(this.sync.syncing$, { initialValue: false });
   private readonly nature = toSignal(this.loader.nature$, { initialValue: null });
   protected readonly record = toSignal(this.loader.boutique$, { initialValue: null });
+  /** Follows every store of the permissions: the user read here, the status gate on each navigation. */
+  private readonly permissions = toSignal(this.auth.permissions$, { initialValue: this.auth.getPermissions() });
 
   protected readonly natureSlug = computed(() => this.nature()?.slug ?? null);
   private readonly ownRole = computed(() => (this.role() ?? '').toLowerCase());
@@ -170,10 +171,7 @@ export class Accueil implements OnInit {
         next: (answer) => {
           if (!answer || typeof answer !== 'object') return;
           this.user.set(answer);
-          if (isPlainObject(answer.permissions)) {
-            this.auth.setPermissions(answer.permissions);
-            this.permissions.set(this.auth.getPermissions());
-          }
+          if (isPlainObject(answer.permissions)) this.auth.setPermissions(answer.permissions);
         },
         error: () => undefined,
       });
