@@ -237,8 +237,9 @@ void GtkWebkitEngine::terminate_impl() {
 }
 
 void GtkWebkitEngine::dispatch_impl(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_task,
-                             new Task{alive_, std::move(fn)}, nullptr);
+  // Always queued: "invoke" would run it at once on the calling thread
+  // whenever no loop owns the context yet, i.e. GTK off the main thread.
+  g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new Task{alive_, std::move(fn)}, nullptr);
 }
 
 void GtkWebkitEngine::minimize_impl() { gtk_window_iconify(GTK_WINDOW(window_)); }

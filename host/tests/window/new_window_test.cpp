@@ -109,15 +109,17 @@ TEST(HostNewWindows, OwnDocumentsOpenInAChildWindowThatPrintsAndCloses) {
     ASSERT_TRUE(child) << "no second window titled after the document";
     EXPECT_EQ(testing::x_windows().size(), 2u);
 
-    // print() in that window reaches the system's print dialog.
+    // print() in that window reaches the system's print dialog. The dialog
+    // holds the page's process until it closes, so the call is left to a
+    // timer and nothing waits on it.
     auto asked = live.eval(R"JS(
-      setTimeout(() => window.__printWindow.print(), 0);
+      setTimeout(() => window.__printWindow.print(), 300);
       return true;
     )JS");
     ASSERT_TRUE(asked) << asked.error().message;
     auto dialog = testing::wait_for_window(print_dialog, 10s);
     ASSERT_TRUE(dialog) << "no print dialog";
-    run_captured(ChildCommand{{"wmctrl", "-i", "-c", dialog->id}});
+    run_captured(ChildCommand{{"xdotool", "windowactivate", "--sync", dialog->id, "key", "Escape"}});
     EXPECT_TRUE(testing::wait_for_no_window(print_dialog, 10s)) << "the print dialog stayed";
 
     // The window closes itself, as a print window does once printed.
