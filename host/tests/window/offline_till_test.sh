@@ -18,7 +18,7 @@ if [[ "${TOBARO_LOOPBACK_ONLY:-}" != 1 ]]; then
   exec unshare --net bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
 fi
 
-driver=$1 script=$2 install=$3
+driver=$(realpath "$1") script=$(realpath "$2") install=$(realpath "$3")
 work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT

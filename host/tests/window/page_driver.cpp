@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   auto temp = std::filesystem::temp_directory_path(ec);
   LaunchInputs launch = default_launch_inputs(context.value().config.identifier, temp);
-  launch.executable = options.resources / "tobaro";
-  launch.resource_dir = options.resources;
+  // The service is started from its own directory: a relative path would not hold.
+  const auto resources = std::filesystem::absolute(options.resources, ec);
+  launch.executable = resources / "tobaro";
+  launch.resource_dir = resources;
 
   auto app = AppBuilder()
                  .setup(&setup_application)
