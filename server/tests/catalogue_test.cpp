@@ -6,6 +6,7 @@
 #include <map>
 
 #include "support/catalogue_calls.hpp"
+#include "support/sale_records.hpp"
 
 namespace tobaro::testing {
 namespace {
@@ -342,6 +343,114 @@ TEST_F(CatalogueTest, UnknownCategoryIdsFileTheProductUnderTheShopsGeneral) {
     EXPECT_EQ(product["categorie_id"], expected) << sent;
     EXPECT_EQ(product["categorie"]["id"], expected) << sent;
   }
+}
+
+// The form sends back the quantity it loaded beside the one typed. Sales made while it was
+// open must survive the save; a quantity typed over a stock that moved meanwhile is refused
+// whole, since the user counted against a figure that no longer holds.
+TEST_F(CatalogueTest, SavingTheFormDoesNotUndoSalesMadeWhileItWasOpen) {
+  const std::int64_t id = create_product(service_, admin_, "Savon", "10", "1500", "1000");
+  const std::string target = "/api/produits/" + std::to_string(id);
+  const auto sell = [&](int quantite, bool offline = false) {
+    json body = cash_sale(json::array({cart_line({{"id", id}}, 1500, quantite)}), 1500 * quantite,
+                          utc_now("%Y-%m-%d"));
+    if (!offline) {
+      const auto answer = service_.post("/api/ventes", body, admin_);
+      EXPECT_EQ(answer.status, 201) << answer.raw;
+      return answer.status;
+    }
+    body["offline_id"] = "off_savon_" + std::to_string(quantite);
+    return service_.post("/api/ventes/sync-offline", {{"ventes", {body}}}, admin_).status;
+  };
+  const auto form_moves = [&] {
+    std::vector<json> moves;
+    const json product = sheet(id, admin_);
+    for (const json& move : product["inventaires"]) {
+      if (move["description"] == "Modification de la fiche produit") moves.push_back(move);
+    }
+    return moves;
+  };
+  const auto stock = [&] { return find_in_catalogue(service_, admin_, id)["stock"]["quantite"]; };
+
+  // Loaded at 10, two sold meanwhile, saved with the quantity untouched: the sale stands.
+  ASSERT_EQ(sell(2), 201);
+  const auto kept = send_product_form(
+      service_, admin_, target,
+      {{"nom", "Savon de Marseille"}, {"quantite", "10"}, {"quantite_initiale", "10"}});
+  ASSERT_EQ(kept.status, 200) << kept.raw;
+  EXPECT_EQ(kept.body["nom"], "Savon de Marseille");
+  EXPECT_EQ(stock(), 8);
+  EXPECT_TRUE(form_moves().empty());
+
+  // Typed 12 over a loaded 10 while the stock is 8: refused, and nothing of the save is kept,
+  // not even the name, the price or the picture.
+  const std::size_t pictures = stored_pictures(service_);
+  const std::size_t moves = sheet(id, admin_)["inventaires"].size();
+  const auto refused = send_product_form(service_, admin_, target,
+                                         {{"nom", "Autre nom"},
+                                          {"prix_vente", "1600"},
+                                          {"quantite", "12"},
+                                          {"quantite_initiale", "10"}},
+                                         Picture{"a.png", "image/png", png_bytes()});
+  EXPECT_EQ(refused.status, 409) << refused.raw;
+  EXPECT_EQ(refused.message(),
+            "Le stock de ce produit a changé pendant la modification (stock actuel : 8). "
+            "Rechargez la fiche avant de modifier la quantité.");
+  const json product = find_in_catalogue(service_, admin_, id);
+  EXPECT_EQ(product["nom"], "Savon de Marseille");
+  EXPECT_EQ(product["stock"]["prix_vente"], 1500);
+  EXPECT_EQ(product["stock"]["quantite"], 8);
+  EXPECT_EQ(stored_pictures(service_), pictures);
+  EXPECT_EQ(sheet(id, admin_)["inventaires"].size(), moves);
+
+  // Reloaded: the change applies on the stock it was typed against. Equal quantities are
+  // compared as quantities, not as texts.
+  struct Case {
+    std::string quantite, initiale;
+    int status;
+    json stock_after;
+    std::string movement;  // "" none
+  };
+  const std::vector<Case> cases{
+      {"12", "8", 200, 12, "ajout"}, {"12.000", "12", 200, 12, ""},
+      {"12", "12.0", 200, 12, ""},   {"11.5", "12", 200, 11.5, "retrait"},
+      {"11", "12", 409, 11.5, ""},   {"20", "11.500", 200, 20, "ajout"},
+      {"20", "dix", 422, 20, ""},    {"20", "1.2345", 422, 20, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quantite + " / " + c.initiale);
+    const std::size_t before = form_moves().size();
+    const auto answer = send_product_form(
+        service_, admin_, target, {{"quantite", c.quantite}, {"quantite_initiale", c.initiale}});
+    EXPECT_EQ(answer.status, c.status) << answer.raw;
+    if (c.status == 422) {
+      EXPECT_TRUE(answer.body["errors"].contains("quantite_initiale"));
+    }
+    if (c.status == 409) {
+      EXPECT_NE(answer.message().find("(stock actuel : 11.5)"), std::string::npos) << answer.raw;
+    }
+    EXPECT_EQ(stock(), c.stock_after);
+    EXPECT_EQ(form_moves().size(), before + (c.movement.empty() ? 0 : 1));
+    if (!c.movement.empty()) {
+      EXPECT_EQ(form_moves().front()["type"], c.movement);
+    }
+  }
+
+  // A stock gone negative through the offline queue is a loaded figure like any other.
+  ASSERT_EQ(sell(23, /*offline=*/true), 200);
+  EXPECT_EQ(stock(), -3);
+  const auto refill =
+      send_product_form(service_, admin_, target, {{"quantite", "5"}, {"quantite_initiale", "-3"}});
+  EXPECT_EQ(refill.status, 200) << refill.raw;
+  EXPECT_EQ(stock(), 5);
+  EXPECT_EQ(form_moves().front()["quantite"], 8);
+
+  // Older callers send the quantity alone: applied as it stands.
+  EXPECT_EQ(sell(1), 201);
+  EXPECT_EQ(send_product_form(service_, admin_, target, {{"quantite", "5"}}).status, 200);
+  EXPECT_EQ(stock(), 5);
+  EXPECT_EQ(form_moves().front()["type"], "ajout");
+  EXPECT_EQ(form_moves().front()["quantite"], 1);
 }
 
 TEST_F(CatalogueTest, UpdateChangesFieldsQuantityAndPicture) {

@@ -3,7 +3,9 @@
 // method, offline records drained once and only once.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <map>
+#include <thread>
 
 #include "support/catalogue_calls.hpp"
 #include "support/sale_records.hpp"
@@ -253,6 +255,213 @@ TEST_F(SaleTest, AReplayedOfflineSaleIsAnsweredAgainNotRecordedTwice) {
   const auto other = service_.post("/api/ventes/sync-offline", {{"ventes", {foreign}}}, admin_);
   EXPECT_EQ(other.body["synced"].size(), 0u);
   EXPECT_EQ(other.body["errors"].size(), 1u);
+}
+
+// The sale screen names every sale before its first send. When our answer is lost the till
+// queues the same record and synchronises it later, or simply sends it again: whichever way
+// it comes back, the sale exists once and the caller learns which one it is.
+TEST_F(SaleTest, ASaleNamedByTheTillIsRecordedOnceWhicheverWayItIsSentAgain) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  const auto named = [&](const std::string& offline_id) {
+    json body = sale({line(riz, 1500, 2)}, 3000);
+    body["offline_id"] = offline_id;
+    return body;
+  };
+  const auto online = [&](const std::string& offline_id) {
+    return service_.post("/api/ventes", named(offline_id), admin_);
+  };
+  const auto synced = [&](const std::string& offline_id) {
+    const auto answer =
+        service_.post("/api/ventes/sync-offline", {{"ventes", {named(offline_id)}}}, admin_);
+    EXPECT_EQ(answer.status, 200) << answer.raw;
+    EXPECT_EQ(answer.body["errors"].size(), 0u) << answer.raw;
+    return answer.body["synced"].size() == 1 ? answer.body["synced"][0] : json();
+  };
+
+  // Online, then the queue replays it.
+  const auto first = online("off_1_enligne");
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_FALSE(first.body.contains("duplicate"));
+  const std::int64_t id = first.body["venteID"];
+  const json replay = synced("off_1_enligne");
+  EXPECT_EQ(replay["vente_id"], id);
+  EXPECT_EQ(replay["venteID"], id);
+  EXPECT_EQ(replay["factID"], id);
+  EXPECT_EQ(replay["duplicate"], true);
+
+  // Online twice: the repeat answers the same sale, 200, same shape.
+  const auto repeat = online("off_1_enligne");
+  ASSERT_EQ(repeat.status, 200) << repeat.raw;
+  EXPECT_EQ(repeat.message(), "Vente enregistrée avec succès");
+  EXPECT_EQ(repeat.body["venteID"], id);
+  EXPECT_EQ(repeat.body["factID"], id);
+  EXPECT_EQ(repeat.body["duplicate"], true);
+
+  // Synchronised first, then sent online.
+  const json queued = synced("off_2_file");
+  EXPECT_EQ(queued["duplicate"], false);
+  const auto late = online("off_2_file");
+  ASSERT_EQ(late.status, 200) << late.raw;
+  EXPECT_EQ(late.body["venteID"], queued["vente_id"]);
+  EXPECT_EQ(late.body["duplicate"], true);
+
+  EXPECT_EQ(count_rows(service_, "ventes"), 2);
+  EXPECT_EQ(count_rows(service_, "factures"), 2);
+  EXPECT_EQ(count_rows(service_, "mouvements_stock", "type = 'vente'"), 2);
+  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'vente'"), 2);
+  EXPECT_EQ(stock_of(riz), 96);
+
+  // A name the queue would refuse is refused at the till too, rather than dropped.
+  for (const json& bad : {json(""), json("   "), json(12), json(std::string(101, 'x'))}) {
+    SCOPED_TRACE(bad.dump().substr(0, 20));
+    json body = named("x");
+    body["offline_id"] = bad;
+    const auto refused = service_.post("/api/ventes", body, admin_);
+    EXPECT_EQ(refused.status, 422) << refused.raw;
+    EXPECT_TRUE(refused.body["errors"].contains("offline_id")) << refused.raw;
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), 2);
+}
+
+TEST_F(SaleTest, TwoSendsOfOneNamedSaleRacingRecordItOnce) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  constexpr int kRounds = 10;
+  std::vector<int> statuses[2];
+  std::vector<std::int64_t> ids[2];
+  std::barrier start(2);
+  const auto till = [&](int which) {
+    HttpClient client(service_.port());
+    const HeaderList headers{{"Authorization", "Bearer " + admin_.token},
+                             {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
+                             {"Content-Type", "application/json"}};
+    for (int round = 0; round < kRounds; ++round) {
+      json body = sale({line(riz, 1500, 1)}, 1500);
+      body["offline_id"] = "off_course_" + std::to_string(round);
+      start.arrive_and_wait();
+      const HttpResponse answer = client.request("POST", "/api/ventes", headers, body.dump());
+      statuses[which].push_back(answer.status);
+      const json parsed = json::parse(answer.body, nullptr, false);
+      ids[which].push_back(parsed.is_object() && parsed.contains("venteID")
+                               ? parsed["venteID"].get<std::int64_t>()
+                               : 0);
+    }
+  };
+  std::thread a(till, 0);
+  std::thread b(till, 1);
+  a.join();
+  b.join();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    // One of the two made the sale, the other was told it exists.
+    EXPECT_EQ(std::min(statuses[0][round], statuses[1][round]), 200);
+    EXPECT_EQ(std::max(statuses[0][round], statuses[1][round]), 201);
+    EXPECT_EQ(ids[0][round], ids[1][round]);
+    EXPECT_NE(ids[0][round], 0);
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), kRounds);
+  EXPECT_EQ(count_rows(service_, "mouvements_stock", "type = 'vente'"), kRounds);
+  EXPECT_EQ(stock_of(riz), 100 - kRounds);
+}
+
+// Sums past the 64-bit range used to wrap: lines adding up to 2^64 + 1 000 FCFA were recorded
+// as a 1 000 F sale. What does not fit, or exceeds what one ledger line may carry, is refused
+// with the same French answer online and in the offline report, and nothing of it is written.
+TEST_F(SaleTest, AmountsThatDoNotFitAreRefusedNeverWrapped) {
+  constexpr std::int64_t kPrice = 10'000'000'000;  // the catalogue's highest price
+  const std::int64_t lingot =
+      create_product(service_, admin_, "Lingot", "1000000000", std::to_string(kPrice), "1000");
+  const auto lines = [&](int count, std::int64_t prix, int quantite, std::int64_t surplus = 0) {
+    return std::vector<json>(count, line(lingot, prix, quantite, surplus));
+  };
+  const auto joined = [](std::vector<json> a, const std::vector<json>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  constexpr std::int64_t kTera = 1'000'000'000'000;
+  // 18 × 10^18 + 446 744 073 709 × 10^6 + 552 616 = 2^64 + 1 000.
+  const std::vector<json> wraps_to_1000 =
+      joined(joined(lines(18, kTera, 1'000'000), lines(1, 446'744'073'709, 1'000'000)),
+             lines(1, 552'616, 1));
+
+  struct Case {
+    std::string label;
+    bool online;
+    std::vector<json> lines;
+    std::int64_t total;
+    bool recorded;
+  };
+  const std::vector<Case> cases{
+      {"file : 2^64 + 1 000", false, wraps_to_1000, 1000, false},
+      {"file : une ligne de 10^18", false, lines(1, kTera, 1'000'000), 0, false},
+      {"file : supplément de 10^18", false, lines(1, 1, 1'000'000, kTera), 0, false},
+      {"file : 10^15 tout juste", false, lines(1, kTera, 1000), 1'000'000'000'000'000, true},
+      {"file : 10^15 + 1", false, joined(lines(1, kTera, 1000), lines(1, 1, 1)), 0, false},
+      {"en ligne : 10^16", true, lines(1, kPrice, 1'000'000), 0, false},
+      {"en ligne : 1 000 lignes de 10^16", true, lines(1000, kPrice, 1'000'000), 0, false},
+      {"en ligne : 10^15 tout juste", true, lines(1, kPrice, 100'000), 1'000'000'000'000'000, true},
+  };
+  const std::string lead = "Les montants de cette vente dépassent la limite autorisée.";
+  const std::string detail =
+      "Le montant d'une vente ne peut pas dépasser 1\u202f000\u202f000\u202f000\u202f000\u202f000 "
+      "FCFA.";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::int64_t before = written();
+    json body = sale(c.lines, c.total, {{"montant_recu", 0}});
+    if (c.online) {
+      const auto answer = service_.post("/api/ventes", body, admin_);
+      if (c.recorded) {
+        EXPECT_EQ(answer.status, 201) << answer.raw.substr(0, 300);
+      } else {
+        EXPECT_EQ(answer.status, 422) << answer.raw.substr(0, 300);
+        EXPECT_EQ(answer.message(), lead);
+        EXPECT_EQ(answer.body["errors"]["montant_total"][0], detail) << answer.raw.substr(0, 300);
+      }
+    } else {
+      body["offline_id"] = "off_grand_" + std::to_string(++n);
+      const auto answer = service_.post("/api/ventes/sync-offline", {{"ventes", {body}}}, admin_);
+      ASSERT_EQ(answer.status, 200) << answer.raw.substr(0, 300);
+      if (c.recorded) {
+        EXPECT_EQ(answer.body["synced"].size(), 1u) << answer.raw.substr(0, 300);
+      } else {
+        EXPECT_EQ(answer.body["synced"].size(), 0u) << answer.raw.substr(0, 300);
+        ASSERT_EQ(answer.body["errors"].size(), 1u) << answer.raw.substr(0, 300);
+        EXPECT_EQ(answer.body["errors"][0]["offline_id"], body["offline_id"]);
+        EXPECT_EQ(answer.body["errors"][0]["message"], lead);
+        EXPECT_EQ(answer.body["errors"][0]["errors"]["montant_total"][0], detail);
+      }
+    }
+    if (!c.recorded) {
+      EXPECT_EQ(written(), before);
+    }
+  }
+  EXPECT_EQ(count_rows(service_, "ventes"), 2);
+  EXPECT_EQ(count_rows(service_, "ventes", "montant_total = 1000000000000000"), 2);
+}
+
+// What a customer owes is added up checked too: a debt that no longer fits must not wrap
+// below the ceiling and let a new credit through.
+TEST_F(SaleTest, ADebtPastTheRangeRefusesTheCreditInsteadOfWrapping) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "100", "1500", "1000");
+  const auto credit = [&] {
+    return service_.post("/api/ventes",
+                         sale({line(riz, 1500, 1)}, 1500,
+                              {{"type_paiement", "credit"},
+                               {"moyen_paiement", "credit"},
+                               {"client_nom", "Awa"},
+                               {"client_numero", "70000001"}}),
+                         admin_);
+  };
+  ASSERT_EQ(credit().status, 201);
+  service_.sql("UPDATE clients SET plafond_credit = 1000000");
+  service_.sql("UPDATE ventes SET montant_restant = 9223372036854775000");
+  const std::int64_t before = written();
+  const auto refused = credit();
+  EXPECT_EQ(refused.status, 422) << refused.raw;
+  EXPECT_EQ(refused.message(), "Les montants de cette vente dépassent la limite autorisée.");
+  EXPECT_EQ(written(), before);
+  EXPECT_EQ(stock_of(riz), 99);
 }
 
 TEST_F(SaleTest, ASaleInterruptedMidTransactionLeavesNothingBehind) {

@@ -14,6 +14,7 @@ import { OFFLINE_FALLBACK } from '../data/offline-fallback';
 import { requestRewriter } from '../http/request-rewriter';
 import { OfflineAnswers } from '../offline/offline-answers.service';
 import { responseReporter } from '../http/response-reporter';
+import { reachabilityReporter } from '../network/reachability-reporter';
 import { ThemeModeService } from '../shell/theme/theme-mode.service';
 import { NatureLoader } from '../shop/nature-loader.service';
 import { routes } from './app.routes';
@@ -27,8 +28,9 @@ export const appConfig: ApplicationConfig = {
     // Hash addresses: the host serves a single page and knows no routes.
     provideRouter(routes, withHashLocation()),
     provideAnimationsAsync(),
-    // The rewriter must see the request before the reporter sees its outcome.
-    provideHttpClient(withFetch(), withInterceptors([requestRewriter, responseReporter])),
+    // The rewriter must see the request before the others see its outcome;
+    // whether any answer came is what tells the monitor the service is reachable.
+    provideHttpClient(withFetch(), withInterceptors([requestRewriter, reachabilityReporter, responseReporter])),
     provideToastr(toastDefaults),
     // The data service answers from the offline sale store when the service cannot.
     { provide: OFFLINE_FALLBACK, useExisting: OfflineAnswers },

@@ -4,6 +4,7 @@ import { provideRouter } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 
 import { BusyService } from '../feedback/busy.service';
+import { HealthProbe } from '../network/health-probe';
 import { Synchroniser } from '../offline/synchroniser.service';
 import { App } from './app';
 
@@ -19,6 +20,7 @@ describe('App', () => {
         provideHttpClient(),
         { provide: ToastrService, useValue: toasts },
         { provide: Synchroniser, useValue: synchroniser },
+        { provide: HealthProbe, useValue: { answers: async () => true } },
       ],
     }).compileComponents();
   });

@@ -14,7 +14,7 @@ describe('DataService', () => {
   const seen: string[] = [];
   const fallback: OfflineFallback = {
     read: <T>(kind: string, address: string, online: Observable<T>) => (seen.push(`${kind} ${address}`), online),
-    create: <T>(address: string, _body: unknown, online: Observable<T>) => (seen.push(`create ${address}`), online),
+    create: <T>(address: string, body: unknown, send: (b: unknown) => Observable<T>) => (seen.push(`create ${address}`), send(body)),
   };
 
   beforeEach(() => {

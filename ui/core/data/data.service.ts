@@ -78,7 +78,7 @@ export class DataService {
   }
 
   add<T = unknown>(address: string, body: unknown): Observable<T> {
-    return this.offline.create(address, body, this.http.post<T>(address, body, { headers: this.contentType(body) }));
+    return this.offline.create(address, body, (sent) => this.http.post<T>(address, sent, { headers: this.contentType(sent) }));
   }
 
   update<T = unknown, B extends { id: string | number } = { id: string | number }>(address: string, body: B): Observable<T> {

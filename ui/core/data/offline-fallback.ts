@@ -13,19 +13,22 @@ export type ReadKind =
   | 'day';
 
 /**
- * Where the data service's requests meet the offline sale store. Each method
- * receives the online request (not yet subscribed) and answers in its place:
- * from the network, from the local database, or by queueing the write.
+ * Where the data service's requests meet the offline sale store. A read
+ * receives the online request (not yet subscribed); a creation receives how
+ * to send a body, so that the store can stamp the body before it leaves
+ * (a sale carries its offline id from its first send). Both answer in the
+ * request's place: from the network, from the local database, or by
+ * queueing the write.
  */
 export interface OfflineFallback {
   read<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T>;
-  create<T>(address: string, body: unknown, online: Observable<T>): Observable<T>;
+  create<T>(address: string, body: unknown, send: (body: unknown) => Observable<T>): Observable<T>;
 }
 
 /** Without the offline sale store (the page installs it at start) every request goes to the network. */
 export const networkOnly: OfflineFallback = {
   read: (_kind, _address, online) => online,
-  create: (_address, _body, online) => online,
+  create: (_address, body, send) => send(body),
 };
 
 export const OFFLINE_FALLBACK = new InjectionToken<OfflineFallback>('OFFLINE_FALLBACK', {

@@ -18,7 +18,9 @@ function unitPrice(line: Json, product: Json): number {
 /** A pending sale as a row of the sales history. */
 export function historyRow(sale: QueuedSale, now: Date): Json {
   const clientNom = textOf(sale['client_nom']) ?? 'ANONYME';
-  const typePaiement = textOf(sale['type_paiement']) ?? 'contant';
+  // A proforma carries no payment: it shows as the service lists it, a quote.
+  const proforma = sale['is_proforma'] === true;
+  const typePaiement = proforma ? 'proforma' : (textOf(sale['type_paiement']) ?? 'contant');
   const lines = Array.isArray(sale['produits']) ? (sale['produits'] as unknown[]) : [];
   return {
     id: sale.offline_id,
@@ -31,7 +33,8 @@ export function historyRow(sale: QueuedSale, now: Date): Json {
     remise: numberOf(sale['remise']) ?? 0,
     type_paiement: typePaiement,
     moyen_paiement: textOf(sale['moyen_paiement']) ?? 'especes',
-    statut: typePaiement === 'credit' ? 'credit' : 'payee',
+    statut: proforma ? 'proforma' : typePaiement === 'credit' ? 'credit' : 'payee',
+    is_proforma: proforma,
     date_vente: (textOf(sale['date']) ?? localDay(now)).slice(0, 10),
     created_at: textOf(sale.created_offline_at) ?? now.toISOString(),
     detail_ventes: lines.filter(isObject).map((line, index) => {

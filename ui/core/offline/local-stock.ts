@@ -9,9 +9,12 @@ export interface StockDecrease {
 
 /**
  * What each line of a sale takes from the local stock: the line's product
- * (`produits.id`, else the line's own `id`) and its quantity (else 1).
+ * (`produits.id`, else the line's own `id`) and its quantity (else 1);
+ * nothing for a proforma.
  */
 export function stockDecreases(sale: Json): StockDecrease[] {
+  // A proforma is a quote: nothing leaves the shelf.
+  if (sale['is_proforma'] === true) return [];
   const lines = Array.isArray(sale['produits']) ? (sale['produits'] as unknown[]) : [];
   const decreases: StockDecrease[] = [];
   for (const line of lines) {

@@ -1,11 +1,12 @@
 import { Injectable, inject } from '@angular/core';
-import { Observable, catchError, defer, from, switchMap, throwError } from 'rxjs';
+import { Observable, catchError, defer, from, map, switchMap, throwError } from 'rxjs';
 
 import type { OfflineFallback, ReadKind } from '../data/offline-fallback';
 import { NetworkMonitor } from '../network/network-monitor';
 import { createTarget, lastSegment, readTarget, type CreateTarget, type ReadTarget } from './address-kind';
 import { mergeHistory } from './history-merge';
 import { OfflineStoreService } from './offline-store.service';
+import { currentViewer, forViewer } from './viewer-fields';
 
 export const QueuedTexts = {
   vente: 'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.',
@@ -30,7 +31,16 @@ export class OfflineAnswers implements OfflineFallback {
   private readonly store = inject(OfflineStoreService);
   private readonly network = inject(NetworkMonitor);
 
+  /**
+   * Every read answer, from the service or the local database, is cut to
+   * what the signed-in user may see: the local database holds what any user
+   * of the device read.
+   */
   read<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
+    return this.answerRead<T>(kind, address, online).pipe(map((answer) => forViewer(answer, currentViewer())));
+  }
+
+  private answerRead<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
     return defer(() => {
       const offline = !this.network.isOnline();
       switch (kind) {
@@ -60,13 +70,19 @@ export class OfflineAnswers implements OfflineFallback {
     }) as Observable<T>;
   }
 
-  create<T>(address: string, body: unknown, online: Observable<T>): Observable<T> {
+  /**
+   * A sale gets its offline id before its first send: when the service
+   * records it but the answer is lost, the queued copy carries the same id
+   * and the service recognises it instead of recording it twice.
+   */
+  create<T>(address: string, body: unknown, send: (body: unknown) => Observable<T>): Observable<T> {
     const target = createTarget(address);
-    if (target === null) return online;
+    if (target === null) return send(body);
     return defer(() => {
-      if (!this.network.isOnline()) return from(this.queue(target, body));
-      return online.pipe(
-        catchError((failure: unknown) => (this.unreachable(failure) ? from(this.queue(target, body)) : throwError(() => failure))),
+      const sent = target === 'vente' ? this.store.stampSale(body) : body;
+      if (!this.network.isOnline()) return from(this.queue(target, sent));
+      return send(sent).pipe(
+        catchError((failure: unknown) => (this.unreachable(failure) ? from(this.queue(target, sent)) : throwError(() => failure))),
       );
     }) as Observable<T>;
   }

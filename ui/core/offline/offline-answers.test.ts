@@ -128,6 +128,38 @@ describe('data service answers with the offline sale store', () => {
     expect((await store.localProducts())[0].quantite).toBe(1);
   });
 
+  it('sends a sale with its offline id, and queues the same id when the answer is lost', async () => {
+    const sale = { montant_total: 1000, produits: [{ produits: { id: 3 }, quantite: 2 }] };
+    const lost = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const request = backend.expectOne(ApiEndpoints.VENTES);
+    const sentId = (request.request.body as { offline_id?: string }).offline_id;
+    expect(sentId).toMatch(/^off_\d+_[0-9a-z]{1,6}$/);
+    request.error(new ProgressEvent('error'), unreachable);
+    expect(await lost).toMatchObject({ is_offline: true, venteID: `local_${sentId}` });
+    expect((await store.pendingSales()).map((s) => s.offline_id)).toEqual([sentId]);
+    // The caller's record is not changed, and each sale gets its own id.
+    expect(sale).not.toHaveProperty('offline_id');
+    const next = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const second = backend.expectOne(ApiEndpoints.VENTES);
+    expect((second.request.body as { offline_id?: string }).offline_id).not.toBe(sentId);
+    second.flush({ venteID: 5, factID: 5 });
+    await next;
+  });
+
+  it('keeps the offline id a record already carries, and stamps no product', async () => {
+    const sale = firstValueFrom(data.add(ApiEndpoints.VENTES, { offline_id: 'off_1_abc', produits: [] }));
+    const request = backend.expectOne(ApiEndpoints.VENTES);
+    expect(request.request.body).toEqual({ offline_id: 'off_1_abc', produits: [] });
+    request.flush({ venteID: 5, factID: 5, duplicate: true });
+    expect(await sale).toMatchObject({ venteID: 5, duplicate: true });
+
+    const product = firstValueFrom(data.add(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }));
+    const call = backend.expectOne(ApiEndpoints.CATEGORIES);
+    expect(call.request.body).toEqual({ nom: 'Céréales' });
+    call.flush({ id: 2 });
+    await product;
+  });
+
   it('queues products and categories offline with their local record', async () => {
     online = false;
     const product = (await firstValueFrom(data.add(ApiEndpoints.PRODUITS, { nom: 'Riz' }))) as Record<string, unknown>;
@@ -146,5 +178,61 @@ describe('data service answers with the offline sale store', () => {
 
     online = false;
     expect((await firstValueFrom(data.getAll<unknown[]>(ApiEndpoints.VENTEHISTORIQUE))).length).toBe(2);
+  });
+
+  describe('what the next user of the device may see', () => {
+    const manager = () => {
+      localStorage.setItem('user_role', 'gestionnaire');
+      localStorage.setItem('user_permissions', JSON.stringify({ can_view_margins: true }));
+    };
+    const seller = () => {
+      localStorage.setItem('user_role', 'vendeur');
+      localStorage.setItem('user_permissions', JSON.stringify({ can_view_ca: true }));
+    };
+    const savon = { id: 3, nom: 'Savon', prix_vente: 500, prix_achat: 320, stock: { quantite: 5, prix_vente: 500, prix_achat: 320 } };
+    const valuation = { total_valeur_vente: 9000, total_valeur_achat: 6000, marge_brute_potentielle: 3000, categories: [{ nom: 'Hygiène', valeur_vente: 9000, valeur_achat: 6000 }] };
+
+    async function readByManager(): Promise<void> {
+      manager();
+      const products = firstValueFrom(data.getAll(ApiEndpoints.PRODUITS));
+      backend.expectOne(ApiEndpoints.PRODUITS).flush([savon]);
+      expect(JSON.stringify(await products)).toContain('prix_achat');
+      const summary = firstValueFrom(data.getAll(SUMMARY));
+      backend.expectOne(SUMMARY).flush(valuation);
+      expect(await summary).toEqual(valuation);
+    }
+
+    it.each([
+      ['the device is offline', () => (online = false), undefined],
+      ['the service does not answer', () => undefined, unreachable],
+    ])('a seller gets the cached catalogue and reads without costs when %s', async (_case, cut, failure) => {
+      await readByManager();
+      seller();
+      cut();
+      const products = outcome(firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.PRODUITS)));
+      if (failure) await answer('GET', ApiEndpoints.PRODUITS, '', failure);
+      const [product] = (await products) as Record<string, unknown>[];
+      expect(product).toMatchObject({ id: 3, nom: 'Savon', prix_vente: 500, stock: { quantite: 5, prix_vente: 500 } });
+      expect(product).not.toHaveProperty('prix_achat');
+      expect(product['stock']).not.toHaveProperty('prix_achat');
+
+      const one = firstValueFrom(data.getById<Record<string, unknown>>(ApiEndpoints.PRODUITS, 3));
+      if (failure) await answer('GET', `${ApiEndpoints.PRODUITS}/3`, '', failure);
+      expect(await one).not.toHaveProperty('prix_achat');
+
+      const summary = firstValueFrom(data.getAll(SUMMARY));
+      if (failure) await answer('GET', SUMMARY, '', failure);
+      expect(await summary).toEqual({ total_valeur_vente: 9000, categories: [{ nom: 'Hygiène', valeur_vente: 9000 }] });
+    });
+
+    it('a manager still gets the costs offline, and the stored records keep them', async () => {
+      await readByManager();
+      seller();
+      online = false;
+      await firstValueFrom(data.getAll(ApiEndpoints.PRODUITS));
+      manager();
+      const [product] = await firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.PRODUITS));
+      expect(product).toMatchObject({ prix_achat: 320, stock: { prix_achat: 320 } });
+    });
   });
 });

@@ -142,6 +142,11 @@ describe('sales history with pending sales', () => {
     expect(merged[0]).toMatchObject({ statut: 'payee', type_paiement: 'contant', date_vente: '2025-03-14' });
   });
 
+  it('shows a pending proforma as a proforma, not as a paid sale', () => {
+    const [row] = mergeHistory([], [sale('off_3', { is_proforma: true, client_nom: 'Anonyme', montant_total: 900 })], now) as Record<string, unknown>[];
+    expect(row).toMatchObject({ statut: 'proforma', type_paiement: 'proforma', is_proforma: true, montant_total: 900 });
+  });
+
   it('hands back an answer that is not a list, and lists only pending sales without one', () => {
     expect(mergeHistory({ data: [] }, [sale('off_1')], now)).toEqual({ data: [] });
     expect((mergeHistory(null, [sale('off_1')], now) as unknown[]).length).toBe(1);

@@ -68,6 +68,17 @@ describe('OfflineStore on IndexedDB', () => {
     ]);
   });
 
+  it('queues a proforma without touching the local stock', async () => {
+    await store.cacheProducts(catalogue);
+    await store.queueSale({ is_proforma: true, montant_total: 1500, produits: [{ produits: { id: 4 }, quantite: 3 }] });
+    expect((await store.pendingSales()).length).toBe(1);
+    const stock = (await store.localProducts()).map((p) => [p.id, p.quantite, p.stock?.['quantite']]);
+    expect(stock).toEqual([
+      [5, 1, 1],
+      [4, 10, 10],
+    ]);
+  });
+
   it('lets a product made offline be sold offline: its queued record loses stock too', async () => {
     const product = await store.queueProduct({ nom: 'Pagne wax', quantite: 6, prix_vente: 3500 });
     expect(product).toMatchObject({ is_offline: true, boutique_id: 1, quantite: 6 });

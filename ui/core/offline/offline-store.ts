@@ -34,6 +34,12 @@ function plainRecord(value: unknown): Json {
   return isObject(copy) ? copy : {};
 }
 
+/** The offline id a record already carries, or null. */
+function givenOfflineId(record: Json): string | null {
+  const id = record['offline_id'];
+  return typeof id === 'string' && id.trim() !== '' ? id : null;
+}
+
 /**
  * The offline sale store: the current shop's products, categories and
  * customers, the last answer of every read, and the sales, products and
@@ -71,10 +77,11 @@ export class OfflineStore {
    */
   async queueSale(sale: unknown): Promise<QueuedSale> {
     const now = this.clock();
+    const record = plainRecord(sale);
     const entry: QueuedSale = {
-      ...plainRecord(sale),
+      ...record,
       boutique_id: this.shop(),
-      offline_id: saleOfflineId(now.getTime(), this.random),
+      offline_id: givenOfflineId(record) ?? saleOfflineId(now.getTime(), this.random),
       created_offline_at: now.toISOString(),
     };
     const db = await this.open();
@@ -142,6 +149,17 @@ export class OfflineStore {
     await Promise.all([tx.objectStore('categories').put(record), tx.objectStore('categories_queue').put(entry), tx.done]);
     this.changes.next();
     return record;
+  }
+
+  /**
+   * A sale record with its offline id, given once before the sale first
+   * leaves: a record that already has one keeps it. Anything that is not a
+   * plain record is handed back as it is.
+   */
+  stampSale(sale: unknown): unknown {
+    if (!isObject(sale) || Array.isArray(sale) || (typeof FormData !== 'undefined' && sale instanceof FormData)) return sale;
+    if (givenOfflineId(sale) !== null) return sale;
+    return { ...sale, offline_id: saleOfflineId(this.clock().getTime(), this.random) };
   }
 
   /** Lowers one product's local stock (and its queued record when it was made offline). */
@@ -334,8 +352,9 @@ export class OfflineStore {
     if (offlineIds.length === 0) return;
     const db = await this.open();
     const tx = db.transaction('ventes_queue', 'readwrite');
-    for (const id of offlineIds) await tx.store.delete(id);
-    await tx.done;
+    // All deletes are requested at once: awaiting each one costs a turn of the
+    // event loop per sale, which a synchronisation of a thousand sales feels.
+    await Promise.all([...offlineIds.map((id) => tx.store.delete(id)), tx.done]);
     this.changes.next();
   }
 

@@ -10,7 +10,7 @@ import { StorageKeys, localStore } from '../session/storage-keys';
 import type { IdPairs } from './id-remap';
 import { OfflineStoreService } from './offline-store.service';
 import { isObject, numberOf } from './offline-values';
-import type { QueuedCategory, QueuedProduct } from './offline-types';
+import type { QueuedCategory, QueuedProduct, QueuedSale } from './offline-types';
 import { productForm } from './product-form';
 import { syncReport } from './sync-report';
 
@@ -58,8 +58,8 @@ export class Synchroniser {
 
   /**
    * Follows the queues and the connection: the count is refreshed on every
-   * change, and each time the device is online (at start too) a silent
-   * synchronisation starts when something waits.
+   * change, and each time the service can be reached (at start too, and
+   * after a sign-in) a silent synchronisation starts when something waits.
    */
   start(): void {
     if (this.started) return;
@@ -67,6 +67,9 @@ export class Synchroniser {
     const subscriptions = [
       merge(this.store.changes, this.data.boutique$.pipe(skip(1))).subscribe(() => void this.refreshCount()),
       this.network.online$.pipe(filter((online) => online)).subscribe(() => void this.syncWhenPending()),
+      // A sign-in (or the owner's choice of shop) makes a shop current with a
+      // fresh token: its queue is tried at once rather than at the next reconnection.
+      this.data.boutique$.pipe(skip(1), filter((shop) => shop.id !== null)).subscribe(() => void this.syncWhenPending()),
     ];
     this.destroyRef.onDestroy(() => subscriptions.forEach((s) => s.unsubscribe()));
     void this.refreshCount();
@@ -83,13 +86,21 @@ export class Synchroniser {
   }
 
   private async syncWhenPending(): Promise<void> {
-    const n = await this.refreshCount();
     // Without a session every request would be refused: the work waits for a sign-in.
-    if (n > 0 && !this.running && localStore.get(StorageKeys.accessToken)) await this.syncNow(true);
+    if (this.running || !this.network.isOnline() || !localStore.get(StorageKeys.accessToken)) {
+      await this.refreshCount();
+      return;
+    }
+    // A silent run reads the queues itself and says nothing when they are empty;
+    // counting them first would read every pending sale once more.
+    await this.syncNow(true);
   }
 
   /** Sends what waits. A silent run (automatic) only speaks to give its result. */
   async syncNow(silent = false): Promise<void> {
+    if (this.running) return;
+    // Asked by the user: the service may be back before the next planned probe.
+    if (!silent && !this.network.isOnline()) await this.network.checkNow();
     if (this.running) return;
     if (!this.network.isOnline()) {
       if (!silent) this.toasts.warning('Impossible de synchroniser : vous êtes hors-ligne.', 'Mode Hors-Ligne');
@@ -121,7 +132,9 @@ export class Synchroniser {
     try {
       const sentCategories = await this.sendCategories(categories);
       const sentProducts = await this.sendProducts();
-      const sentSales = await this.sendSales();
+      // The sales are read again only when their product ids changed: a
+      // thousand queued sales take a while to read.
+      const sentSales = await this.sendSales(sentProducts.remapped ? await this.store.pendingSales() : sales);
       const pending = sentCategories.pending + sentProducts.pending + sentSales.pending;
       await this.refreshCount();
       this.syncing.next(false);
@@ -167,7 +180,7 @@ export class Synchroniser {
     return { done: confirmed.length, pending };
   }
 
-  private async sendProducts(): Promise<{ done: number; pending: number }> {
+  private async sendProducts(): Promise<{ done: number; pending: number; remapped: boolean }> {
     const entries = await this.store.pendingProducts();
     const pairs = new Map<number, number>();
     const confirmed: QueuedProduct[] = [];
@@ -187,7 +200,7 @@ export class Synchroniser {
     }
     if (pairs.size > 0) await this.remapProducts(pairs, confirmed);
     if (entries.length > 0) await this.refreshProducts();
-    return { done: confirmed.length, pending };
+    return { done: confirmed.length, pending, remapped: pairs.size > 0 };
   }
 
   private async remapProducts(pairs: IdPairs, confirmed: readonly QueuedProduct[]): Promise<void> {
@@ -205,8 +218,7 @@ export class Synchroniser {
     }
   }
 
-  private async sendSales(): Promise<{ done: number; pending: number }> {
-    const sales = await this.store.pendingSales();
+  private async sendSales(sales: readonly QueuedSale[]): Promise<{ done: number; pending: number }> {
     if (sales.length === 0) return { done: 0, pending: 0 };
     const answer = await firstValueFrom(this.http.post<unknown>(SYNC_OFFLINE_ADDRESS, { ventes: sales }));
     const synced = namedIds(isObject(answer) ? answer['synced'] : undefined);

@@ -7,6 +7,7 @@ import { ToastrService } from 'ngx-toastr';
 import { BehaviorSubject } from 'rxjs';
 
 import { ApiEndpoints } from '../api/api-endpoints';
+import { DataService } from '../data/data.service';
 import { NetworkMonitor } from '../network/network-monitor';
 import { OfflineStoreService } from './offline-store.service';
 import { SYNC_OFFLINE_ADDRESS, Synchroniser } from './synchroniser.service';
@@ -16,6 +17,8 @@ describe('Synchroniser', () => {
   let store: OfflineStoreService;
   let sync: Synchroniser;
   const online$ = new BehaviorSubject(true);
+  /** Whether the service answers when the user's button asks it again. */
+  let serviceBack = false;
   const said: unknown[][] = [];
   const speak = (kind: string) => vi.fn((message: string, title: string) => said.push([kind, message, title]));
   const toasts = { success: speak('success'), warning: speak('warning'), info: speak('info'), error: speak('error') };
@@ -46,6 +49,7 @@ describe('Synchroniser', () => {
     localStorage.setItem('access_token', 'tok');
     localStorage.setItem('boutique_id', '1');
     online$.next(true);
+    serviceBack = false;
     resetToasts();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     TestBed.configureTestingModule({
@@ -53,7 +57,7 @@ describe('Synchroniser', () => {
         provideHttpClient(),
         provideHttpClientTesting(),
         { provide: ToastrService, useValue: toasts },
-        { provide: NetworkMonitor, useValue: { isOnline: () => online$.value, online$ } },
+        { provide: NetworkMonitor, useValue: { isOnline: () => online$.value, online$, checkNow: async () => serviceBack && (online$.next(true), true) } },
       ],
     });
     backend = TestBed.inject(HttpTestingController);
@@ -101,6 +105,18 @@ describe('Synchroniser', () => {
     expect(await store.pendingCount()).toBe(0);
     expect((await store.localProducts()).map((p) => p.id)).toEqual([77]);
     expect(sync.isSyncing()).toBe(false);
+  });
+
+  it('reads a large queue of sales once when no product id changes on the way', async () => {
+    for (let i = 0; i < 3; i++) await store.queueSale({ montant_total: 100, produits: [] });
+    const reads = vi.spyOn(store, 'pendingSales');
+    const running = sync.syncNow(true);
+    const batch = await next('POST', SYNC_OFFLINE_ADDRESS);
+    batch.flush({ synced: (batch.request.body as { ventes: { offline_id: string }[] }).ventes, errors: [] });
+    await running;
+    // The count at the end reads the (now empty) queue once more.
+    expect(reads).toHaveBeenCalledTimes(2);
+    expect(await store.pendingCount()).toBe(0);
   });
 
   it('leaves a refused sale queued and warns of a partial synchronisation, even when silent', async () => {
@@ -172,6 +188,18 @@ describe('Synchroniser', () => {
     expect(toastCalls()).toEqual([['warning', 'Impossible de synchroniser : vous êtes hors-ligne.', 'Mode Hors-Ligne']]);
   });
 
+  it('asks the service again when the user presses the button offline, and goes on when it answers', async () => {
+    await store.queueSale({ produits: [] });
+    online$.next(false);
+    serviceBack = true;
+    const running = sync.syncNow(false);
+    const batch = await next('POST', SYNC_OFFLINE_ADDRESS);
+    batch.flush({ synced: (batch.request.body as { ventes: { offline_id: string }[] }).ventes, errors: [] });
+    await running;
+    expect(toasts.warning).not.toHaveBeenCalled();
+    expect(await store.pendingCount()).toBe(0);
+  });
+
   it('neither counts nor sends the work of another shop', async () => {
     localStorage.setItem('boutique_id', '2');
     await store.queueSale({ produits: [] });
@@ -198,11 +226,19 @@ describe('Synchroniser', () => {
     expect(toasts.success).toHaveBeenCalledWith('1 vente(s) synchronisé(s) avec succès avec le serveur !', 'Synchronisation Réussie');
   });
 
-  it('waits for a session before sending anything', async () => {
+  it('waits for a session before sending anything, and sends as soon as a sign-in makes a shop current', async () => {
     localStorage.removeItem('access_token');
     await store.queueSale({ produits: [] });
     sync.start();
     await new Promise((done) => setTimeout(done, 20));
     expect(backend.match({ method: 'POST', url: SYNC_OFFLINE_ADDRESS })).toEqual([]);
+
+    // The sign-in stores the token, then makes the user's shop current; the
+    // connection state does not change, yet the queue goes out.
+    localStorage.setItem('access_token', 'tok-2');
+    TestBed.inject(DataService).setBoutique('1', null);
+    const batch = await next('POST', SYNC_OFFLINE_ADDRESS);
+    batch.flush({ synced: (batch.request.body as { ventes: { offline_id: string }[] }).ventes, errors: [] });
+    await vi.waitFor(async () => expect(await store.pendingCount()).toBe(0));
   });
 });

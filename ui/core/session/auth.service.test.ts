@@ -1,5 +1,5 @@
 import { provideHttpClient } from '@angular/common/http';
-import { HttpTestingController, provideHttpClientTesting } from '@angular/common/http/testing';
+import { HttpTestingController, provideHttpClientTesting, type TestRequest } from '@angular/common/http/testing';
 import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
@@ -98,5 +98,75 @@ describe('AuthService.login', () => {
     expect(await auth.login(email, password)).toBe(false);
     expect(toasts.warning).toHaveBeenCalledWith(text, title, expect.objectContaining({ timeOut: 3000 }));
     backend.expectNone(ApiEndpoints.LOGIN);
+  });
+});
+
+describe('AuthService.signOut', () => {
+  let auth: AuthService;
+  let backend: HttpTestingController;
+  const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
+  const router = { navigateByUrl: vi.fn(() => Promise.resolve(true)) };
+
+  beforeEach(() => {
+    localStorage.clear();
+    localStorage.setItem('access_token', 'tok-42');
+    localStorage.setItem('boutique_id', '3');
+    toasts.error.mockClear();
+    router.navigateByUrl.mockClear();
+    TestBed.configureTestingModule({
+      providers: [
+        provideHttpClient(),
+        provideHttpClientTesting(),
+        { provide: ToastrService, useValue: toasts },
+        { provide: Router, useValue: router },
+      ],
+    });
+    auth = TestBed.inject(AuthService);
+    backend = TestBed.inject(HttpTestingController);
+  });
+
+  afterEach(() => {
+    backend.verify();
+    vi.useRealTimers();
+  });
+
+  function expectSignedOut(): void {
+    expect(localStorage.getItem('access_token')).toBeNull();
+    expect(localStorage.getItem('boutique_id')).toBeNull();
+    expect(router.navigateByUrl).toHaveBeenCalledWith('/login');
+    expect(toasts.error).toHaveBeenCalledWith('Vous êtes déconnecté.', 'Déconnexion', expect.anything());
+  }
+
+  it.each([
+    ['the service revokes the token', (call: TestRequest) => call.flush({}, { status: 200, statusText: 'OK' })],
+    ['the service refuses', (call: TestRequest) => call.flush({ message: 'x' }, { status: 500, statusText: 'Error' })],
+    ['no answer comes', (call: TestRequest) => call.error(new ProgressEvent('error'), { status: 0 })],
+  ])('asks the service to revoke the token while it is still stored, then forgets it: %s', async (_case, outcome) => {
+    const done = auth.signOut();
+    const call = backend.expectOne(ApiEndpoints.LOGOUT);
+    expect(call.request.method).toBe('POST');
+    // The request filter reads the token from storage when the request leaves.
+    expect(localStorage.getItem('access_token')).toBe('tok-42');
+    expect(router.navigateByUrl).not.toHaveBeenCalled();
+    outcome(call);
+    await done;
+    expectSignedOut();
+  });
+
+  it('does not wait more than three seconds for the service', async () => {
+    vi.useFakeTimers();
+    const done = auth.signOut();
+    const call = backend.expectOne(ApiEndpoints.LOGOUT);
+    await vi.advanceTimersByTimeAsync(3_001);
+    await done;
+    expect(call.cancelled).toBe(true);
+    expectSignedOut();
+  });
+
+  it('calls nothing when no token is stored', async () => {
+    localStorage.removeItem('access_token');
+    await auth.signOut();
+    backend.expectNone(ApiEndpoints.LOGOUT);
+    expectSignedOut();
   });
 });

@@ -9,6 +9,7 @@ import { DataService } from '../data/data.service';
 import { BusyService } from '../feedback/busy.service';
 import { topCentre } from '../feedback/toast-options';
 import { bodyText } from '../http/failure-message';
+import { quietFailures } from '../http/report-context';
 import { hasPermission, hasRole, isPlainObject, parsePermissions, type PermissionKey, type Permissions } from './roles';
 import { StorageKeys, localStore } from './storage-keys';
 
@@ -28,6 +29,8 @@ export interface AccountStatus {
 }
 
 const LOGIN_TIMEOUT_MS = 10_000;
+/** A service that does not answer must not keep the user from leaving. */
+const LOGOUT_TIMEOUT_MS = 3_000;
 const LOGIN_FAILED = 'Information Invalide : Veuillez réessayer !';
 
 /** The body of a failure, whether it came through the reporter or not. */
@@ -113,11 +116,28 @@ export class AuthService {
    * The shell's "Déconnexion": also leaves no shop current and says so. Role
    * and permissions stay until the next login overwrites them.
    */
-  signOut(): void {
+  async signOut(): Promise<void> {
+    await this.revokeToken();
     localStore.remove(StorageKeys.accessToken);
     this.data.clearBoutique();
     void this.router.navigateByUrl('/login');
     this.toasts.error('Vous êtes déconnecté.', 'Déconnexion', topCentre(1500, false));
+  }
+
+  /**
+   * Asks the service to revoke the stored token before the device forgets
+   * it: a copy of the token must not outlive the session. Whatever the
+   * answer (refusal, no answer, too late), the user is signed out anyway.
+   */
+  async revokeToken(): Promise<void> {
+    if (!this.getToken()) return;
+    try {
+      await firstValueFrom(
+        this.http.post(ApiEndpoints.LOGOUT, {}, { context: quietFailures() }).pipe(timeout(LOGOUT_TIMEOUT_MS)),
+      );
+    } catch {
+      // Offline or refused: the token stays valid on the service until it expires.
+    }
   }
 
   getToken(): string | null {

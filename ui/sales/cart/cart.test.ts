@@ -2,6 +2,7 @@ import type { ProductRecord } from '../../stock/catalogue/product-record';
 import { getPrice, lineTotal, onAdd, onDelete, onQuantityChange, onRemove, onStock, repriced, withUnitAmount, type CartLine } from './cart-lines';
 import { NO_DISCOUNT, calculateTotal, clampPercentage, switchRemiseType, thawed, typedReduction, type DiscountState } from './cart-totals';
 import { monnaieRendue, resteAPayer, setPaymentMethod } from './payment';
+import { saleProblem } from './sale-checks';
 import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate } from './sale-record';
 
 const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({
@@ -213,5 +214,29 @@ describe('sale and proforma records', () => {
     expect(date).toBe('2026-01-05 23:04:09');
     expect(shownSaleDate(date)).toBe('05/01/2026');
     expect(shownSaleDate('2026-03-31')).toBe('31/03/2026');
+  });
+});
+
+describe('amounts the service would refuse', () => {
+  const totals = (lines: CartLine[], d: DiscountState = NO_DISCOUNT) => calculateTotal(lines, d);
+  const cash = { typePaiement: 'contant' as const, montantAvance: 0 };
+  const credit = (montantAvance: number) => ({ typePaiement: 'credit' as const, montantAvance });
+
+  it.each([
+    ['a unit discount equal to price plus surplus', [line(500, 2, 550, 50)], NO_DISCOUNT, cash, null],
+    ['a unit discount above price plus surplus', [line(500, 2, 551, 50)], NO_DISCOUNT, cash, 'La remise sur « Savon Karité » dépasse son prix.'],
+    ['a unit discount above the price alone', [line(500, 1, 501)], NO_DISCOUNT, cash, 'La remise sur « Savon Karité » dépasse son prix.'],
+    ['a global discount equal to the gross', [line(500, 2)], amountOf([line(500, 2)], 1000), cash, null],
+    ['a global discount above the gross', [line(500, 2)], amountOf([line(500, 2)], 1001), cash, "La remise totale n'est pas valide."],
+    ['100 % off', [line(500, 2, 100)], pct(150), cash, null],
+    ['an advance equal to the net on credit', [line(500, 2)], amountOf([line(500, 2)], 100), credit(900), null],
+    ['an advance above the net on credit', [line(500, 2)], amountOf([line(500, 2)], 100), credit(901), "L'avance ne peut pas dépasser le montant total"],
+    ['a large cash amount is no advance', [line(500, 2)], NO_DISCOUNT, { typePaiement: 'contant' as const, montantAvance: 5000 }, null],
+  ] as const)('%s', (_n, lines, d, payment, problem) => {
+    expect(saleProblem(totals([...lines], d), payment)).toBe(problem);
+  });
+
+  it('checks a proforma without payment', () => {
+    expect(saleProblem(totals([line(500, 1)], amountOf([line(500, 1)], 600)))).toBe("La remise totale n'est pas valide.");
   });
 });

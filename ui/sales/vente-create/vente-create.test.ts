@@ -109,4 +109,97 @@ describe('VenteCreate', () => {
     expect(tones.failure).toHaveBeenCalled();
     expect(toasts.warning).toHaveBeenCalledWith('Aucun article trouvé pour : "ZZ9"', 'Article inconnu');
   });
+
+  /** Types into a field the way a cashier does: the field keeps the focus and no "change" has fired yet. */
+  function typeWithoutLeaving(field: HTMLInputElement, value: string): void {
+    field.focus();
+    field.value = value;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  const sent = () => (recordSale.mock.calls[0] as unknown as [Record<string, unknown> & { produits: { quantite: number }[] }])[0];
+
+  describe('applies the field being typed in before recording', () => {
+    beforeEach(() => (answer = () => of({ venteID: 9, factID: 12 })));
+
+    it.each([
+      ['F4', () => key('F4')],
+      ['the validate button', () => (root.querySelector('[data-test="validate"]') as HTMLButtonElement).click()],
+    ])('a quantity of 3 typed in the line, then %s, records 3', async (_n, validate) => {
+      await cartWithSavon();
+      typeWithoutLeaving(root.querySelector('input[aria-label="Quantité"]') as HTMLInputElement, '3');
+      validate();
+      await settle();
+      expect(recordSale).toHaveBeenCalledTimes(1);
+      expect(sent().produits[0].quantite).toBe(3);
+      expect(sent()['montant_total']).toBe(1500);
+    });
+
+    it('a global discount typed in its field, then F4, records the discount', async () => {
+      await cartWithSavon();
+      typeWithoutLeaving(root.querySelector('#pos-remise') as HTMLInputElement, '120');
+      key('F4');
+      await settle();
+      expect(sent()).toMatchObject({ remise: 120, montant_total: 380 });
+    });
+
+    it('a quantity typed for the proforma is applied too', async () => {
+      await cartWithSavon();
+      vi.spyOn(TestBed.inject(Router), 'navigate').mockResolvedValue(true);
+      typeWithoutLeaving(root.querySelector('input[aria-label="Quantité"]') as HTMLInputElement, '2');
+      (root.querySelector('[data-test="proforma"]') as HTMLButtonElement).click();
+      await settle();
+      expect(sent().produits[0].quantite).toBe(2);
+      expect(sent()['is_proforma']).toBe(true);
+    });
+  });
+
+  describe('refuses on the screen what the service would refuse', () => {
+    beforeEach(() => (answer = () => of({ venteID: 9, factID: 12 })));
+
+    async function credit(): Promise<void> {
+      (root.querySelector('[data-method="credit"]') as HTMLButtonElement).click();
+      await settle();
+    }
+
+    it.each([
+      [
+        'a unit discount above the price',
+        async () => typeWithoutLeaving(root.querySelector('[data-test="line-remise"]') as HTMLInputElement, '501'),
+        'La remise sur « Savon Karité » dépasse son prix.',
+      ],
+      [
+        'a global discount above the gross',
+        async () => typeWithoutLeaving(root.querySelector('#pos-remise') as HTMLInputElement, '501'),
+        "La remise totale n'est pas valide.",
+      ],
+      [
+        'an advance above the net on credit',
+        async () => {
+          await credit();
+          typeWithoutLeaving(root.querySelector('#pos-avance') as HTMLInputElement, '600');
+        },
+        "L'avance ne peut pas dépasser le montant total",
+      ],
+    ])('%s', async (_n, enter, message) => {
+      await cartWithSavon();
+      await enter();
+      key('F4');
+      await settle();
+      expect(toasts.error).toHaveBeenCalledWith(message, 'Erreur');
+      expect(recordSale).not.toHaveBeenCalled();
+      expect(text('[data-test="cart-count"]')).toBe('1');
+    });
+
+    it('lets an advance equal to the net through', async () => {
+      await cartWithSavon();
+      vi.spyOn(TestBed.inject(Router), 'navigate').mockResolvedValue(true);
+      await credit();
+      typeWithoutLeaving(root.querySelector('#pos-avance') as HTMLInputElement, '500');
+      key('F4');
+      await settle();
+      expect(recordSale).toHaveBeenCalledTimes(1);
+      expect(sent()).toMatchObject({ montant_avance: 500, type_paiement: 'credit' });
+    });
+  });
 });

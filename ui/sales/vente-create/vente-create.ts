@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, NgZone, OnInit, computed, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, DestroyRef, ElementRef, NgZone, OnInit, computed, inject, signal } from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule } from '@angular/forms';
 import { Router } from '@angular/router';
 import { ToastrService, type IndividualConfig } from 'ngx-toastr';
@@ -45,6 +45,7 @@ import {
   type PaymentMethod,
   type PaymentState,
 } from '../cart/payment';
+import { saleProblem } from '../cart/sale-checks';
 import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate, type CustomerFields } from '../cart/sale-record';
 import { SalesService, type SaleAnswer } from '../sales.service';
 import { ScanTones } from './scan-tones';
@@ -82,6 +83,7 @@ export class VenteCreate implements OnInit {
   private readonly tones = inject(ScanTones);
   private readonly zone = inject(NgZone);
   private readonly destroyRef = inject(DestroyRef);
+  private readonly host: ElementRef<HTMLElement> = inject(ElementRef);
 
   // Imported values are wrapped rather than assigned bare: the test runner's
   // module transform leaves a bare imported name in a field initialiser unresolved.
@@ -299,11 +301,13 @@ export class VenteCreate implements OnInit {
 
   protected onVente(): void {
     if (this.submitting()) return;
+    this.applyFocusedField();
     if (this.produitsVente().length === 0) {
       this.toasts.error('Le panier est vide', 'Erreur');
       return;
     }
     const payment = this.payment();
+    if (this.refused(saleProblem(this.totals(), { typePaiement: payment.typePaiement, montantAvance: this.montantAvance() }))) return;
     const record = saleRecord(this.totals(), this.date(), this.customerFields(), {
       typePaiement: payment.typePaiement,
       moyenPaiement: payment.moyenPaiement,
@@ -327,10 +331,12 @@ export class VenteCreate implements OnInit {
 
   protected onProforma(): void {
     if (this.submitting()) return;
+    this.applyFocusedField();
     if (this.produitsVente().length === 0) {
       this.toasts.error('Le panier est vide', 'Erreur');
       return;
     }
+    if (this.refused(saleProblem(this.totals()))) return;
     this.submit(proformaRecord(this.totals(), this.date(), this.customerFields()), {
       next: (answer) => {
         this.cartOpen.set(false);
@@ -345,6 +351,24 @@ export class VenteCreate implements OnInit {
       },
       error: () => this.toasts.error('Erreur génération pro-forma', 'Erreur'),
     });
+  }
+
+  /**
+   * Fields that apply on "change" (a line's quantity, the global amount) have
+   * not told the screen yet while the cashier is still in them: F4 would
+   * record the value from before the typing. The field is applied first.
+   */
+  private applyFocusedField(): void {
+    const active = document.activeElement;
+    if (!(active instanceof HTMLInputElement) || !this.host.nativeElement.contains(active)) return;
+    active.dispatchEvent(new Event('change', { bubbles: true }));
+  }
+
+  /** Amounts the service would refuse are told here, in its words, and nothing is sent. */
+  private refused(problem: string | null): boolean {
+    if (problem === null) return false;
+    this.toasts.error(problem, 'Erreur');
+    return true;
   }
 
   private submit(record: object, handlers: { next: (a: SaleAnswer) => void; error: () => void }): void {

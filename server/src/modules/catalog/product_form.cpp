@@ -19,7 +19,7 @@ const http::FormRules& form_rules() {
   static const http::FormRules rules{
       .text_fields = {"nom", "reference", "description", "categorie_id", "quantite", "prix_vente",
                       "prix_achat", "prix_detail", "prix_master", "config", "unite_mesure",
-                      "date_achat", "dateAchat", "offline_id"},
+                      "quantite_initiale", "date_achat", "dateAchat", "offline_id"},
       .file_fields = {"image"},
       .max_file_bytes = kMaxPictureBytes,
       .file_too_large = kPictureTooLarge};
@@ -142,6 +142,17 @@ ProductInput read_product_form(const http::Request& request, bool creation) {
       errors.add("quantite", "La quantité est trop élevée.");
     } else {
       input.quantite = value;
+    }
+  }
+
+  if (const auto loaded = form.text("quantite_initiale"); loaded && !http::trim(*loaded).empty()) {
+    const auto value = util::parse_thousandths(*loaded);
+    if (!value || *value > kMaxQuantityUnits * util::kThousandth ||
+        *value < -kMaxQuantityUnits * util::kThousandth) {
+      errors.add("quantite_initiale",
+                 "La quantité chargée doit être un nombre (au plus trois décimales).");
+    } else {
+      input.quantite_initiale = value;
     }
   }
 

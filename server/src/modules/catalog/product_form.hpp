@@ -29,6 +29,9 @@ struct ProductInput {
   bool categorie_sent = false;
   std::optional<std::int64_t> categorie_id;  // sent but negative: nullopt ("Général")
   std::optional<std::int64_t> quantite;      // thousandths
+  // The stock the form showed when it was loaded (thousandths; negative after offline sales):
+  // lets an update tell the user's change from sales made while the form was open.
+  std::optional<std::int64_t> quantite_initiale;
   std::optional<std::int64_t> prix_vente;
   std::optional<std::int64_t> prix_achat;
   std::optional<std::int64_t> prix_detail;

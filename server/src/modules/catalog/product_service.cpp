@@ -1,7 +1,10 @@
 #include "modules/catalog/product_service.hpp"
 
+#include <fmt/format.h>
+
 #include "http/errors.hpp"
 #include "modules/catalog/category_service.hpp"
+#include "util/decimal.hpp"
 #include "util/text_key.hpp"
 
 namespace tobaro::catalog {
@@ -16,6 +19,23 @@ std::int64_t checked_price(std::optional<std::int64_t> sent, std::int64_t curren
   if (!sent || *sent == current) return current;
   if (!may_change) throw http::forbidden(texts::kPriceChangeRefused);
   return *sent;
+}
+
+// The stock the form asks for, or none to leave it alone. The form sends back the quantity
+// it loaded beside the one typed: equal, the user did not touch it, and whatever sales
+// happened since must stand; typed over a stock that has moved since the form was loaded,
+// the user's figure was based on a count that no longer holds, so the save is refused (the
+// caller checks this inside the write transaction, so no sale can slip in between). Older
+// callers send only `quantite`: it is applied as it stands.
+std::optional<std::int64_t> target_quantity(const ProductInput& input, std::int64_t current) {
+  if (!input.quantite) return std::nullopt;
+  if (!input.quantite_initiale) return input.quantite;
+  if (*input.quantite == *input.quantite_initiale) return std::nullopt;
+  if (current != *input.quantite_initiale) {
+    throw http::conflict(
+        fmt::format(fmt::runtime(texts::kStockMovedMeanwhile), util::format_thousandths(current)));
+  }
+  return input.quantite;
 }
 
 }  // namespace
@@ -98,6 +118,7 @@ ProductRow ProductService::update(const http::AuthContext& caller, std::int64_t 
     ProductRow saved = db_.write([&](db::Connection& c) {
       const auto current = find_product(c, boutique_id, id, ProductState::live);
       if (!current) throw http::not_found(texts::kProductNotFound);
+      const std::optional<std::int64_t> quantite = target_quantity(input, current->quantite);
 
       const bool may_change = caller.has(Permission::can_change_prices);
       // Costs are not shown to users without `can_view_margins`: what they send back for
@@ -139,8 +160,8 @@ ProductRow ProductService::update(const http::AuthContext& caller, std::int64_t 
       if (prix_vente != current->prix_vente || prix_achat != current->prix_achat) {
         update_stock_prices(c, id, prix_vente, prix_achat);
       }
-      if (input.quantite && *input.quantite != current->quantite) {
-        set_stock_quantity(c, *input.quantite,
+      if (quantite && *quantite != current->quantite) {
+        set_stock_quantity(c, *quantite,
                            StockChange{.boutique_id = boutique_id,
                                        .produit_id = id,
                                        .description = std::string(texts::kFormQuantityChange),

@@ -29,6 +29,10 @@ inline constexpr std::string_view kRestoreAboveStock =
 inline constexpr std::string_view kOpeningStock = "Stock initial";
 inline constexpr std::string_view kFormQuantityChange = "Modification de la fiche produit";
 inline constexpr std::string_view kRestoreChange = "Restauration depuis la corbeille";
+// {} is the current stock.
+inline constexpr std::string_view kStockMovedMeanwhile =
+    "Le stock de ce produit a changé pendant la modification (stock actuel : {}). Rechargez la "
+    "fiche avant de modifier la quantité.";
 }  // namespace texts
 
 struct SavedProduct {

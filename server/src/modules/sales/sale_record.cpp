@@ -189,7 +189,12 @@ SaleRecord read_sale_record(const Json& body) {
     record.montant_recu = fields.money("montant_recu", "montant_recu", "Le montant reçu");
     record.montant_avance = fields.money("montant_avance", "montant_avance", "L'avance");
   }
-  if (const auto id = offline_id_of(body)) record.offline_id = *id;
+  if (const auto id = offline_id_of(body)) {
+    record.offline_id = *id;
+  } else if (fields.find("offline_id")) {
+    // Taken as absent, it would let a repeat of this record be recorded twice.
+    fields.add("offline_id", "L'identifiant hors ligne n'est pas valide.");
+  }
   const std::string queued = fields.text("created_offline_at", 40);
   if (!queued.empty()) record.created_offline_at = queued;
   if (const Json* shop = fields.find("boutique_id"); shop && shop->is_number_integer()) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "util/checked.hpp"
+
 namespace tobaro::sales {
 
 std::int64_t insert_sale(db::Connection& c, const NewSale& s) {
@@ -69,12 +71,13 @@ RETURNING numero
   return st->text(0);
 }
 
-std::optional<std::int64_t> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
-                                                    std::string_view offline_id) {
-  auto st = c.cached("SELECT id FROM ventes WHERE boutique_id = ?1 AND offline_id = ?2");
+std::optional<RecordedOffline> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
+                                                       std::string_view offline_id) {
+  auto st =
+      c.cached("SELECT id, is_proforma FROM ventes WHERE boutique_id = ?1 AND offline_id = ?2");
   st->bind(1, boutique_id).bind(2, offline_id);
   if (!st->step()) return std::nullopt;
-  return st->int64(0);
+  return RecordedOffline{st->int64(0), st->int64(1) != 0};
 }
 
 std::optional<std::int64_t> invoice_of(db::Connection& c, std::int64_t vente_id) {
@@ -122,17 +125,20 @@ std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t bo
 }
 
 CreditStanding credit_standing(db::Connection& c, std::int64_t client_id) {
-  auto st = c.cached(R"sql(
-SELECT plafond_credit,
-  (SELECT COALESCE(SUM(montant_restant), 0) FROM ventes
-   WHERE client_id = ?1 AND statut = 'credit' AND is_proforma = 0)
-FROM clients WHERE id = ?1
-)sql");
-  st->bind(1, client_id);
   CreditStanding standing;
-  if (!st->step()) return standing;
-  if (!st->is_null(0)) standing.plafond_credit = st->int64(0);
-  standing.dette = st->int64(1);
+  {
+    auto st = c.cached("SELECT plafond_credit FROM clients WHERE id = ?1");
+    st->bind(1, client_id);
+    if (!st->step()) return standing;
+    if (!st->is_null(0)) standing.plafond_credit = st->int64(0);
+  }
+  // Added up here rather than by SUM(), whose overflow is an SQL error: checked, it is a
+  // refusal the caller can word.
+  auto st = c.cached(
+      "SELECT montant_restant FROM ventes "
+      "WHERE client_id = ?1 AND statut = 'credit' AND is_proforma = 0");
+  st->bind(1, client_id);
+  while (st->step()) standing.dette = util::checked_add(standing.dette, st->int64(0));
   return standing;
 }
 

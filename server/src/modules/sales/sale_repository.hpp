@@ -55,8 +55,14 @@ void insert_sale_line(db::Connection& c, const NewSaleLine& line);
 // The invoice of firm sale `vente_id`, under that same id; answers its number.
 std::string insert_invoice(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id);
 
-std::optional<std::int64_t> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
-                                                    std::string_view offline_id);
+struct RecordedOffline {
+  std::int64_t vente_id = 0;
+  bool is_proforma = false;
+};
+// The shop's sale or proforma recorded under `offline_id`, whether it first came online or
+// from the offline queue.
+std::optional<RecordedOffline> find_sale_by_offline_id(db::Connection& c, std::int64_t boutique_id,
+                                                       std::string_view offline_id);
 std::optional<std::int64_t> invoice_of(db::Connection& c, std::int64_t vente_id);
 
 // The shop's customer whose phone key is `cle` (the normalised digits). With `create`, a
@@ -72,6 +78,7 @@ std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t bo
                                               std::string_view nom, std::string_view adresse,
                                               bool create);
 
+// Throws util::Overflow when the debt does not fit in 64 bits.
 struct CreditStanding {
   std::optional<std::int64_t> plafond_credit;
   std::int64_t dette = 0;  // what the customer's firm credit sales still owe

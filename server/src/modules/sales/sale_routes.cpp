@@ -23,10 +23,15 @@ void register_sale_routes(http::RouteRegistry& routes, std::shared_ptr<SaleServi
   routes.post("/api/ventes", [sales](Request& request) {
     const SaleRecord record = read_sale_record(request.json());
     const RecordedSale done = sales->record(*request.auth, *request.boutique_id, record);
-    return Response::json(
-        201, Json{{"message", done.is_proforma ? texts::kProformaRecorded : texts::kRecorded},
-                  {"venteID", done.vente_id},
-                  {"factID", id_or_null(done.facture_id)}});
+    Json answer{{"message", done.is_proforma ? texts::kProformaRecorded : texts::kRecorded},
+                {"venteID", done.vente_id},
+                {"factID", id_or_null(done.facture_id)}};
+    // A till that lost our answer sends the same record again: it gets the sale it made.
+    if (done.duplicate) {
+      answer["duplicate"] = true;
+      return Response::json(200, std::move(answer));
+    }
+    return Response::json(201, std::move(answer));
   });
   routes.post("/api/ventes/sync-offline", [sales](Request& request) {
     const Json& body = request.json();

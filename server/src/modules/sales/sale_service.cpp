@@ -13,14 +13,21 @@
 #include "modules/ledger/posting.hpp"
 #include "modules/sales/sale_repository.hpp"
 #include "util/amount_text.hpp"
+#include "util/checked.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
 
 namespace tobaro::sales {
 namespace {
 
+using util::checked_add;
+using util::checked_sub;
 using util::Int128;
 using util::kThousandth;
+
+// The largest sale we record: what one line of its ledger entry may carry, so that a sale we
+// accept is never refused later by its own posting, and sums of sales stay far from 2^63.
+constexpr std::int64_t kMaxSaleAmount = ledger::kMaxLineAmount;
 
 // Names that stand for "no particular customer" and never become one.
 bool is_placeholder_name(std::string name) {
@@ -89,7 +96,16 @@ struct Amounts {
 };
 
 std::int64_t times(std::int64_t price, std::int64_t thousandths) {
-  return util::divide_rounded(static_cast<Int128>(price) * thousandths, kThousandth);
+  return util::checked_times(price, thousandths);
+}
+
+// One answer for every amount that does not fit, online and in the offline report alike.
+http::ApiError amount_out_of_range() {
+  return http::unprocessable(
+      http::Json{{"montant_total",
+                  http::Json::array({fmt::format("Le montant d'une vente ne peut pas dépasser {}.",
+                                                 util::money(kMaxSaleAmount, "FCFA"))})}},
+      texts::kAmountOutOfRange);
 }
 
 // The posting of a firm sale: money in on the method's account (or 411 for what is owed),
@@ -137,11 +153,28 @@ ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64
 
 RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t boutique_id,
                                  const SaleRecord& record, Channel channel) {
+  // Every amount below is computed with checked arithmetic: what does not fit is refused as
+  // a whole, and the transaction takes back anything already written.
+  try {
+    return write_sale(caller, boutique_id, record, channel);
+  } catch (const util::Overflow&) {
+    throw amount_out_of_range();
+  }
+}
+
+RecordedSale SaleService::write_sale(const http::AuthContext& caller, std::int64_t boutique_id,
+                                     const SaleRecord& record, Channel channel) {
   const bool online = channel == Channel::online;
   return db_.write([&](db::Connection& c) -> RecordedSale {
+    // Looked up inside the write transaction: two sends of one record that race (a retry
+    // after a lost answer, the queue and the till at once) are serialised by the writer, so
+    // the second always finds the first.
     if (record.offline_id) {
       if (const auto existing = find_sale_by_offline_id(c, boutique_id, *record.offline_id)) {
-        return RecordedSale{*existing, invoice_of(c, *existing), false, true};
+        return RecordedSale{.vente_id = existing->vente_id,
+                            .facture_id = invoice_of(c, existing->vente_id),
+                            .is_proforma = existing->is_proforma,
+                            .duplicate = true};
       }
     }
 
@@ -170,24 +203,25 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
             {fmt::format("Le prix de « {} » ne correspond pas à son tarif.", product->nom)});
       }
       hors_tarif.push_back(!listed);
-      if (line.remise_unitaire > line.prix + line.surplus_unitaire) {
+      if (line.remise_unitaire > checked_add(line.prix, line.surplus_unitaire)) {
         errors[prefix + "remise_unitaire"] = http::Json::array(
             {fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
       }
-      a.base += times(line.prix, line.quantite);
-      a.surplus += times(line.surplus_unitaire, line.quantite);
-      a.remises_lignes += times(line.remise_unitaire, line.quantite);
+      a.base = checked_add(a.base, times(line.prix, line.quantite));
+      a.surplus = checked_add(a.surplus, times(line.surplus_unitaire, line.quantite));
+      a.remises_lignes = checked_add(a.remises_lignes, times(line.remise_unitaire, line.quantite));
       products.push_back(std::move(*product));
     }
-    a.brut = a.base + a.surplus;
+    a.brut = checked_add(a.base, a.surplus);
+    if (a.brut > kMaxSaleAmount) throw util::Overflow();
     if (record.remise < a.remises_lignes || record.remise > a.brut) {
       errors["remise"] = http::Json::array({"La remise totale n'est pas valide."});
     }
     if (!errors.empty()) throw http::unprocessable(errors);
-    a.net = a.brut - record.remise;
-    const std::int64_t ecart =
-        record.montant_total_milliemes - static_cast<std::int64_t>(a.net) * kThousandth;
-    if (online && std::llabs(ecart) > kThousandth) {
+    a.net = checked_sub(a.brut, record.remise);
+    const Int128 ecart = static_cast<Int128>(record.montant_total_milliemes) -
+                         static_cast<Int128>(a.net) * kThousandth;
+    if (online && (ecart > kThousandth || ecart < -kThousandth)) {
       throw http::ApiError(422, std::string(texts::kTotalMismatch));
     }
 
@@ -243,7 +277,8 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
                  .is_proforma = record.is_proforma,
                  .offline_id = record.offline_id,
                  .created_offline_at = record.created_offline_at,
-                 .ecart_client = util::divide_rounded(ecart, kThousandth),
+                 .ecart_client = util::checked_narrow(
+                     (ecart < 0 ? ecart - kThousandth / 2 : ecart + kThousandth / 2) / kThousandth),
                  .late_sync = late_sync};
     if (record.is_proforma) {
       sale.statut = "proforma";
@@ -253,12 +288,12 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
       sale.montant_recu = record.montant_recu;
       sale.montant_avance = avance;
       if (type == "credit") {
-        sale.montant_restant = a.net - avance;
+        sale.montant_restant = checked_sub(a.net, avance);
         sale.statut = sale.montant_restant > 0 ? "credit" : "payee";
         sale.with_due_date = true;
       } else {
         sale.statut = "payee";
-        sale.monnaie_rendue = std::max<std::int64_t>(0, record.montant_recu - a.net);
+        sale.monnaie_rendue = std::max<std::int64_t>(0, checked_sub(record.montant_recu, a.net));
       }
     }
     // A placeholder name never becomes a customer, but a phone still finds one.
@@ -277,7 +312,7 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
     if (online && sale.client_id && sale.montant_restant > 0 && type == "credit") {
       const CreditStanding standing = credit_standing(c, *sale.client_id);
       if (standing.plafond_credit && *standing.plafond_credit > 0 &&
-          standing.dette + sale.montant_restant > *standing.plafond_credit) {
+          checked_add(standing.dette, sale.montant_restant) > *standing.plafond_credit) {
         throw http::ApiError(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
                                               util::money(*standing.plafond_credit, "F")));
       }
@@ -287,20 +322,21 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
     for (std::size_t i = 0; i < record.lignes.size(); ++i) {
       const SaleLine& line = record.lignes[i];
       const catalog::ProductRow& product = products[i];
-      const std::int64_t prix_unitaire = line.prix + line.surplus_unitaire;
+      const std::int64_t prix_unitaire = checked_add(line.prix, line.surplus_unitaire);
       const std::int64_t remise = times(line.remise_unitaire, line.quantite);
-      insert_sale_line(c, NewSaleLine{.vente_id = vente_id,
-                                      .produit_id = product.id,
-                                      .nom_produit = product.nom,
-                                      .quantite = line.quantite,
-                                      .prix_base = line.prix,
-                                      .surplus_unitaire = line.surplus_unitaire,
-                                      .prix_unitaire = prix_unitaire,
-                                      .surplus = times(line.surplus_unitaire, line.quantite),
-                                      .remise = remise,
-                                      .montant_total = times(prix_unitaire, line.quantite) - remise,
-                                      .prix_achat = product.prix_achat,
-                                      .prix_hors_tarif = hors_tarif[i]});
+      insert_sale_line(
+          c, NewSaleLine{.vente_id = vente_id,
+                         .produit_id = product.id,
+                         .nom_produit = product.nom,
+                         .quantite = line.quantite,
+                         .prix_base = line.prix,
+                         .surplus_unitaire = line.surplus_unitaire,
+                         .prix_unitaire = prix_unitaire,
+                         .surplus = times(line.surplus_unitaire, line.quantite),
+                         .remise = remise,
+                         .montant_total = checked_sub(times(prix_unitaire, line.quantite), remise),
+                         .prix_achat = product.prix_achat,
+                         .prix_hors_tarif = hors_tarif[i]});
       if (record.is_proforma) continue;
       const catalog::StockAfter after = catalog::apply_stock_change(
           c, catalog::StockChange{.boutique_id = boutique_id,

@@ -18,6 +18,8 @@ inline constexpr std::string_view kRecorded = "Vente enregistrée avec succès";
 inline constexpr std::string_view kProformaRecorded = "Bordereau / Pro-forma généré";
 inline constexpr std::string_view kTotalMismatch =
     "Le montant total ne correspond pas au détail de la vente.";
+inline constexpr std::string_view kAmountOutOfRange =
+    "Les montants de cette vente dépassent la limite autorisée.";
 }  // namespace texts
 
 // Online: the till is watching, so every doubt is refused. Offline: the goods have already
@@ -29,7 +31,7 @@ struct RecordedSale {
   std::int64_t vente_id = 0;
   std::optional<std::int64_t> facture_id;  // none for a proforma
   bool is_proforma = false;
-  bool duplicate = false;  // an offline record already recorded earlier
+  bool duplicate = false;  // its `offline_id` was already recorded: nothing written now
 };
 
 struct SyncOutcome {
@@ -52,6 +54,9 @@ class SaleService {
                            const http::Json& ventes);
 
  private:
+  RecordedSale write_sale(const http::AuthContext& caller, std::int64_t boutique_id,
+                          const SaleRecord& record, Channel channel);
+
   db::Database& db_;
 };
 

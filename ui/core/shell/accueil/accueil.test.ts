@@ -122,12 +122,14 @@ describe('the shell', () => {
     await render();
     backend.expectOne(`${ApiEndpoints.USER}/9`).flush({});
     expect(text('[data-test="connection"]')).toBe('En ligne');
+    expect(text('[data-test="footer-status"]')).toBe('Système Connecté');
     expect(element().querySelector('[data-test="sync"]')).toBeNull();
 
     online$.next(false);
     pending$.next(3);
     await refresh();
     expect(text('[data-test="connection"]')).toMatch(/Mode Hors-ligne$/);
+    expect(text('[data-test="footer-status"]')).toBe('Système Hors-ligne');
     expect(text('[data-test="sync"]')).toMatch(/3 élément\(s\) à synchroniser$/);
     (element().querySelector('[data-test="sync"]') as HTMLButtonElement).click();
     expect(sync.syncNow).toHaveBeenCalledWith(false);

@@ -294,7 +294,7 @@ export class Accueil implements OnInit {
 
   protected signOut(): void {
     this.profileOpen.set(false);
-    this.auth.signOut();
+    void this.auth.signOut();
   }
 
   protected syncNow(event: Event): void {

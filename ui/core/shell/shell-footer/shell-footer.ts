@@ -1,12 +1,18 @@
-import { ChangeDetectionStrategy, Component } from '@angular/core';
+import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
+import { toSignal } from '@angular/core/rxjs-interop';
 
 import { SUPPORT_CHAT_URL } from '../../environments/support';
+import { NetworkMonitor } from '../../network/network-monitor';
 
-/** The shell's foot: the connection mark, the product and year, the support chat. */
+/** The shell's foot: the connection state, the product and year, the support chat. */
 @Component({
   selector: 'app-shell-footer',
   template: `
-    <span class="status"><span class="dot" aria-hidden="true"></span>Système Connecté</span>
+    @if (online()) {
+      <span class="status" data-test="footer-status"><span class="dot" aria-hidden="true"></span>Système Connecté</span>
+    } @else {
+      <span class="status" data-test="footer-status"><span class="dot off" aria-hidden="true"></span>Système Hors-ligne</span>
+    }
     <span class="product">Tobaro © {{ year }}</span>
     <a class="support" [href]="support" target="_blank" rel="noopener" title="Support Technique WhatsApp">
       <span class="material-icons" aria-hidden="true">support_agent</span>Support
@@ -36,6 +42,9 @@ import { SUPPORT_CHAT_URL } from '../../environments/support';
       border-radius: 50%;
       background: var(--tb-success);
     }
+    .dot.off {
+      background: var(--tb-warning, #e8a317);
+    }
     .support {
       color: inherit;
       text-decoration: none;
@@ -52,4 +61,6 @@ import { SUPPORT_CHAT_URL } from '../../environments/support';
 export class ShellFooter {
   protected readonly year = new Date().getFullYear();
   protected readonly support = SUPPORT_CHAT_URL;
+  private readonly network = inject(NetworkMonitor);
+  protected readonly online = toSignal(this.network.online$, { initialValue: this.network.isOnline() });
 }

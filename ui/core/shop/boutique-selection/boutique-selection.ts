@@ -56,7 +56,8 @@ export class BoutiqueSelection implements OnInit {
     void this.router.navigateByUrl('/accueil');
   }
 
-  protected signOut(): void {
+  protected async signOut(): Promise<void> {
+    await this.auth.revokeToken();
     this.data.clearBoutique();
     this.natures.resetNature();
     this.auth.logout();
