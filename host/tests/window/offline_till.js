@@ -36,10 +36,14 @@ try {
   await waitFor("l'interface", () => document.querySelector("app-root")?.children.length);
 
   if (route() === "/login" || route() === "" || route() === "/") {
-    const heading = await waitFor("un écran de connexion", () =>
-      [...document.querySelectorAll("h1, h2")].find((h) => /Création du compte propriétaire|Espace de Connexion/.test(h.textContent)));
-    if (!/Création du compte propriétaire/.test(heading.textContent)) {
-      return { failed: "l'écran de connexion s'affiche au lieu de la création du compte", ...facts() };
+    // The sign-in screen shows first; the owner form replaces it once the
+    // service has said it has no owner yet.
+    const creating = () => [...document.querySelectorAll("h1, h2")].some((h) => /Création du compte propriétaire/.test(h.textContent));
+    try {
+      await waitFor("la création du compte propriétaire", creating, 10000);
+    } catch {
+      const shown = [...document.querySelectorAll("h1, h2")].map((h) => h.textContent.trim());
+      return { failed: "pas de création du compte propriétaire ; à l'écran : " + JSON.stringify(shown), ...facts() };
     }
     fill("#owner-name", owner.name);
     fill("#owner-email", owner.email);
