@@ -261,9 +261,9 @@ TEST_F(AppTest, LinksLeavingTheApplicationAreOpenedOrRefusedAndLogged) {
 
   std::vector<LinkDestination> seen;
   engine_->during_run = [&](FakeEngine& engine) {
-    for (const std::string& url : {std::string("tobaro://localhost/index.html"), service + "/api/pdf/facture-3.pdf",
-                                  std::string("https://wa.me/message/TOBAROSUPPORT"),
-                                  std::string("file:///etc/shadow")}) {
+    for (const std::string& url :
+         {std::string("tobaro://localhost/index.html"), service + "/api/pdf/facture-3.pdf",
+          std::string("https://wa.me/message/TOBAROSUPPORT"), std::string("file:///etc/shadow")}) {
       seen.push_back(engine.open_link(url));
     }
     engine.press_close();

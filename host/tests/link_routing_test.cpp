@@ -77,8 +77,7 @@ TEST(LinkRouting, EverythingElseIsRefused) {
 TEST(LinkRouting, WithoutAServiceOnlyTheInterfaceIsOurs) {
   const LinkPolicy cloud{"tobaro://localhost", {}};
   EXPECT_EQ(route_link("tobaro://localhost/index.html", cloud), LinkDestination::in_app);
-  EXPECT_EQ(route_link("http://127.0.0.1:8001/api/health", cloud),
-            LinkDestination::system_browser);
+  EXPECT_EQ(route_link("http://127.0.0.1:8001/api/health", cloud), LinkDestination::system_browser);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 TEST(SystemOpener, OnlyWebMailAndTelephoneAddressesReachTheOpener) {
   auto web = system_opener_command("https://wa.me/message/TOBAROSUPPORT");
   ASSERT_TRUE(web.ok());
-  EXPECT_EQ(web.value(), (std::vector<std::string>{"xdg-open", "https://wa.me/message/TOBAROSUPPORT"}));
+  EXPECT_EQ(web.value(),
+            (std::vector<std::string>{"xdg-open", "https://wa.me/message/TOBAROSUPPORT"}));
   EXPECT_TRUE(system_opener_command("mailto:support@example.ml").ok());
   EXPECT_TRUE(system_opener_command("tel:+22370000000").ok());
 
@@ -39,8 +40,10 @@ TEST(SystemOpener, PassesTheAddressAsOneArgumentWithoutAShell) {
   const auto record = dir.path() / "opened.txt";
   const auto planted = dir.path() / "pwned";
   testing::write_text(bin / "xdg-open",
-                      "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.string() + ".part\"\n"
-                      "mv \"" + record.string() + ".part\" \"" + record.string() + "\"\n");
+                      "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.string() +
+                          ".part\"\n"
+                          "mv \"" +
+                          record.string() + ".part\" \"" + record.string() + "\"\n");
   ::chmod((bin / "xdg-open").c_str(), 0755);
 
   const char* old_path = std::getenv("PATH");

@@ -84,7 +84,8 @@ void App::wire_window() {
       return;
     }
     if (auto opened = open_in_system_browser(url); !opened) {
-      logger().error(kAppLogTarget, "Ouverture impossible de " + url + " : " + opened.error().message);
+      logger().error(kAppLogTarget,
+                     "Ouverture impossible de " + url + " : " + opened.error().message);
       return;
     }
     logger().info(kAppLogTarget, "Lien ouvert dans le navigateur du système : " + url);

@@ -38,7 +38,8 @@ bool under(std::string_view url, std::string_view origin) {
 }
 
 bool has_control_or_space(std::string_view url) {
-  return std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+  return std::any_of(url.begin(), url.end(),
+                     [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
 }  // namespace

@@ -39,9 +39,8 @@ class LiveApp {
       auto answer = std::make_shared<std::promise<result<std::string>>>();
       auto future = answer->get_future();
       app_.engine().dispatch([this, body, answer] {
-        app_.engine().evaluate(body, [answer](result<std::string> value) {
-          answer->set_value(std::move(value));
-        });
+        app_.engine().evaluate(
+            body, [answer](result<std::string> value) { answer->set_value(std::move(value)); });
       });
       if (future.wait_until(end) != std::future_status::ready) break;
       auto value = future.get();

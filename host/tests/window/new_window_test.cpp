@@ -31,9 +31,9 @@ using namespace std::chrono_literals;
 class RecordingOpener {
  public:
   RecordingOpener() {
-    testing::write_text(dir_.path() / "bin" / "xdg-open",
-                        "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> \"" + record().string() +
-                            "\"\n");
+    testing::write_text(
+        dir_.path() / "bin" / "xdg-open",
+        "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> \"" + record().string() + "\"\n");
     ::chmod((dir_.path() / "bin" / "xdg-open").c_str(), 0755);
     const char* path = std::getenv("PATH");
     saved_ = path != nullptr ? path : "";
@@ -119,7 +119,8 @@ TEST(HostNewWindows, OwnDocumentsOpenInAChildWindowThatPrintsAndCloses) {
     ASSERT_TRUE(asked) << asked.error().message;
     auto dialog = testing::wait_for_window(print_dialog, 10s);
     ASSERT_TRUE(dialog) << "no print dialog";
-    run_captured(ChildCommand{{"xdotool", "windowactivate", "--sync", dialog->id, "key", "Escape"}});
+    run_captured(
+        ChildCommand{{"xdotool", "windowactivate", "--sync", dialog->id, "key", "Escape"}});
     EXPECT_TRUE(testing::wait_for_no_window(print_dialog, 10s)) << "the print dialog stayed";
 
     // The window closes itself, as a print window does once printed.
@@ -142,7 +143,8 @@ TEST(HostNewWindows, OwnDocumentsOpenInAChildWindowThatPrintsAndCloses) {
       return { page: !!page, doc: !!doc };
     )JS");
     EXPECT_EQ(text_of(own), R"({"doc":true,"page":true})");
-    EXPECT_TRUE(testing::wait_for_window(std::regex("Tobaro"), 10s)) << "no window for our own page";
+    EXPECT_TRUE(testing::wait_for_window(std::regex("Tobaro"), 10s))
+        << "no window for our own page";
     EXPECT_TRUE(testing::wait_for_window(std::regex("Bon de livraison BL-2025-00007"), 10s))
         << "no window for the page's own document";
     auto shut = live.eval(R"JS(
@@ -167,8 +169,9 @@ TEST(HostNewWindows, OtherSitesGoToTheSystemOpenerAndTheRestIsRefused) {
   ASSERT_TRUE(app);
   const std::string whatsapp = "https://wa.me/22370000000?text=Bonjour%20Awa";
 
-  auto status = testing::run_live(*app, [&](testing::LiveApp& live) {
-    auto page = live.eval(R"JS(
+  auto status =
+      testing::run_live(*app, [&](testing::LiveApp& live) {
+        auto page = live.eval(R"JS(
       const link = (href, target) => {
         const a = document.createElement("a");
         a.href = href;
@@ -188,14 +191,16 @@ TEST(HostNewWindows, OtherSitesGoToTheSystemOpenerAndTheRestIsRefused) {
       await new Promise((r) => setTimeout(r, 300));
       return { mail: mail === null, file: file === null, here: location.href };
     )JS");
-    ASSERT_TRUE(page) << page.error().message;
-    EXPECT_EQ(page.value()["mail"], true);
-    EXPECT_EQ(page.value()["file"], true);
-    EXPECT_EQ(page.value()["here"], "tobaro://localhost/index.html") << "the window left the interface";
-    EXPECT_EQ(opener.calls(3),
-              "1 " + whatsapp + "\n1 mailto:support@example.ml?subject=Facture\n1 tel:+22370000000\n");
-    EXPECT_EQ(testing::x_windows().size(), 1u) << "an outside address opened a window of ours";
-  });
+        ASSERT_TRUE(page) << page.error().message;
+        EXPECT_EQ(page.value()["mail"], true);
+        EXPECT_EQ(page.value()["file"], true);
+        EXPECT_EQ(page.value()["here"], "tobaro://localhost/index.html")
+            << "the window left the interface";
+        EXPECT_EQ(opener.calls(3),
+                  "1 " + whatsapp +
+                      "\n1 mailto:support@example.ml?subject=Facture\n1 tel:+22370000000\n");
+        EXPECT_EQ(testing::x_windows().size(), 1u) << "an outside address opened a window of ours";
+      });
   ASSERT_TRUE(status) << status.error().message;
   EXPECT_EQ(status.value(), 0);
 

@@ -48,11 +48,16 @@ bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string name = argv[i];
     std::string value = argv[i + 1];
-    if (name == "--resources") options.resources = value;
-    else if (name == "--script") options.script = value;
-    else if (name == "--screenshot") options.screenshot = value;
-    else if (name == "--limit") options.limit_seconds = std::stoi(value);
-    else return false;
+    if (name == "--resources")
+      options.resources = value;
+    else if (name == "--script")
+      options.script = value;
+    else if (name == "--screenshot")
+      options.screenshot = value;
+    else if (name == "--limit")
+      options.limit_seconds = std::stoi(value);
+    else
+      return false;
   }
   return argc % 2 == 1 && !options.resources.empty() && !options.script.empty();
 }
