@@ -55,7 +55,13 @@ try {
       [...document.querySelectorAll("#owner-nature option")].find((o) => o.textContent.trim() === "Commerce Général"));
     fill("#owner-nature", nature.value);
     button("Créer le compte propriétaire").click();
-    await waitFor("l'accueil", () => route() === "/accueil", 20000);
+    await waitFor("la fin de la création", () => route() !== "/login", 20000);
+    await sleep(500);
+  }
+
+  if (route() !== "/accueil" && route() !== "/vente/create") {
+    const shown = [...document.querySelectorAll("h1, h2, h3")].map((h) => h.textContent.trim());
+    return { failed: "l'interface est sur " + route() + " au lieu de l'accueil ; à l'écran : " + JSON.stringify(shown), ...facts() };
   }
 
   const headers = {
@@ -66,7 +72,8 @@ try {
   if (route() !== "/vente/create") {
     // The catalogue is set up straight through the service: what is under test is the sale.
     const listed = await (await fetch("http://127.0.0.1:8001/api/produits", { headers })).json();
-    const list = Array.isArray(listed) ? listed : listed.data;
+    const list = Array.isArray(listed) ? listed : listed?.data;
+    if (!Array.isArray(list)) return { failed: "liste des produits illisible : " + JSON.stringify(listed), ...facts() };
     if (!list.some((p) => p.nom === product.nom)) {
       const form = new FormData();
       for (const [k, v] of Object.entries({ nom: product.nom, reference: product.reference, quantite: 10, prix_achat: 250, prix_vente: product.prix, prix_detail: product.prix })) {

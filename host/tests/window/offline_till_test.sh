@@ -20,7 +20,9 @@ fi
 
 driver=$(realpath "$1") script=$(realpath "$2") install=$(realpath "$3")
 work=$(mktemp -d)
-cleanup() { rm -rf "$work"; }
+# The web engine's helper processes may still be writing their caches for a
+# moment after the application has gone.
+cleanup() { rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" 2>/dev/null || true; }; }
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
