@@ -55,11 +55,14 @@ try {
       [...document.querySelectorAll("#owner-nature option")].find((o) => o.textContent.trim() === "Commerce Général"));
     fill("#owner-nature", nature.value);
     button("Créer le compte propriétaire").click();
-    await waitFor("la fin de la création", () => route() !== "/login", 20000);
-    await sleep(500);
   }
 
-  if (route() !== "/accueil" && route() !== "/vente/create") {
+  // An owner with one shop goes through the shop selection straight to the
+  // home screen; a till that believes itself offline stops at an empty list.
+  const home = () => route() === "/accueil" || route() === "/vente/create";
+  try {
+    await waitFor("l'accueil", home, 15000);
+  } catch {
     const shown = [...document.querySelectorAll("h1, h2, h3")].map((h) => h.textContent.trim());
     return { failed: "l'interface est sur " + route() + " au lieu de l'accueil ; à l'écran : " + JSON.stringify(shown), ...facts() };
   }
