@@ -52,7 +52,7 @@ class GtkWebkitEngine final : public Engine {
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_child_ready(WebKitWebView* child, gpointer self);
   static void on_child_close(WebKitWebView* child, gpointer self);
-  static void on_child_title(WebKitWebView* child, GParamSpec* spec, gpointer self);
+  static void on_child_title(WebKitWebView* child, GParamSpec*, gpointer self);
 
   // Routes new windows and navigations of `view` (the main view or a child).
   void watch_links(WebKitWebView* view);
