@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "lib/app_setup.h"
 #include "lib/backend_process.h"
@@ -236,6 +239,53 @@ TEST(AppBuilder, ReportsAWindowThatCannotBeCreated) {
                  .build(std::move(context.value()));
   ASSERT_FALSE(app.ok());
   EXPECT_EQ(app.error().message, "Affichage indisponible");
+}
+
+// The window's links: the interface and the local service stay in the
+// application; the web goes to the desktop's opener (a recording stand-in
+// first on PATH here) and is logged; other schemes are refused and logged.
+TEST_F(AppTest, LinksLeavingTheApplicationAreOpenedOrRefusedAndLogged) {
+  TempDir stub;
+  const fs::path record = stub.path() / "opened.txt";
+  testing::write_text(stub.path() / "xdg-open",
+                      "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record.string() + "\"\n");
+  fs::permissions(stub.path() / "xdg-open", fs::perms::owner_all);
+  const std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (stub.path().string() + ":" + saved).c_str(), 1);
+
+  auto app = build(&setup_application);
+  ASSERT_EQ(options_.links.app_origin, "tobaro://localhost");
+  ASSERT_EQ(options_.links.service_origins.size(), 1u);
+  const std::string service = options_.links.service_origins[0];
+  EXPECT_TRUE(service.starts_with("http://127.0.0.1:")) << service;
+
+  std::vector<LinkDestination> seen;
+  engine_->during_run = [&](FakeEngine& engine) {
+    for (const std::string& url :
+         {std::string("tobaro://localhost/index.html"), service + "/api/pdf/facture-3.pdf",
+          std::string("https://wa.me/message/TOBAROSUPPORT"), std::string("file:///etc/shadow")}) {
+      seen.push_back(engine.open_link(url));
+    }
+    engine.press_close();
+  };
+  auto status = app->run(&on_run_event);
+  ::setenv("PATH", saved.c_str(), 1);
+  ASSERT_TRUE(status.ok());
+
+  EXPECT_EQ(seen, (std::vector<LinkDestination>{LinkDestination::in_app, LinkDestination::in_app,
+                                                LinkDestination::system_browser,
+                                                LinkDestination::refused}));
+  for (int i = 0; i < 250 && testing::read_text(record).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(testing::read_text(record), "https://wa.me/message/TOBAROSUPPORT\n");
+  const std::string log = log_text();
+  EXPECT_NE(log.find("[app_lib][INFO] Lien ouvert dans le navigateur du système : "
+                     "https://wa.me/message/TOBAROSUPPORT"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[app_lib][WARN] Lien refusé : file:///etc/shadow"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tobaro://localhost/index.html"), std::string::npos) << log;
 }
 
 }  // namespace

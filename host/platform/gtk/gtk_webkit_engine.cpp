@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_webkit_engine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "lib/page_scripts.h"
@@ -86,7 +87,11 @@ noresult GtkWebkitEngine::build(const EngineOptions& options) {
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, options.developer_extras);
+  // The print window of a document opens once the service has rendered it,
+  // long after the click: a popup blocker would swallow it.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&on_load_changed), this);
+  watch_links(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
@@ -96,6 +101,7 @@ noresult GtkWebkitEngine::build(const EngineOptions& options) {
 }
 
 GtkWebkitEngine::~GtkWebkitEngine() {
+  while (!children_.empty()) destroy_child(children_.back());
   for (auto& [id, call] : pending_) {
     webkit_script_message_reply_return_error_message(call.reply, "Application fermée");
     webkit_script_message_reply_unref(call.reply);
@@ -231,8 +237,9 @@ void GtkWebkitEngine::terminate_impl() {
 }
 
 void GtkWebkitEngine::dispatch_impl(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_task,
-                             new Task{alive_, std::move(fn)}, nullptr);
+  // Always queued: "invoke" would run it at once on the calling thread
+  // whenever no loop owns the context yet, i.e. GTK off the main thread.
+  g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new Task{alive_, std::move(fn)}, nullptr);
 }
 
 void GtkWebkitEngine::minimize_impl() { gtk_window_iconify(GTK_WINDOW(window_)); }
@@ -288,6 +295,94 @@ void GtkWebkitEngine::on_load_changed(WebKitWebView* view, WebKitLoadEvent event
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   static_cast<GtkWebkitEngine*>(self)->load_finished(uri != nullptr ? uri : "");
+}
+
+void GtkWebkitEngine::watch_links(WebKitWebView* view) {
+  g_signal_connect(view, "create", G_CALLBACK(&on_create), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), this);
+}
+
+GtkWidget* GtkWebkitEngine::on_create(WebKitWebView* view, WebKitNavigationAction* action,
+                                      gpointer self) {
+  auto* engine = static_cast<GtkWebkitEngine*>(self);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (engine->link_requested(uri != nullptr ? uri : "") != LinkDestination::in_app) {
+    return nullptr;
+  }
+  // A related view shares the opener's web process, so window.opener,
+  // document.write into the new window and its print() all work. It gets a
+  // content manager of its own: the bridge to the host stays with the main
+  // window.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* child = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view,
+                                             "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  engine->watch_links(child);
+  g_signal_connect(child, "ready-to-show", G_CALLBACK(&on_child_ready), self);
+  g_signal_connect(child, "close", G_CALLBACK(&on_child_close), self);
+  return GTK_WIDGET(child);
+}
+
+void GtkWebkitEngine::on_child_ready(WebKitWebView* child, gpointer self) {
+  auto* engine = static_cast<GtkWebkitEngine*>(self);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  engine->children_.push_back(window);
+
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(child), &geometry);
+  int width = 900, height = 700;
+  if (geometry.width > 0 && geometry.height > 0) {
+    width = geometry.width;
+    height = geometry.height;
+  }
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(engine->window_));
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
+  const char* parent_title = gtk_window_get_title(GTK_WINDOW(engine->window_));
+  gtk_window_set_title(GTK_WINDOW(window), parent_title != nullptr ? parent_title : "");
+  g_signal_connect(child, "notify::title", G_CALLBACK(&on_child_title), self);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(child));
+  gtk_widget_show_all(window);
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+void GtkWebkitEngine::on_child_title(WebKitWebView* child, GParamSpec*, gpointer) {
+  const char* title = webkit_web_view_get_title(child);
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(child));
+  if (title != nullptr && *title != '\0' && GTK_IS_WINDOW(window)) {
+    gtk_window_set_title(GTK_WINDOW(window), title);
+  }
+}
+
+void GtkWebkitEngine::on_child_close(WebKitWebView* child, gpointer self) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(child));
+  if (GTK_IS_WINDOW(window)) static_cast<GtkWebkitEngine*>(self)->destroy_child(window);
+}
+
+void GtkWebkitEngine::destroy_child(GtkWidget* window) {
+  auto it = std::find(children_.begin(), children_.end(), window);
+  if (it == children_.end()) return;
+  children_.erase(it);
+  if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(window))) {
+    g_signal_handlers_disconnect_by_data(view, this);
+  }
+  gtk_widget_destroy(window);
+}
+
+gboolean GtkWebkitEngine::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer self) {
+  // New windows are decided in on_create; responses (downloads) are WebKit's.
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (static_cast<GtkWebkitEngine*>(self)->link_requested(uri != nullptr ? uri : "") ==
+      LinkDestination::in_app) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 }  // namespace tobaro

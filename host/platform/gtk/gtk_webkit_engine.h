@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "lib/engine.h"
 
@@ -46,6 +47,16 @@ class GtkWebkitEngine final : public Engine {
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_child_ready(WebKitWebView* child, gpointer self);
+  static void on_child_close(WebKitWebView* child, gpointer self);
+  static void on_child_title(WebKitWebView* child, GParamSpec*, gpointer self);
+
+  // Routes new windows and navigations of `view` (the main view or a child).
+  void watch_links(WebKitWebView* view);
+  void destroy_child(GtkWidget* window);
 
   struct PendingCall {
     WebKitScriptMessageReply* reply;
@@ -55,6 +66,9 @@ class GtkWebkitEngine final : public Engine {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  // Windows our pages opened (print windows, documents): the top-level
+  // widget of each, destroyed with the engine at the latest.
+  std::vector<GtkWidget*> children_;
   std::unordered_map<CallId, PendingCall> pending_;
   CallId next_call_ = 1;
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);  // see dispatch_impl

@@ -5,6 +5,7 @@
 #include "lib/asset_server.h"
 #include "lib/page_scripts.h"
 #include "lib/process_clock.h"
+#include "lib/system_opener.h"
 
 namespace tobaro {
 
@@ -75,6 +76,21 @@ void App::wire_window() {
                 return nlohmann::json(config().version);
               }));
 
+  // Web sites, mail and telephone links belong to the desktop, never to
+  // a window of ours.
+  engine.on_link_leaving([this](const std::string& url, LinkDestination destination) {
+    if (destination == LinkDestination::refused) {
+      logger().log(LogLevel::warn, kAppLogTarget, "Lien refusé : " + url);
+      return;
+    }
+    if (auto opened = open_in_system_browser(url); !opened) {
+      logger().error(kAppLogTarget,
+                     "Ouverture impossible de " + url + " : " + opened.error().message);
+      return;
+    }
+    logger().info(kAppLogTarget, "Lien ouvert dans le navigateur du système : " + url);
+  });
+
   // Closing the one window is the application's exit request.
   engine.on_close_requested([this] { request_exit(0); });
   engine.on_load_finished([this](const std::string&) {
@@ -136,11 +152,16 @@ result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
   EngineOptions options;
   options.scheme = std::string(kAppScheme);
   options.trusted_origin = std::string(kAppOrigin);
+  options.links.app_origin = std::string(kAppOrigin);
   options.data_dir = paths.webview_data_dir;
   options.cache_dir = paths.webview_cache_dir;
   options.developer_extras = developer_extras_;
 
   LaunchInputs launch = launch_ ? *launch_ : default_launch_inputs(context.config.identifier, temp);
+  // The local service's own files (its PDFs) are ours; the cloud edition has none.
+  if (context.config.identifier != kCloudIdentifier) {
+    options.links.service_origins.push_back("http://127.0.0.1:" + std::to_string(launch.port));
+  }
 
   auto engine = factory_(options);
   if (!engine) return engine.error();

@@ -5,7 +5,9 @@
 namespace tobaro {
 
 Engine::Engine(const EngineOptions& options)
-    : trusted_origin_(options.trusted_origin), router_(PermissionSet({}, "")) {}
+    : trusted_origin_(options.trusted_origin),
+      router_(PermissionSet({}, "")),
+      links_(options.links) {}
 
 void Engine::navigate(const std::string& url) { navigate_impl(url); }
 void Engine::set_title(const std::string& title) { set_title_impl(title); }
@@ -66,6 +68,8 @@ void Engine::on_load_finished(std::function<void(const std::string&)> handler) {
   load_handler_ = std::move(handler);
 }
 
+void Engine::on_link_leaving(LinkHandler handler) { link_handler_ = std::move(handler); }
+
 void Engine::message_received(CallId id, std::string_view message, std::string_view page_uri) {
   // A page from elsewhere (a link followed out of the application) gets no
   // access to the host, whatever it asks.
@@ -87,6 +91,12 @@ void Engine::close_requested() {
 
 void Engine::load_finished(const std::string& uri) {
   if (load_handler_) load_handler_(uri);
+}
+
+LinkDestination Engine::link_requested(const std::string& url) {
+  LinkDestination destination = route_link(url, links_);
+  if (destination != LinkDestination::in_app && link_handler_) link_handler_(url, destination);
+  return destination;
 }
 
 SchemeResponse Engine::scheme_request(std::string_view path) {

@@ -15,6 +15,7 @@
 
 #include "lib/app_config.h"
 #include "lib/command_router.h"
+#include "lib/link_routing.h"
 #include "lib/result.h"
 #include "lib/scheme_response.h"
 
@@ -26,6 +27,9 @@ using CallId = std::uint64_t;
 using SchemeHandler = std::function<SchemeResponse(std::string_view path)>;
 // Receives the value of an evaluated script as JSON, or the script's error.
 using EvalCallback = std::function<void(result<std::string>)>;
+// Told of each address that does not stay in the application: handed to the
+// system browser, or refused.
+using LinkHandler = std::function<void(const std::string& url, LinkDestination destination)>;
 
 struct EngineOptions {
   std::string scheme;              // the application's own URL scheme, served by serve()
@@ -33,6 +37,8 @@ struct EngineOptions {
   std::filesystem::path cache_dir;
   // Only pages of this origin may call the host.
   std::string trusted_origin;
+  // Which addresses open inside the application (new windows, navigations).
+  LinkPolicy links;
   bool developer_extras = false;
 };
 
@@ -78,6 +84,7 @@ class Engine {
 
   void on_close_requested(std::function<void()> handler);
   void on_load_finished(std::function<void(const std::string& uri)> handler);
+  void on_link_leaving(LinkHandler handler);
 
  protected:
   explicit Engine(const EngineOptions& options);
@@ -88,6 +95,10 @@ class Engine {
   void close_requested();
   void load_finished(const std::string& uri);
   SchemeResponse scheme_request(std::string_view path);
+  // A page asks to open `url` (a new window or a navigation of a window):
+  // in_app lets it load in the application; otherwise the address has been
+  // handed on and the backend must not load it.
+  LinkDestination link_requested(const std::string& url);
 
   virtual void navigate_impl(const std::string& url) = 0;
   virtual void set_title_impl(const std::string& title) = 0;
@@ -113,6 +124,8 @@ class Engine {
   SchemeHandler scheme_handler_;
   std::function<void()> close_handler_;
   std::function<void(const std::string&)> load_handler_;
+  LinkPolicy links_;
+  LinkHandler link_handler_;
 };
 
 using EngineFactory = std::function<result<std::unique_ptr<Engine>>(const EngineOptions&)>;

@@ -30,6 +30,8 @@ class FakeEngine final : public Engine {
   void press_close() { close_requested(); }
   void finish_load(const std::string& uri) { load_finished(uri); }
   SchemeResponse request(std::string_view path) { return scheme_request(path); }
+  // Acts as the page opening an address (a new window or a navigation).
+  LinkDestination open_link(const std::string& url) { return link_requested(url); }
 
   std::vector<std::string> events;  // in order: "configure", "show", "navigate <url>", ...
   std::vector<std::string> scripts;
