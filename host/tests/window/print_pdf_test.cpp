@@ -122,6 +122,22 @@ TEST(HostPrintPdf, ThePagesOfTheDocumentReachThePrintSystem) {
     ASSERT_TRUE(html) << html.error().message;
     EXPECT_EQ(html.value()["error"], "Le document à imprimer n'est pas un PDF");
 
+    // A document over the limit crosses the bridge and is refused by name;
+    // the page lives on.
+    auto huge = live.eval(R"JS(
+      const data = btoa("%PDF-1.4\n" + "x".repeat(20 * 1024 * 1024));
+      const started = performance.now();
+      try {
+        await window.__TOBARO__.invoke('document.print_pdf', { data });
+        return { error: null };
+      } catch (e) {
+        return { error: String(e && e.message || e), ms: Math.round(performance.now() - started) };
+      }
+    )JS");
+    ASSERT_TRUE(huge) << huge.error().message;
+    EXPECT_EQ(huge.value()["error"], "Document trop volumineux pour l'impression");
+    std::printf("a refused 20 MiB document answered in %d ms\n", huge.value().value("ms", -1));
+
     // A file that starts like a PDF but is none: the printing library refuses it.
     auto broken = live.eval(print_call("%PDF-1.4\nnothing here\n", "Cassé"));
     ASSERT_TRUE(broken) << broken.error().message;
