@@ -17,8 +17,9 @@ import { documentBody, documentFileName, type DocumentExtra, type DocumentType }
 const PRINT_URL_LIFETIME_MS = 60_000;
 
 /**
- * Has the service render a document as PDF, then saves it or opens it in a
- * window that prints itself. Invoices, proformas, delivery notes, credit
+ * Has the service render a document as PDF, then saves it or prints it: in
+ * a browser through a window that prints itself, in the desktop host through
+ * the host's print dialog. Invoices, proformas, delivery notes, credit
  * receipts, the inventory and the accounting statements all go through here.
  */
 @Injectable({ providedIn: 'root' })
