@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git clang-format ccache
   # desktop host
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libpoppler-glib-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev
   libgl1-mesa-dri
   # service
   libboost-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev

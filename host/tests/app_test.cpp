@@ -133,6 +133,48 @@ TEST_F(AppTest, ThePageReachesWindowCommandsAndNothingElse) {
   ASSERT_TRUE(app->run(&on_run_event).ok());
 }
 
+TEST_F(AppTest, OnlyAValidPdfReachesThePrinterAndItsOutcomeReachesThePage) {
+  auto app = build(&setup_application);
+  engine_->during_run = [](FakeEngine& page) {
+    // "%PDF-1.4\n%%EOF\n"
+    const std::string pdf = R"("data":"JVBERi0xLjQKJSVFT0YK")";
+    auto printed =
+        page.call(R"({"command":"document.print_pdf","args":{)" + pdf + R"(,"title":"Facture"}})");
+    ASSERT_TRUE(printed.ok()) << printed.error().message;
+    EXPECT_EQ(printed.value(), json::parse(R"({"printed":true})"));
+    ASSERT_EQ(page.printed.size(), 1u);
+    EXPECT_EQ(page.printed[0].first, "%PDF-1.4\n%%EOF\n");
+    EXPECT_EQ(page.printed[0].second, "Facture");
+
+    page.print_outcome = false;  // the user closed the dialog
+    EXPECT_EQ(page.call(R"({"command":"document.print_pdf","args":{)" + pdf + "}}").value(),
+              json::parse(R"({"printed":false})"));
+
+    page.print_outcome = fail("Imprimante hors ligne");
+    auto broken = page.call(R"({"command":"document.print_pdf","args":{)" + pdf + "}}");
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error().message, "Imprimante hors ligne");
+
+    // Not a PDF: refused before the printer sees it.
+    auto html =
+        page.call(R"({"command":"document.print_pdf","args":{"data":"PGh0bWw+aGVsbG88L2h0bWw+"}})");
+    ASSERT_FALSE(html.ok());
+    EXPECT_EQ(html.error().message, "Le document à imprimer n'est pas un PDF");
+    EXPECT_EQ(page.printed.size(), 3u);
+
+    auto foreign = page.call(R"({"command":"document.print_pdf","args":{)" + pdf + "}}",
+                             "https://example.com/");
+    ASSERT_FALSE(foreign.ok());
+    EXPECT_EQ(page.printed.size(), 3u);
+  };
+  ASSERT_TRUE(app->run(&on_run_event).ok());
+  const std::string log = log_text();
+  EXPECT_NE(log.find("Impression impossible : Imprimante hors ligne"), std::string::npos) << log;
+  EXPECT_NE(log.find("Impression refusée : Le document à imprimer n'est pas un PDF"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(AppTest, ClosingTheWindowIsAnExitRequestThatStopsTheServer) {
   pid_t server = -1;
   auto app = build([&](App& a) -> noresult {

@@ -23,7 +23,7 @@ class CommandRouterTest : public ::testing::Test {
          {"window.minimize", "window.maximize", "window.unmaximize", "window.is_maximized",
           "window.close", "app.version", "app.name", "process.exit", "process.restart", "log.log",
           "updater.check", "updater.download", "updater.install", "updater.download_and_install",
-          "shell.open"}) {
+          "shell.open", "document.print_pdf"}) {
       router_.add(name, answer_now([this, name](const json&) -> result<json> {
                     called_.push_back(name);
                     return json(name);
@@ -55,6 +55,7 @@ TEST_F(CommandRouterTest, AllowListTable) {
       {R"({"command":"window.close","args":{"label":"main"}})", nullptr},
       {R"({"command":"app.version"})", nullptr},
       {R"({"command":"app.name","args":null})", nullptr},
+      {R"({"command":"document.print_pdf","args":{"data":"JVBERi0="}})", nullptr},
       {R"({"command":"process.exit","args":{"code":0}})", "Commande non autorisée : process.exit"},
       {R"({"command":"process.restart","args":{}})", "Commande non autorisée : process.restart"},
       {R"({"command":"log.log","args":{"level":"info","message":"x"}})",

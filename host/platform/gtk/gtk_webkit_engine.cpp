@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_webkit_engine.h"
 
+#include <poppler.h>
+
 #include <algorithm>
 #include <string>
 
@@ -45,6 +47,81 @@ void on_eval_done(GObject* source, GAsyncResult* res, gpointer data) {
   pending->callback(text);
 }
 
+std::string print_error_text(const GError* error) {
+  if (error == nullptr || error->message == nullptr || *error->message == '\0') {
+    return "échec de l'impression";
+  }
+  return error->message;
+}
+
+// One PDF on its way to the printer. Lives as long as its print operation.
+struct PrintJob {
+  std::weak_ptr<void> engine_alive;
+  PrintDone done;
+  PopplerDocument* document = nullptr;
+  bool finished = false;
+  // The engine's reference to the operation while the dialog is open.
+  bool holds_operation = false;
+
+  ~PrintJob() {
+    if (document != nullptr) g_object_unref(document);
+  }
+
+  // An empty `error` means the print ended: printed or cancelled.
+  void finish(bool printed, const std::string& error = {}) {
+    if (finished) return;
+    finished = true;
+    if (engine_alive.expired()) return;
+    if (error.empty()) {
+      done(printed);
+    } else {
+      done(fail(error));
+    }
+  }
+};
+
+void on_print_draw_page(GtkPrintOperation*, GtkPrintContext* context, gint page_nr, gpointer data) {
+  auto* job = static_cast<PrintJob*>(data);
+  PopplerPage* page = poppler_document_get_page(job->document, page_nr);
+  if (page == nullptr) return;
+  double width = 0, height = 0;
+  poppler_page_get_size(page, &width, &height);
+  // Shrink a page larger than the paper; never blow a receipt up to A4.
+  double scale = 1.0;
+  if (width > 0 && height > 0) {
+    scale = std::min({1.0, gtk_print_context_get_width(context) / width,
+                      gtk_print_context_get_height(context) / height});
+  }
+  cairo_t* cr = gtk_print_context_get_cairo_context(context);
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
+  poppler_page_render_for_printing(page, cr);
+  cairo_restore(cr);
+  g_object_unref(page);
+}
+
+gboolean release_operation(gpointer operation) {
+  g_object_unref(operation);
+  return G_SOURCE_REMOVE;
+}
+
+void on_print_done(GtkPrintOperation* operation, GtkPrintOperationResult outcome, gpointer data) {
+  auto* job = static_cast<PrintJob*>(data);
+  if (outcome == GTK_PRINT_OPERATION_RESULT_ERROR) {
+    GError* error = nullptr;
+    gtk_print_operation_get_error(operation, &error);
+    job->finish(false, print_error_text(error));
+    if (error != nullptr) g_error_free(error);
+  } else {
+    job->finish(outcome == GTK_PRINT_OPERATION_RESULT_APPLY);
+  }
+  if (job->holds_operation) {
+    job->holds_operation = false;
+    // Not while the operation is still emitting its own signal.
+    g_idle_add(&release_operation, operation);
+  }
+}
+
 }  // namespace
 
 result<std::unique_ptr<Engine>> create_platform_engine(const EngineOptions& options) {
@@ -60,7 +137,8 @@ result<std::unique_ptr<Engine>> GtkWebkitEngine::create(const EngineOptions& opt
   return std::unique_ptr<Engine>(std::move(engine));
 }
 
-GtkWebkitEngine::GtkWebkitEngine(const EngineOptions& options) : Engine(options) {}
+GtkWebkitEngine::GtkWebkitEngine(const EngineOptions& options)
+    : Engine(options), print_export_file_(options.print_export_file) {}
 
 noresult GtkWebkitEngine::build(const EngineOptions& options) {
   WebKitWebsiteDataManager* data =
@@ -247,6 +325,61 @@ void GtkWebkitEngine::maximize_impl() { gtk_window_maximize(GTK_WINDOW(window_))
 void GtkWebkitEngine::unmaximize_impl() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
 bool GtkWebkitEngine::is_maximized_impl() { return gtk_window_is_maximized(GTK_WINDOW(window_)); }
 void GtkWebkitEngine::close_impl() { gtk_window_close(GTK_WINDOW(window_)); }
+
+void GtkWebkitEngine::print_pdf_impl(std::string pdf, std::string title, PrintDone done) {
+  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
+  GError* error = nullptr;
+  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, &error);
+  g_bytes_unref(bytes);
+  if (document == nullptr) {
+    std::string reason = error != nullptr ? error->message : "format inconnu";
+    if (error != nullptr) g_error_free(error);
+    return done(fail("Document à imprimer illisible : " + reason));
+  }
+  const int pages = poppler_document_get_n_pages(document);
+  if (pages < 1) {
+    g_object_unref(document);
+    return done(fail("Le document à imprimer n'a aucune page"));
+  }
+
+  auto* job = new PrintJob{alive_, std::move(done), document};
+  GtkPrintOperation* operation = gtk_print_operation_new();
+  g_object_set_data_full(G_OBJECT(operation), "tobaro-print-job", job,
+                         [](gpointer data) { delete static_cast<PrintJob*>(data); });
+  gtk_print_operation_set_job_name(operation, title.c_str());
+  gtk_print_operation_set_n_pages(operation, pages);
+  gtk_print_operation_set_unit(operation, GTK_UNIT_POINTS);
+  // The PDF's pages carry their own margins.
+  gtk_print_operation_set_use_full_page(operation, TRUE);
+  gtk_print_operation_set_allow_async(operation, TRUE);
+  g_signal_connect(operation, "draw-page", G_CALLBACK(&on_print_draw_page), job);
+  g_signal_connect(operation, "done", G_CALLBACK(&on_print_done), job);
+
+  GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
+  if (!print_export_file_.empty()) {
+    gtk_print_operation_set_export_filename(operation, print_export_file_.c_str());
+    action = GTK_PRINT_OPERATION_ACTION_EXPORT;
+  }
+  GtkPrintOperationResult outcome =
+      gtk_print_operation_run(operation, action, GTK_WINDOW(window_), &error);
+  switch (outcome) {
+    case GTK_PRINT_OPERATION_RESULT_ERROR:
+      job->finish(false, print_error_text(error));
+      break;
+    case GTK_PRINT_OPERATION_RESULT_APPLY:
+    case GTK_PRINT_OPERATION_RESULT_CANCEL:
+      job->finish(outcome == GTK_PRINT_OPERATION_RESULT_APPLY);
+      break;
+    case GTK_PRINT_OPERATION_RESULT_IN_PROGRESS:
+      break;
+  }
+  if (error != nullptr) g_error_free(error);
+  if (job->finished) {
+    g_object_unref(operation);
+  } else {
+    job->holds_operation = true;  // released once "done" has run
+  }
+}
 
 void GtkWebkitEngine::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* engine = static_cast<GtkWebkitEngine*>(self);

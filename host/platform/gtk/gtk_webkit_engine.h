@@ -36,6 +36,7 @@ class GtkWebkitEngine final : public Engine {
   void unmaximize_impl() override;
   bool is_maximized_impl() override;
   void close_impl() override;
+  void print_pdf_impl(std::string pdf, std::string title, PrintDone done) override;
 
  private:
   explicit GtkWebkitEngine(const EngineOptions& options);
@@ -63,6 +64,7 @@ class GtkWebkitEngine final : public Engine {
     JSCContext* context;
   };
 
+  std::filesystem::path print_export_file_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "lib/asset_server.h"
 #include "lib/page_scripts.h"
+#include "lib/print_request.h"
 #include "lib/process_clock.h"
 #include "lib/system_opener.h"
 
@@ -75,6 +76,25 @@ void App::wire_window() {
   engine.bind("app.version", answer_now([this](const nlohmann::json&) -> result<nlohmann::json> {
                 return nlohmann::json(config().version);
               }));
+
+  // The webview's own PDF viewer neither signals the end of loading nor
+  // prints, so the page hands us the document and we print it ourselves.
+  engine.bind("document.print_pdf", [this, &engine](const nlohmann::json& args, Reply reply) {
+    auto request = parse_print_request(args);
+    if (!request) {
+      logger().log(LogLevel::warn, kAppLogTarget,
+                   "Impression refusée : " + request.error().message);
+      return reply(request.error());
+    }
+    engine.print_pdf(
+        std::move(request->pdf), std::move(request->title), [this, reply](result<bool> printed) {
+          if (!printed) {
+            logger().error(kAppLogTarget, "Impression impossible : " + printed.error().message);
+            return reply(printed.error());
+          }
+          reply(nlohmann::json{{"printed", printed.value()}});
+        });
+  });
 
   // Web sites, mail and telephone links belong to the desktop, never to
   // a window of ours.

@@ -60,6 +60,14 @@ void Engine::unmaximize() { unmaximize_impl(); }
 bool Engine::is_maximized() { return is_maximized_impl(); }
 void Engine::close() { close_impl(); }
 
+void Engine::print_pdf(std::string pdf, std::string title, PrintDone done) {
+  print_pdf_impl(std::move(pdf), std::move(title), std::move(done));
+}
+
+void Engine::print_pdf_impl(std::string, std::string, PrintDone done) {
+  done(fail("Impression indisponible sur cette plateforme"));
+}
+
 void Engine::on_close_requested(std::function<void()> handler) {
   close_handler_ = std::move(handler);
 }

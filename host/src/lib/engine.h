@@ -30,6 +30,9 @@ using EvalCallback = std::function<void(result<std::string>)>;
 // Told of each address that does not stay in the application: handed to the
 // system browser, or refused.
 using LinkHandler = std::function<void(const std::string& url, LinkDestination destination)>;
+// Told once how a print ended: true when the pages went to the printer,
+// false when the user cancelled the dialog.
+using PrintDone = std::function<void(result<bool>)>;
 
 struct EngineOptions {
   std::string scheme;              // the application's own URL scheme, served by serve()
@@ -40,6 +43,9 @@ struct EngineOptions {
   // Which addresses open inside the application (new windows, navigations).
   LinkPolicy links;
   bool developer_extras = false;
+  // When set, a print writes its pages to this PDF file instead of asking
+  // the user through the print dialog. Only test programs set it.
+  std::filesystem::path print_export_file;
 };
 
 class Engine {
@@ -82,6 +88,10 @@ class Engine {
   // Asks the window to close, as the window manager would.
   void close();
 
+  // Prints a PDF file (its bytes) through the system's print dialog, over the
+  // window. `done` runs on the event-loop thread.
+  void print_pdf(std::string pdf, std::string title, PrintDone done);
+
   void on_close_requested(std::function<void()> handler);
   void on_load_finished(std::function<void(const std::string& uri)> handler);
   void on_link_leaving(LinkHandler handler);
@@ -117,6 +127,8 @@ class Engine {
   virtual void unmaximize_impl() = 0;
   virtual bool is_maximized_impl() = 0;
   virtual void close_impl() = 0;
+  // Platforms without printing refuse it.
+  virtual void print_pdf_impl(std::string pdf, std::string title, PrintDone done);
 
  private:
   std::string trusted_origin_;

@@ -38,6 +38,7 @@ PermissionSet default_permissions(const std::string& window_label) {
           {"window.close", true},
           {"app.version", false},
           {"app.name", false},
+          {"document.print_pdf", false},
       },
       window_label);
 }

@@ -38,6 +38,10 @@ class FakeEngine final : public Engine {
   std::string title;
   bool maximized = false;
   int terminations = 0;
+  // The documents handed to the printer (bytes, job name), and how the
+  // printer answers them.
+  std::vector<std::pair<std::string, std::string>> printed;
+  result<bool> print_outcome = true;
   // Called from run(): lets a test act while the "loop" runs.
   std::function<void(FakeEngine&)> during_run;
 
@@ -67,6 +71,10 @@ class FakeEngine final : public Engine {
   void unmaximize_impl() override { maximized = false; }
   bool is_maximized_impl() override { return maximized; }
   void close_impl() override { close_requested(); }
+  void print_pdf_impl(std::string pdf, std::string job, PrintDone done) override {
+    printed.emplace_back(std::move(pdf), std::move(job));
+    done(print_outcome);
+  }
 
  private:
   CallId next_id_ = 1;

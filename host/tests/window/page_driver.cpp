@@ -3,6 +3,7 @@
 // For end-to-end window tests only; never installed.
 //
 //   tobaro_page_driver --resources DIR --script FILE [--limit SECONDS] [--screenshot FILE]
+//                      [--print-to FILE]
 //
 // DIR plays the installation directory (the local service is found in
 // DIR/backend). FILE is the body of an async function, evaluated again after
@@ -10,6 +11,8 @@
 // (exit 1), or the limit passes (exit 1); other answers, and errors from a
 // page that reloaded under it, are retried. The last answer goes to standard
 // output. The window is closed at the end, which stops the local service.
+// With --print-to, whatever the application prints is written to FILE (a
+// PDF) instead of going through the print dialog.
 
 #include <chrono>
 #include <cstdio>
@@ -41,6 +44,7 @@ struct Options {
   std::filesystem::path resources;
   std::filesystem::path script;
   std::filesystem::path screenshot;
+  std::filesystem::path print_to;
   int limit_seconds = 45;
 };
 
@@ -54,6 +58,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.script = value;
     else if (name == "--screenshot")
       options.screenshot = value;
+    else if (name == "--print-to")
+      options.print_to = value;
     else if (name == "--limit")
       options.limit_seconds = std::stoi(value);
     else
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::cerr << "usage: tobaro_page_driver --resources DIR --script FILE [--limit SECONDS] "
-                 "[--screenshot FILE]\n";
+                 "[--screenshot FILE] [--print-to FILE]\n";
     return 2;
   }
   const std::string script = testing::read_text(options.script);
@@ -93,7 +99,13 @@ int main(int argc, char** argv) {
 
   auto app = AppBuilder()
                  .setup(&setup_application)
-                 .engine_factory(&create_platform_engine)
+                 .engine_factory([&options](const EngineOptions& engine_options) {
+                   EngineOptions printing = engine_options;
+                   if (!options.print_to.empty()) {
+                     printing.print_export_file = std::filesystem::absolute(options.print_to);
+                   }
+                   return create_platform_engine(printing);
+                 })
                  .launch_inputs(launch)
                  .build(std::move(context.value()));
   if (!app) {

@@ -6,17 +6,20 @@ import { firstValueFrom } from 'rxjs';
 import { ApiEndpoints } from '../api/api-endpoints';
 import { DataService } from '../data/data.service';
 import { BusyService } from '../feedback/busy.service';
+import { HostBridge } from '../host/host-bridge.service';
 import { quietFailures } from '../http/report-context';
 import { StorageKeys, localStore } from '../session/storage-keys';
 import { NatureLoader } from '../shop/nature-loader.service';
+import { blobBase64 } from './blob-base64';
 import { documentBody, documentFileName, type DocumentExtra, type DocumentType } from './document-request';
 
 /** How long a printed document's address stays valid: the new window must have read it by then. */
 const PRINT_URL_LIFETIME_MS = 60_000;
 
 /**
- * Has the service render a document as PDF, then saves it or opens it in a
- * window that prints itself. Invoices, proformas, delivery notes, credit
+ * Has the service render a document as PDF, then saves it or prints it: in
+ * a browser through a window that prints itself, in the desktop host through
+ * the host's print dialog. Invoices, proformas, delivery notes, credit
  * receipts, the inventory and the accounting statements all go through here.
  */
 @Injectable({ providedIn: 'root' })
@@ -26,6 +29,7 @@ export class DocumentExport {
   private readonly busy = inject(BusyService);
   private readonly toasts = inject(ToastrService);
   private readonly natures = inject(NatureLoader);
+  private readonly host = inject(HostBridge);
 
   /** Saves the document under `fileName`, else "<type>-<id>.pdf". */
   async download(type: DocumentType, id: string | number = 0, fileName?: string, extra: DocumentExtra = {}): Promise<void> {
@@ -43,13 +47,23 @@ export class DocumentExport {
     }
   }
 
-  /** Opens the document in a new window that prints it once loaded. */
+  /**
+   * Prints the document: in the desktop host through its print dialog, in a
+   * browser from a new window that prints it once loaded.
+   */
   async print(type: DocumentType, id: string | number = 0, extra: DocumentExtra = {}): Promise<void> {
     this.busy.show();
     this.toasts.info("Préparation de l'impression...", 'Impression');
     try {
       const pdf = await this.render(type, id, extra);
-      this.openForPrint(pdf);
+      if (this.host.isHost()) {
+        // The host's webview shows a PDF but never finishes loading it nor
+        // prints it: the host prints the bytes itself. A cancelled dialog
+        // is the user's choice, not a failure.
+        await this.host.printPdf(await blobBase64(pdf), documentFileName(type, id).replace(/\.pdf$/, ''));
+      } else {
+        this.openForPrint(pdf);
+      }
       // A blocked window prints nothing, yet the document was ready.
       this.toasts.success('Document prêt à imprimer', 'Succès');
     } catch (failure) {

@@ -81,6 +81,7 @@ describe('DocumentExport', () => {
   afterEach(() => {
     backend.verify();
     vi.restoreAllMocks();
+    delete window.__TOBARO__;
   });
 
   it('posts the request with the shared headers and saves the answer under its name', async () => {
@@ -144,5 +145,71 @@ describe('DocumentExport', () => {
     await failed;
     expect(toasts.error).toHaveBeenCalledWith("Erreur lors de la préparation de l'impression", 'Erreur');
     expect(busy.hide).toHaveBeenCalledTimes(2);
+  });
+
+  describe('inside the desktop host', () => {
+    let calls: [string, unknown][];
+    let answer: () => Promise<unknown>;
+
+    beforeEach(() => {
+      calls = [];
+      answer = () => Promise.resolve({ printed: true });
+      window.__TOBARO__ = {
+        invoke: (command, args) => {
+          calls.push([command, args]);
+          return answer();
+        },
+      };
+    });
+
+    it('hands the PDF bytes to the host and opens no window', async () => {
+      const open = vi.spyOn(window, 'open');
+      const done = exporter.print('facture', 42);
+      backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(pdf);
+      await done;
+      expect(open).not.toHaveBeenCalled();
+      // "%PDF-1.4" in base64, with no data-address prefix.
+      expect(calls).toEqual([['document.print_pdf', { data: 'JVBERi0xLjQ=', title: 'facture-42' }]]);
+      expect(toasts.success).toHaveBeenCalledWith('Document prêt à imprimer', 'Succès');
+      expect(toasts.error).not.toHaveBeenCalled();
+      expect(busy.hide).toHaveBeenCalledTimes(1);
+    });
+
+    it('takes a cancelled print dialog as the user\'s choice', async () => {
+      answer = () => Promise.resolve({ printed: false });
+      const done = exporter.print('proforma', 12);
+      backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(pdf);
+      await done;
+      expect(toasts.success).toHaveBeenCalledWith('Document prêt à imprimer', 'Succès');
+      expect(toasts.error).not.toHaveBeenCalled();
+    });
+
+    it.each([
+      ['refuses the command', 'Commande non autorisée : document.print_pdf'],
+      ['cannot print', 'Impression impossible : Imprimante hors ligne'],
+    ])('reports the error toast, never success, when the host %s', async (_case, reason) => {
+      vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      const open = vi.spyOn(window, 'open');
+      answer = () => Promise.reject(new Error(reason));
+      const done = exporter.print('facture', 7);
+      backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(pdf);
+      await done;
+      expect(toasts.error).toHaveBeenCalledWith("Erreur lors de la préparation de l'impression", 'Erreur');
+      expect(toasts.success).not.toHaveBeenCalled();
+      expect(open).not.toHaveBeenCalled();
+      expect(busy.hide).toHaveBeenCalledTimes(1);
+    });
+
+    it('still saves a download as a file', async () => {
+      const clicked: string[] = [];
+      vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+        clicked.push(this.download);
+      });
+      const done = exporter.download('facture', 42);
+      backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(pdf);
+      await done;
+      expect(clicked).toEqual(['facture-42.pdf']);
+      expect(calls).toEqual([]);
+    });
   });
 });

@@ -80,6 +80,16 @@ export class HostBridge {
     await this.required().invoke('updater.download_and_install', { rid: offer.rid });
   }
 
+  /**
+   * Has the host print a PDF (its bytes in base64) through the system's print
+   * dialog. Answers whether it went to the printer (false: the user cancelled);
+   * a refusal or a printing failure rejects, and outside the host it fails.
+   */
+  async printPdf(data: string, title: string): Promise<boolean> {
+    const answer = await this.required().invoke('document.print_pdf', { data, title });
+    return answer !== null && typeof answer === 'object' && (answer as { printed?: unknown }).printed === true;
+  }
+
   /** Platform name as the page reports it (the host on macOS draws no window buttons). */
   isMac(): boolean {
     const nav = globalThis.navigator as (Navigator & { userAgentData?: { platform?: string } }) | undefined;

@@ -41,4 +41,30 @@ describe('HostBridge', () => {
     await expect(bridge.close()).resolves.toBeUndefined();
     expect(await bridge.isMaximized()).toBe(false);
   });
+
+  it('asks the host to print a PDF and says whether it went to the printer', async () => {
+    const calls: [string, unknown][] = [];
+    let printed = true;
+    window.__TOBARO__ = {
+      invoke: (command, args) => {
+        calls.push([command, args]);
+        return Promise.resolve({ printed });
+      },
+    };
+    const bridge = new HostBridge();
+    expect(await bridge.printPdf('JVBERi0=', 'facture-7')).toBe(true);
+    printed = false;
+    expect(await bridge.printPdf('JVBERi0=', 'facture-7')).toBe(false);
+    expect(calls).toEqual([
+      ['document.print_pdf', { data: 'JVBERi0=', title: 'facture-7' }],
+      ['document.print_pdf', { data: 'JVBERi0=', title: 'facture-7' }],
+    ]);
+  });
+
+  it('lets a refused print fail, and fails outside the host', async () => {
+    window.__TOBARO__ = { invoke: () => Promise.reject(new Error('Commande non autorisée : document.print_pdf')) };
+    await expect(new HostBridge().printPdf('JVBERi0=', 'x')).rejects.toThrow('Commande non autorisée');
+    delete window.__TOBARO__;
+    await expect(new HostBridge().printPdf('JVBERi0=', 'x')).rejects.toThrow("Pas d'application bureau");
+  });
 });
