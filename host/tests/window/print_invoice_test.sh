@@ -6,6 +6,14 @@
 # invoice, with the number the screen shows. Runs inside x_session.sh.
 set -euo pipefail
 
+# The product's port is fixed: run in a network namespace of our own so
+# another service on this machine's 8001 (another test, a running till)
+# cannot interfere.
+if [[ "${TOBARO_OWN_NETWORK:-}" != 1 ]] && unshare --net true 2>/dev/null; then
+  export TOBARO_OWN_NETWORK=1
+  exec unshare --net bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
+
 driver=$(realpath "$1") script=$(realpath "$2") install=$(realpath "$3")
 work=$(mktemp -d)
 # The web engine's helper processes may still be writing their caches for a
