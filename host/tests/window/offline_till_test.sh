@@ -47,7 +47,7 @@ shot="${TOBARO_TEST_SCREENSHOT:-$work/screen.png}"
 
 started=$(date +%s%N)
 set +e
-"$driver" --resources "$install" --script "$script" --limit 50 --screenshot "$shot" \
+"$driver" --resources "$install" --script "$(dirname "$script")/till_first_sale.js" --script "$script" --limit 50 --screenshot "$shot" \
   >"$work/page.json" 2>"$work/driver.log"
 status=$?
 set -e

@@ -2,17 +2,16 @@
 // interface, same setup and exit handling), plus a script run in its page.
 // For end-to-end window tests only; never installed.
 //
-//   tobaro_page_driver --resources DIR --script FILE [--limit SECONDS] [--screenshot FILE]
-//                      [--print-to FILE]
+//   tobaro_page_driver --resources DIR --script FILE [--script FILE...] [--limit SECONDS]
+//                      [--screenshot FILE] [--print-to FILE]
 //
 // DIR plays the installation directory (the local service is found in
-// DIR/backend). FILE is the body of an async function, evaluated again after
-// each answer until it answers an object with `done` (exit 0) or `failed`
-// (exit 1), or the limit passes (exit 1); other answers, and errors from a
-// page that reloaded under it, are retried. The last answer goes to standard
-// output. The window is closed at the end, which stops the local service.
-// With --print-to, whatever the application prints is written to FILE (a
-// PDF) instead of going through the print dialog.
+// DIR/backend). The FILEs, joined in order, are the body of an async function, evaluated again
+// after each answer until it answers an object with `done` (exit 0) or `failed` (exit 1), or the
+// limit passes (exit 1); other answers, and errors from a page that reloaded under it, are retried.
+// The last answer goes to standard output. The window is closed at the end, which stops the local
+// service. With --print-to, whatever the application prints is written to FILE (a PDF) instead of
+// going through the print dialog.
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/app.h"
 #include "lib/app_context.h"
@@ -42,7 +42,7 @@ using nlohmann::json;
 
 struct Options {
   std::filesystem::path resources;
-  std::filesystem::path script;
+  std::vector<std::filesystem::path> scripts;  // run as one, in order
   std::filesystem::path screenshot;
   std::filesystem::path print_to;
   int limit_seconds = 45;
@@ -55,7 +55,7 @@ bool parse(int argc, char** argv, Options& options) {
     if (name == "--resources")
       options.resources = value;
     else if (name == "--script")
-      options.script = value;
+      options.scripts.push_back(value);
     else if (name == "--screenshot")
       options.screenshot = value;
     else if (name == "--print-to")
@@ -65,7 +65,7 @@ bool parse(int argc, char** argv, Options& options) {
     else
       return false;
   }
-  return argc % 2 == 1 && !options.resources.empty() && !options.script.empty();
+  return argc % 2 == 1 && !options.resources.empty() && !options.scripts.empty();
 }
 
 }  // namespace
@@ -74,14 +74,18 @@ int main(int argc, char** argv) {
   using namespace tobaro;
   Options options;
   if (!parse(argc, argv, options)) {
-    std::cerr << "usage: tobaro_page_driver --resources DIR --script FILE [--limit SECONDS] "
+    std::cerr << "usage: tobaro_page_driver --resources DIR --script FILE... [--limit SECONDS] "
                  "[--screenshot FILE] [--print-to FILE]\n";
     return 2;
   }
-  const std::string script = testing::read_text(options.script);
-  if (script.empty()) {
-    std::cerr << "empty or missing script: " << options.script << "\n";
-    return 2;
+  std::string script;
+  for (const auto& file : options.scripts) {
+    const std::string part = testing::read_text(file);
+    if (part.empty()) {
+      std::cerr << "empty or missing script: " << file << "\n";
+      return 2;
+    }
+    script += part + "\n";
   }
 
   auto context = build_app_context(built_edition(), generated::tobaro_web_assets());

@@ -33,7 +33,7 @@ export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 set +e
-"$driver" --resources "$install" --script "$script" --limit 60 --print-to "$work/printed.pdf" \
+"$driver" --resources "$install" --script "$(dirname "$script")/till_first_sale.js" --script "$script" --limit 60 --print-to "$work/printed.pdf" \
   >"$work/page.json" 2>"$work/driver.log"
 status=$?
 set -e
