@@ -21,19 +21,19 @@ function listOf<T>(answer: unknown): T[] {
 }
 
 /**
- * The point of sale's calls. Both go through the data service, so the
- * product list comes from the local cache and a sale is queued when the
- * service cannot be reached.
+ * The point of sale's calls. The product list is asked for as such, so it
+ * comes from the local cache, and a sale is sent or queued when the service
+ * cannot be reached.
  */
 @Injectable({ providedIn: 'root' })
 export class SalesService {
   private readonly data = inject(DataService);
 
   getProduits(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   recordSale(record: SaleRecord | ProformaRecord): Observable<SaleAnswer> {
-    return this.data.add<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
+    return this.data.sendSaleOrQueue<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
   }
 }

@@ -1,4 +1,3 @@
-import { createTarget, lastSegment, readTarget } from './address-kind';
 import { categoryOfflineId, productOfflineId, saleOfflineId, TemporaryIds } from './offline-ids';
 import { offlineCategory, offlineProduct } from './offline-records';
 import { inShop, shopScope } from './shop-scope';
@@ -39,39 +38,6 @@ describe('shop scope', () => {
   it('keeps the entries of the shop and those of no shop', () => {
     const entries = [{ boutique_id: 2 }, { boutique_id: '2' }, { boutique_id: 3 }, {}, { boutique_id: null }];
     expect(inShop(entries, 2)).toEqual([{ boutique_id: 2 }, { boutique_id: '2' }, {}, { boutique_id: null }]);
-  });
-});
-
-describe('kinds of address', () => {
-  const api = 'http://127.0.0.1:8001/api';
-  it.each([
-    [`${api}/produits`, 'produits'],
-    [`${api}/reappro`, 'produits'],
-    [`${api}/boutique/stock`, 'produits'],
-    [`${api}/produits/trashed`, 'other'],
-    [`${api}/categories`, 'categories'],
-    [`${api}/clients`, 'clients'],
-    [`${api}/historique`, 'historique'],
-    [`${api}/historique/4`, 'other'],
-    [`${api}/clients/aging-balance`, 'other'],
-    [`${api}/produits?page=2`, 'produits'],
-  ])('reading %s lists %s', (address, target) => {
-    expect(readTarget(address)).toBe(target);
-  });
-
-  it.each([
-    [`${api}/ventes`, 'vente'],
-    [`${api}/ventes/sync-offline`, null],
-    [`${api}/produits`, 'produit'],
-    [`${api}/produits/import-csv`, null],
-    [`${api}/categories`, 'categorie'],
-    [`${api}/clients`, null],
-  ])('creating at %s queues %s', (address, target) => {
-    expect(createTarget(address)).toBe(target);
-  });
-
-  it('reads the id of a getById address', () => {
-    expect(lastSegment(`${api}/produits/-1234`)).toBe('-1234');
   });
 });
 

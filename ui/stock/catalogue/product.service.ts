@@ -70,7 +70,7 @@ export class ProductService {
   private readonly data = inject(DataService);
 
   getProduits(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   getTrashed(): Observable<ProductRecord[]> {
@@ -78,11 +78,11 @@ export class ProductService {
   }
 
   editProd(id: number | string): Observable<ProductRecord> {
-    return this.data.getById<ProductRecord>(`${ApiEndpoints.PRODUITS}/editProd`, id);
+    return this.data.getProduct<ProductRecord>(`${ApiEndpoints.PRODUITS}/editProd`, id);
   }
 
-  createProduit(address: string, form: FormData): Observable<unknown> {
-    return this.data.add(address, form);
+  createProduit(form: FormData): Observable<unknown> {
+    return this.data.createProductOrQueue(ApiEndpoints.PRODUITS, form);
   }
 
   updateProd(id: number | string, form: FormData): Observable<unknown> {
@@ -106,7 +106,7 @@ export class ProductService {
   }
 
   getCategories(): Observable<CategoryRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.CATEGORIES).pipe(map((a) => listOf<CategoryRecord>(a)));
+    return this.data.getCategoryList<unknown>(ApiEndpoints.CATEGORIES).pipe(map((a) => listOf<CategoryRecord>(a)));
   }
 
   /** The categories, or the given fallback when there are none or the call fails. */
@@ -122,7 +122,7 @@ export class ProductService {
   }
 
   addCategorie(body: Partial<CategoryRecord>): Observable<unknown> {
-    return this.data.add(ApiEndpoints.CATEGORIES, body);
+    return this.data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, body);
   }
 
   updateCategorie(id: number, body: Partial<CategoryRecord>): Observable<unknown> {
@@ -134,7 +134,7 @@ export class ProductService {
   }
 
   getReappro(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.REAPPROVISIONNEMENT).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data.getProductList<unknown>(ApiEndpoints.REAPPROVISIONNEMENT).pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   postReappro(produits: readonly ReplenishmentLine[]): Observable<unknown> {

@@ -4,7 +4,6 @@ import { ActivatedRoute, Router, RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize } from 'rxjs';
 
-import { ApiEndpoints } from '../../core/api/api-endpoints';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
@@ -159,7 +158,7 @@ export class ProdCreate implements OnInit {
   private create(value: ProductFormValue): void {
     this.busy.show();
     this.products
-      .createProduit(ApiEndpoints.PRODUITS, creationForm(value, this.image))
+      .createProduit(creationForm(value, this.image))
       .pipe(finalize(() => this.busy.hide()))
       .subscribe({
         next: () => {
