@@ -3,8 +3,9 @@ import { Observable, map } from 'rxjs';
 
 import { ApiEndpoints } from '../core/api/api-endpoints';
 import { DataService } from '../core/data/data.service';
-import type { ProductRecord } from '../stock/catalogue/product-record';
+import type { ProductRecord } from '../shared/product-record';
 import type { ProformaRecord, SaleRecord } from './cart/sale-record';
+import { listOf } from '../core/api/list-answer';
 
 /** Answer of POST /ventes, or of the offline store when it queued the record. */
 export interface SaleAnswer {
@@ -12,12 +13,6 @@ export interface SaleAnswer {
   readonly factID?: number | string | null;
   readonly message?: string | null;
   readonly is_offline?: boolean;
-}
-
-function listOf<T>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  const data = (answer as { data?: unknown } | null)?.data;
-  return Array.isArray(data) ? (data as T[]) : [];
 }
 
 /**

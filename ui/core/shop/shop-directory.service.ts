@@ -6,7 +6,7 @@ import { ApiEndpoints } from '../api/api-endpoints';
 import { NetworkMonitor } from '../network/network-monitor';
 import { StorageKeys, boutiqueCacheKey, localStore } from '../session/storage-keys';
 import type { Nature } from './nature';
-import { listOf } from './natures.service';
+import { listOf } from '../api/list-answer';
 
 /** A shop as the selection grid shows it. */
 export interface BoutiqueSummary {

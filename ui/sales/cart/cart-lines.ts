@@ -1,4 +1,4 @@
-import { numberOrNull, stockQuantity, type ProductRecord } from '../../stock/catalogue/product-record';
+import { numberOrNull, stockQuantity, type ProductRecord } from '../../shared/product-record';
 
 export type PricingMode = 'detail' | 'gros';
 

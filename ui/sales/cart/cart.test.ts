@@ -1,4 +1,4 @@
-import type { ProductRecord } from '../../stock/catalogue/product-record';
+import type { ProductRecord } from '../../shared/product-record';
 import { getPrice, lineTotal, onAdd, onDelete, onQuantityChange, onRemove, onStock, repriced, withUnitAmount, type CartLine } from './cart-lines';
 import { NO_DISCOUNT, calculateTotal, clampPercentage, switchRemiseType, thawed, typedReduction, type DiscountState } from './cart-totals';
 import { monnaieRendue, resteAPayer, setPaymentMethod } from './payment';

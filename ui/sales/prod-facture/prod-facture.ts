@@ -37,7 +37,7 @@ const MAKER_SITE = 'www.tobaro.com';
   selector: 'app-prod-facture',
   imports: [RouterLink, InvoiceA4Print, InvoiceTicketPrint],
   templateUrl: './prod-facture.html',
-  styleUrls: ['../../stock/stock-screens.css', './prod-facture.css'],
+  styleUrls: ['../../shared/screens.css', './prod-facture.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ProdFacture implements OnInit {

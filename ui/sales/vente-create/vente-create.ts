@@ -6,9 +6,10 @@ import { finalize } from 'rxjs';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { pageCount, pageOf } from '../../stock/catalogue/catalogue-search';
-import { grouped, stockQuantity, type ProductRecord } from '../../stock/catalogue/product-record';
-import { Pager } from '../../stock/pager/pager';
+import { pageCount, pageOf } from '../../shared/paging';
+import { grouped } from '../../shared/amounts';
+import { stockQuantity, type ProductRecord } from '../../shared/product-record';
+import { Pager } from '../../shared/pager/pager';
 import { EMPTY_SCAN, filterEntries, handleBarcodeScan, posEntry, processScannedBarcode, type PosEntry, type ScanState } from '../cart/barcode-scan';
 import {
   getPrice,
@@ -71,7 +72,7 @@ const QUICK: Partial<IndividualConfig> = { progressBar: false };
   selector: 'app-vente-create',
   imports: [Pager, ReactiveFormsModule],
   templateUrl: './vente-create.html',
-  styleUrls: ['../../stock/stock-screens.css', './vente-create.css'],
+  styleUrls: ['../../shared/screens.css', './vente-create.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class VenteCreate implements OnInit {

@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, OnDestroy, OnInit, inject, signal }
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { ProductService } from '../catalogue/product.service';
-import type { CategoryRecord } from '../catalogue/product-record';
+import type { CategoryRecord } from '../../shared/product-record';
 
 /** The seven fields the service is sent back, all empty. */
 function blankCategory(): Record<keyof Omit<CategoryRecord, 'offline_id' | 'is_offline'>, unknown> {
@@ -18,7 +18,7 @@ export function categoryCount(n: number): string {
 @Component({
   selector: 'app-cat-create',
   templateUrl: './cat-create.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class CatCreate implements OnInit, OnDestroy {

@@ -1,7 +1,9 @@
-import { catalogueKey, indexed, pageButtons, pageCount, pageOf, replenishmentKey, rowNumber, search } from './catalogue-search';
+import { catalogueKey, indexed, replenishmentKey, search } from './catalogue-search';
+import { pageButtons, pageCount, pageOf, rowNumber } from '../../shared/paging';
 import { movementLabel, signedMovement } from './movements';
 import { creationForm, editedId, formFigures, updateForm, wholesaleAboveRetail, type ProductFormValue } from './product-form-values';
-import { grouped, purchaseCost, referenceText, sellingPrice, stockQuantity, stockState, type ProductRecord } from './product-record';
+import { grouped } from '../../shared/amounts';
+import { purchaseCost, referenceText, sellingPrice, stockQuantity, stockState, type ProductRecord } from '../../shared/product-record';
 import { receivedQuantity, replenishmentUnit, withTyped } from './replenishment';
 import { adjustmentBody, adjustmentGap, signedDifference, stepCount } from './stock-adjustment';
 import { branchCopyText } from './branch-copy';

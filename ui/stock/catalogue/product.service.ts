@@ -4,8 +4,9 @@ import { Observable, catchError, map, of } from 'rxjs';
 import { ApiEndpoints } from '../../core/api/api-endpoints';
 import { DataService } from '../../core/data/data.service';
 import type { AdjustmentBody } from './stock-adjustment';
-import type { CategoryRecord, ProductRecord } from './product-record';
+import type { CategoryRecord, ProductRecord } from '../../shared/product-record';
 import type { ReplenishmentLine } from './replenishment';
+import { listOf } from '../../core/api/list-answer';
 
 export interface BranchStock {
   readonly boutique_id: number;
@@ -53,12 +54,6 @@ export interface StockValuation {
 
 /** The one category left when the service has none to give. */
 export const FALLBACK_CATEGORY: CategoryRecord = { id: 1, nom: 'Général' };
-
-function listOf<T>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  const data = (answer as { data?: unknown } | null)?.data;
-  return Array.isArray(data) ? (data as T[]) : [];
-}
 
 /**
  * The catalogue's calls, for every product screen. Reads and creations go

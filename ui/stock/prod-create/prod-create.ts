@@ -9,7 +9,8 @@ import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { ProductService } from '../catalogue/product.service';
 import { creationForm, editedId, formFigures, updateForm, wholesaleAboveRetail, type ProductFormValue } from '../catalogue/product-form-values';
-import { grouped, numberOrNull, purchaseCost, type CategoryRecord, type ProductRecord } from '../catalogue/product-record';
+import { grouped } from '../../shared/amounts';
+import { numberOrNull, purchaseCost, type CategoryRecord, type ProductRecord } from '../../shared/product-record';
 
 /** The form's own fallback when the shop has no category yet. */
 const FORM_CATEGORIES: readonly CategoryRecord[] = [
@@ -25,7 +26,7 @@ const PRICE_FIELDS = ['prix_achat', 'prix_vente', 'prix_detail', 'prix_master'] 
   selector: 'app-prod-create',
   imports: [ReactiveFormsModule, RouterLink],
   templateUrl: './prod-create.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ProdCreate implements OnInit {

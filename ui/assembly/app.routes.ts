@@ -1,8 +1,8 @@
 import { Routes } from '@angular/router';
 
-import { shellRoutes } from '../routing/nature-routes';
-import { screens } from '../routing/screens';
-import { natureGate, permissionStatusGate, sessionRoleGate } from '../session/gates/gates';
+import { natureGate, permissionStatusGate, sessionRoleGate } from '../core/session/gates/gates';
+import { shellRoutes } from './nature-routes';
+import { screens } from './screens';
 
 /**
  * The interface's top-level routes, in matching order. Every screen inside
@@ -10,10 +10,10 @@ import { natureGate, permissionStatusGate, sessionRoleGate } from '../session/ga
  * its gates run again).
  */
 export const routes: Routes = [
-  { path: 'login', loadComponent: () => import('../session/login/login').then((m) => m.Login) },
+  { path: 'login', loadComponent: () => import('../core/session/login/login').then((m) => m.Login) },
   {
     path: 'error',
-    loadComponent: () => import('../error/error-generale/error-generale').then((m) => m.ErrorGenerale),
+    loadComponent: () => import('../core/error/error-generale/error-generale').then((m) => m.ErrorGenerale),
   },
   {
     path: 'admin/natures',
@@ -24,7 +24,7 @@ export const routes: Routes = [
   {
     path: 'admin/select-boutique',
     loadComponent: () =>
-      import('../shop/boutique-selection/boutique-selection').then((m) => m.BoutiqueSelection),
+      import('../core/shop/boutique-selection/boutique-selection').then((m) => m.BoutiqueSelection),
     canActivate: [sessionRoleGate],
     data: { roles: ['admin', 'admin1'] },
   },

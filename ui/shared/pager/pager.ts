@@ -1,6 +1,6 @@
 import { ChangeDetectionStrategy, Component, computed, input, output } from '@angular/core';
 
-import { pageButtons } from '../catalogue/catalogue-search';
+import { pageButtons } from '../paging';
 
 /** "Précédent", the page numbers (with "…" gaps on long lists) and "Suivant". */
 @Component({
@@ -20,7 +20,7 @@ import { pageButtons } from '../catalogue/catalogue-search';
       </nav>
     }
   `,
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class Pager {

@@ -1,14 +1,12 @@
 import type { Routes } from '@angular/router';
 
-import { redirect, screenRoute, screens as s } from './screens';
+import { RoleSets } from '../core/routing/role-sets';
+import { redirect, screenRoute } from '../core/routing/screens';
+import { salesRoutes } from '../sales/sales.routes';
+import { stockRoutes } from '../stock/stock.routes';
+import { screens as s } from './screens';
 
-const ALL = ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'];
-const HOME = ['admin', 'gestionnaire', 'vendeur', 'comptable'];
-const STOCK = ['admin', 'admin1', 'gestionnaire'];
-const SELLERS = ['admin', 'admin1', 'gestionnaire', 'vendeur'];
-const BOOKS = ['admin', 'admin1', 'comptable', 'gestionnaire'];
-const MANAGERS = ['admin', 'gestionnaire'];
-const OWNER = ['admin'];
+const { all: ALL, home: HOME, books: BOOKS, managers: MANAGERS, owner: OWNER } = RoleSets;
 
 /**
  * The shell's screens for a shop of no particular nature, with who may enter
@@ -19,42 +17,9 @@ export const defaultRoutes: Routes = [
   { ...screenRoute('', s.dashboard, { roles: HOME }), pathMatch: 'full' },
   screenRoute('accueil', s.dashboard, { roles: HOME }),
 
-  {
-    path: 'produits',
-    loadComponent: s.prodIndex.loadComponent,
-    children: [
-      screenRoute('new', s.prodCreate, { roles: STOCK }),
-      screenRoute('new/:id', s.prodCreate, { roles: STOCK }),
-      screenRoute('list', s.prodList, { roles: ALL }),
-      screenRoute('transferts', s.transfertList, { roles: SELLERS }),
-      screenRoute('categories', s.catCreate, { roles: STOCK }),
-      screenRoute('categorie/:id/edit', s.catCreate, { roles: STOCK }),
-      screenRoute('categorie/:id/delete', s.catCreate, { roles: STOCK }),
-      screenRoute('reappro', s.reapproIndex, { roles: ALL, permission: 'can_reappro' }),
-      screenRoute('detail/:desc', s.prodDetail, { roles: ALL }),
-      screenRoute('facture/:idVente', s.prodFacture, { roles: ALL }),
-    ],
-  },
+  stockRoutes([screenRoute('facture/:idVente', s.prodFacture, { roles: ALL })]),
 
-  screenRoute('ventes/new', s.venteCreate, { roles: SELLERS }),
-  screenRoute('ventes/new/:id', s.venteCreate, { roles: SELLERS }),
-  screenRoute('vente/create', s.venteCreate, { roles: SELLERS }),
-  screenRoute('vente/new', s.venteCreate, { roles: SELLERS }),
-  screenRoute('ventes/historique', s.historique, { roles: ALL }),
-  screenRoute('ventes/proformas', s.proformaList, { roles: ALL }),
-  screenRoute('ventes/bordereaux', s.bordereauList, { roles: ALL }),
-  screenRoute('ventes/bordereau/:id', s.creditDetail, { roles: ALL }),
-  screenRoute('vente/bordereau/:id', s.creditDetail, { roles: ALL }),
-  screenRoute('bordereau/:id', s.creditDetail, { roles: ALL }),
-  redirect('ventes', 'ventes/historique'),
-  redirect('vente', 'ventes/historique'),
-  redirect('vente/historique', 'ventes/historique'),
-  redirect('historique-ventes', 'ventes/historique'),
-  redirect('vente/proformas', 'ventes/proformas'),
-  redirect('proformas', 'ventes/proformas'),
-  redirect('proforma', 'ventes/proformas'),
-  redirect('vente/bordereaux', 'ventes/bordereaux'),
-  redirect('bordereaux', 'ventes/bordereaux'),
+  ...salesRoutes(s.creditDetail),
 
   // The credit screens declare no roles: every signed-in user reaches them.
   screenRoute('credits/list', s.creditList),

@@ -7,10 +7,10 @@ import { CanActivateFn, Router, RouterOutlet, provideRouter, type Routes } from 
 import { RouterTestingHarness } from '@angular/router/testing';
 import { of } from 'rxjs';
 
-import { declaredAccess } from '../session/gates/declared-access';
-import type { DeclaredAccess } from '../session/gates/gate-decisions';
-import { NATURE_SLUGS } from '../shop/nature';
-import { NatureLoader } from '../shop/nature-loader.service';
+import { declaredAccess } from '../core/session/gates/declared-access';
+import type { DeclaredAccess } from '../core/session/gates/gate-decisions';
+import { NATURE_SLUGS } from '../core/shop/nature';
+import { NatureLoader } from '../core/shop/nature-loader.service';
 import { defaultRoutes } from './default-routes';
 import { natureRoutes, shellRoutes } from './nature-routes';
 

@@ -1,10 +1,11 @@
 import type { Route, Routes } from '@angular/router';
 
-import { natureMatch } from '../session/gates/gates';
-import { NATURE_SLUGS, type NatureSlug } from '../shop/nature';
+import { natureMatch } from '../core/session/gates/gates';
+import { NATURE_SLUGS, type NatureSlug } from '../core/shop/nature';
 import { defaultRoutes } from './default-routes';
 import { defaultAccess } from './default-access';
-import { redirect, screenRoute, screens as s, type ScreenEntry } from './screens';
+import { redirect, screenRoute, type ScreenEntry } from '../core/routing/screens';
+import { screens as s } from './screens';
 
 /** What sets one nature's table apart. */
 interface NatureScreens {

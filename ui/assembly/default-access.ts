@@ -1,6 +1,6 @@
 import type { Route, Routes } from '@angular/router';
 
-import type { AccessData } from '../session/gates/declared-access';
+import type { AccessData } from '../core/session/gates/declared-access';
 import { defaultRoutes } from './default-routes';
 
 /**
