@@ -13,6 +13,7 @@ describe('SalesService', () => {
     getProductList: record('getProductList'),
     sendSaleOrQueue: record('sendSaleOrQueue'),
     getAll: record('getAll'),
+    getById: record('getById'),
     add: record('add'),
   };
 
@@ -23,6 +24,11 @@ describe('SalesService', () => {
 
   // The offline answer depends on the method the service picks: a plain read or post would neither
   // answer from the local catalogue nor queue the sale.
+  it('reads an invoice as one remembered record, at the invoice address', async () => {
+    await firstValueFrom(TestBed.inject(SalesService).getInvoice('42'));
+    expect(calls).toEqual([['getById', ApiEndpoints.FACTURE]]);
+  });
+
   it('reads the catalogue as a product list and sends a sale or queues it', async () => {
     const sales = TestBed.inject(SalesService);
     expect(await firstValueFrom(sales.getProduits())).toEqual([]);

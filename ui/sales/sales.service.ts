@@ -28,6 +28,11 @@ export class SalesService {
     return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
+  /** The invoice of a sale; offline, the copy last read. */
+  getInvoice(idVente: string): Observable<unknown> {
+    return this.data.getById<unknown>(ApiEndpoints.FACTURE, idVente);
+  }
+
   recordSale(record: SaleRecord | ProformaRecord): Observable<SaleAnswer> {
     return this.data.sendSaleOrQueue<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
   }

@@ -1,4 +1,3 @@
-import { HttpClient } from '@angular/common/http';
 import {
   ChangeDetectionStrategy,
   Component,
@@ -16,7 +15,6 @@ import { takeUntilDestroyed, toSignal } from '@angular/core/rxjs-interop';
 import { NavigationEnd, Router, RouterLink, RouterOutlet } from '@angular/router';
 import { filter } from 'rxjs';
 
-import { ApiEndpoints } from '../../api/api-endpoints';
 import { DataService, type CurrentBoutique } from '../../data/data.service';
 import { BusyService } from '../../feedback/busy.service';
 import { HostBridge } from '../../host/host-bridge.service';
@@ -27,8 +25,8 @@ import { GlobalSearch } from '../../search/global-search/global-search';
 import { AuthService } from '../../session/auth.service';
 import { hasPermission, isPlainObject, roleLabel, type PermissionKey } from '../../session/roles';
 import { StorageKeys, localStore } from '../../session/storage-keys';
-import { boutiqueRecordFrom } from '../../shop/boutique-record';
 import { NatureLoader } from '../../shop/nature-loader.service';
+import { ShopDirectory } from '../../shop/shop-directory.service';
 import { natureLink } from '../../shop/nature-link';
 import { MenuBarState } from '../menu/menu-bar-state';
 import type { MenuContext } from '../menu/menu-model';
@@ -68,7 +66,7 @@ export class Accueil implements OnInit {
   private readonly auth = inject(AuthService);
   private readonly data = inject(DataService);
   private readonly loader = inject(NatureLoader);
-  private readonly http = inject(HttpClient);
+  private readonly shops = inject(ShopDirectory);
   private readonly router = inject(Router);
   private readonly busy = inject(BusyService);
   private readonly host = inject(HostBridge);
@@ -166,9 +164,8 @@ export class Accueil implements OnInit {
     const id = shop.id;
     this.loader.loadNature(id).subscribe();
     if (!shop.nom) {
-      this.http.get<unknown>(`${ApiEndpoints.BOUTIQUES}/${id}`).subscribe({
-        next: (answer) => {
-          const nom = boutiqueRecordFrom(answer, id).nom.trim();
+      this.shops.readShopName(id).subscribe({
+        next: (nom) => {
           if (nom && this.data.getCurrentBoutique().id === id) this.data.setBoutique(id, nom);
         },
         error: () => undefined,
@@ -179,8 +176,8 @@ export class Accueil implements OnInit {
   private loadUser(): void {
     const id = this.auth.getUserId();
     if (!id) return;
-    this.data
-      .getById<ShellUser>(ApiEndpoints.USER, id)
+    this.auth
+      .readUser<ShellUser>(id)
       .pipe(takeUntilDestroyed(this.destroyRef))
       .subscribe({
         next: (answer) => {
