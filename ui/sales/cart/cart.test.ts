@@ -1,5 +1,5 @@
 import type { ProductRecord } from '../../shared/product-record';
-import { getPrice, lineTotal, onAdd, onDelete, onQuantityChange, onRemove, onStock, repriced, withUnitAmount, type CartLine } from './cart-lines';
+import { getPrice, lineTotal, addOne, deleteLine, setQuantity, removeOne, addProduct, repriced, withUnitAmount, type CartLine } from './cart-lines';
 import { NO_DISCOUNT, calculateTotal, clampPercentage, switchRemiseType, thawed, typedReduction, type DiscountState } from './cart-totals';
 import { monnaieRendue, resteAPayer, setPaymentMethod } from './payment';
 import { saleProblem } from './sale-checks';
@@ -42,16 +42,16 @@ describe('unit base price by pricing mode', () => {
 
 describe('adding, quantities and removal', () => {
   it('adds a new line at the mode price, then units up to the loaded stock', () => {
-    let change = onStock([], product(), 'detail');
+    let change = addProduct([], product(), 'detail');
     expect(change.outcome).toEqual({ kind: 'added', nom: 'Savon Karité' });
     expect(change.lines).toEqual([line(500, 1)]);
-    change = onStock(change.lines, product(), 'detail');
-    change = onStock(change.lines, product(), 'detail');
+    change = addProduct(change.lines, product(), 'detail');
+    change = addProduct(change.lines, product(), 'detail');
     expect(change.lines[0].quantite).toBe(3);
-    change = onStock(change.lines, product(), 'detail');
+    change = addProduct(change.lines, product(), 'detail');
     expect(change.outcome.kind).toBe('insufficient');
     expect(change.lines[0].quantite).toBe(3);
-    expect(onAdd(change.lines, 0).outcome.kind).toBe('insufficient');
+    expect(addOne(change.lines, 0).outcome.kind).toBe('insufficient');
   });
 
   it.each([
@@ -59,7 +59,7 @@ describe('adding, quantities and removal', () => {
     ['negative stock', { stock: { quantite: -2 } }],
     ['no stock object', { stock: null }],
   ])('refuses a product with %s', (_n, over) => {
-    expect(onStock([], product(over as Partial<ProductRecord>), 'detail')).toEqual({ lines: [], outcome: { kind: 'out-of-stock' } });
+    expect(addProduct([], product(over as Partial<ProductRecord>), 'detail')).toEqual({ lines: [], outcome: { kind: 'out-of-stock' } });
   });
 
   it.each([
@@ -70,16 +70,16 @@ describe('adding, quantities and removal', () => {
     ['2', 'changed', 2],
     ['9', 'limited', 3],
   ] as const)('typed quantity %j is %s', (typed, kind, q) => {
-    const change = onQuantityChange([line(500, 1)], 0, typed);
+    const change = setQuantity([line(500, 1)], 0, typed);
     expect(change.outcome.kind).toBe(kind);
     expect(change.lines.length ? change.lines[0].quantite : 0).toBe(q);
     if (kind === 'limited') expect(change.outcome).toEqual({ kind: 'limited', stock: 3 });
   });
 
   it('the minus button removes the line below 1 and the trash removes it at once', () => {
-    expect(onRemove([line(500, 2)], 0).lines[0].quantite).toBe(1);
-    expect(onRemove([line(500, 1)], 0).lines).toEqual([]);
-    expect(onDelete([line(500, 5), line(300, 1, 0, 0, 2)], 0).lines.map((l) => l.produits.id)).toEqual([2]);
+    expect(removeOne([line(500, 2)], 0).lines[0].quantite).toBe(1);
+    expect(removeOne([line(500, 1)], 0).lines).toEqual([]);
+    expect(deleteLine([line(500, 5), line(300, 1, 0, 0, 2)], 0).lines.map((l) => l.produits.id)).toEqual([2]);
   });
 });
 

@@ -14,11 +14,11 @@ import { EMPTY_SCAN, filterEntries, handleBarcodeScan, posEntry, processScannedB
 import {
   getPrice,
   lineTotal,
-  onAdd,
-  onDelete,
-  onQuantityChange,
-  onRemove,
-  onStock,
+  addOne,
+  deleteLine,
+  setQuantity,
+  removeOne,
+  addProduct,
   repriced,
   withUnitAmount,
   type CartChange,
@@ -47,7 +47,15 @@ import {
   type PaymentState,
 } from '../cart/payment';
 import { saleProblem } from '../cart/sale-checks';
-import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate, type CustomerFields } from '../cart/sale-record';
+import {
+  defaultSaleDate,
+  proformaRecord,
+  saleRecord,
+  shownSaleDate,
+  type CustomerFields,
+  type ProformaRecord,
+  type SaleRecord,
+} from '../cart/sale-record';
 import { SalesService, type SaleAnswer } from '../sales.service';
 import { ScanTones } from './scan-tones';
 
@@ -202,24 +210,24 @@ export class VenteCreate implements OnInit {
 
   // Cart
 
-  protected onStock(p: ProductRecord): void {
-    this.apply(onStock(this.produitsVente(), p, this.pricingMode()));
+  protected addToCart(p: ProductRecord): void {
+    this.apply(addProduct(this.produitsVente(), p, this.pricingMode()));
   }
 
-  protected onAdd(index: number): void {
-    this.apply(onAdd(this.produitsVente(), index));
+  protected incrementLine(index: number): void {
+    this.apply(addOne(this.produitsVente(), index));
   }
 
-  protected onRemove(index: number): void {
-    this.apply(onRemove(this.produitsVente(), index));
+  protected decrementLine(index: number): void {
+    this.apply(removeOne(this.produitsVente(), index));
   }
 
-  protected onDelete(index: number): void {
-    this.apply(onDelete(this.produitsVente(), index));
+  protected removeLine(index: number): void {
+    this.apply(deleteLine(this.produitsVente(), index));
   }
 
-  protected onQuantityChange(index: number, typed: string): void {
-    this.apply(onQuantityChange(this.produitsVente(), index, typed));
+  protected setLineQuantity(index: number, typed: string): void {
+    this.apply(setQuantity(this.produitsVente(), index, typed));
   }
 
   protected setUnitAmount(index: number, field: 'remise_unitaire' | 'surplus_unitaire', typed: string): void {
@@ -300,7 +308,7 @@ export class VenteCreate implements OnInit {
 
   // Submission
 
-  protected onVente(): void {
+  protected recordSale(): void {
     if (this.submitting()) return;
     this.applyFocusedField();
     if (this.produitsVente().length === 0) {
@@ -330,7 +338,7 @@ export class VenteCreate implements OnInit {
     });
   }
 
-  protected onProforma(): void {
+  protected recordProforma(): void {
     if (this.submitting()) return;
     this.applyFocusedField();
     if (this.produitsVente().length === 0) {
@@ -372,11 +380,11 @@ export class VenteCreate implements OnInit {
     return true;
   }
 
-  private submit(record: object, handlers: { next: (a: SaleAnswer) => void; error: () => void }): void {
+  private submit(record: SaleRecord | ProformaRecord, handlers: { next: (a: SaleAnswer) => void; error: () => void }): void {
     this.submitting.set(true);
     this.busy.show('Traitement du flux transactionnel...');
     this.sales
-      .recordSale(record as Parameters<SalesService['recordSale']>[0])
+      .recordSale(record)
       .pipe(
         finalize(() => {
           this.busy.hide();
@@ -409,9 +417,12 @@ export class VenteCreate implements OnInit {
     this.dialog.set(null);
   }
 
-  protected openInvoice(factID: number | string | null | undefined): void {
+  /** The invoice of the sale the dialog tells about. */
+  protected openInvoice(): void {
+    const shown = this.dialog();
+    if (shown?.kind !== 'facture') return;
     this.dialog.set(null);
-    void this.router.navigate(['/clients/facture', factID]);
+    void this.router.navigate(['/clients/facture', shown.factID]);
   }
 
   // Keyboard and scanner
@@ -429,7 +440,7 @@ export class VenteCreate implements OnInit {
       case 'F3':
         return inZone(() => this.toggleCart());
       case 'F4':
-        return inZone(() => (this.cartOpen() ? this.onVente() : this.cartOpen.set(true)));
+        return inZone(() => (this.cartOpen() ? this.recordSale() : this.cartOpen.set(true)));
       case 'F8':
         return inZone(() => this.viderPanier());
       case 'Escape':
@@ -464,7 +475,7 @@ export class VenteCreate implements OnInit {
   private scanned(code: string): void {
     const found = processScannedBarcode(this.produits(), code);
     if (found) {
-      this.onStock(found);
+      this.addToCart(found);
       this.afterPaint(() => {
         this.tones.success();
         this.toasts.success(`Scanné : ${found.nom}`, 'Code-barres', QUICK);

@@ -53,6 +53,9 @@ export interface StockValuation {
 }
 
 /** The one category left when the service has none to give. */
+/** A category as the form sends it: blank fields go as null. */
+export type CategoryBody = { readonly [K in keyof CategoryRecord]?: CategoryRecord[K] | null };
+
 export const FALLBACK_CATEGORY: CategoryRecord = { id: 1, nom: 'Général' };
 
 /**
@@ -116,11 +119,11 @@ export class ProductService {
     return this.data.getById<CategoryRecord>(ApiEndpoints.CATEGORIES, id);
   }
 
-  addCategorie(body: Partial<CategoryRecord>): Observable<unknown> {
+  addCategorie(body: CategoryBody): Observable<unknown> {
     return this.data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, body);
   }
 
-  updateCategorie(id: number, body: Partial<CategoryRecord>): Observable<unknown> {
+  updateCategorie(id: number, body: CategoryBody): Observable<unknown> {
     return this.data.updateCat(ApiEndpoints.CATEGORIES, id, body);
   }
 
