@@ -24,9 +24,9 @@ type ListTarget = LocalList | 'other';
 
 /**
  * The data service's answers when the service cannot give them: reads come
- * from the local store as the caller asked, and the sales, products and
- * categories the caller asked to queue are queued. A request that fails while the device says it is
- * offline counts as unreachable, like status 0.
+ * from the local store in the way the caller chose, and the sales, products
+ * and categories the caller asked to queue are queued. A request that fails
+ * while the device says it is offline counts as unreachable, like status 0.
  */
 @Injectable({ providedIn: 'root' })
 export class OfflineAnswers implements OfflineFallback {
