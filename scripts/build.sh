@@ -23,7 +23,7 @@ fi
 
 # The interface is rebuilt only when one of its sources is newer than the last output.
 stamp="$web/index.html"
-sources=(ui/core ui/sales ui/stock ui/accounting ui/admin ui/assets ui/angular.json ui/package.json ui/tsconfig.json ui/tsconfig.app.json)
+sources=(ui/assembly ui/core ui/shared ui/sales ui/stock ui/accounting ui/admin ui/assets ui/angular.json ui/package.json ui/tsconfig.json ui/tsconfig.app.json)
 if [[ ! -f "$stamp" ]] || [[ -n $(find "${sources[@]}" -newer "$stamp" -print -quit 2>/dev/null) ]]; then
   echo "build: interface ($edition)"
   (cd ui && npm run --silent "$ngscript")

@@ -3,8 +3,9 @@ import { Observable, map } from 'rxjs';
 
 import { ApiEndpoints } from '../core/api/api-endpoints';
 import { DataService } from '../core/data/data.service';
-import type { ProductRecord } from '../stock/catalogue/product-record';
+import type { ProductRecord } from '../shared/product-record';
 import type { ProformaRecord, SaleRecord } from './cart/sale-record';
+import { listOf } from '../core/api/list-answer';
 
 /** Answer of POST /ventes, or of the offline store when it queued the record. */
 export interface SaleAnswer {
@@ -14,26 +15,25 @@ export interface SaleAnswer {
   readonly is_offline?: boolean;
 }
 
-function listOf<T>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  const data = (answer as { data?: unknown } | null)?.data;
-  return Array.isArray(data) ? (data as T[]) : [];
-}
-
 /**
- * The point of sale's calls. Both go through the data service, so the
- * product list comes from the local cache and a sale is queued when the
- * service cannot be reached.
+ * The point of sale's calls. The product list is asked for as such, so it
+ * comes from the local cache, and a sale is sent or queued when the service
+ * cannot be reached.
  */
 @Injectable({ providedIn: 'root' })
 export class SalesService {
   private readonly data = inject(DataService);
 
   getProduits(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+  }
+
+  /** The invoice of a sale; offline, the copy last read. */
+  getInvoice(idVente: string): Observable<unknown> {
+    return this.data.getById<unknown>(ApiEndpoints.FACTURE, idVente);
   }
 
   recordSale(record: SaleRecord | ProformaRecord): Observable<SaleAnswer> {
-    return this.data.add<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
+    return this.data.sendSaleOrQueue<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
   }
 }

@@ -5,7 +5,7 @@ import { BehaviorSubject, Observable } from 'rxjs';
 import { HostBridge } from '../host/host-bridge.service';
 import { sharedHeaders } from '../http/shared-headers';
 import { StorageKeys, localStore } from '../session/storage-keys';
-import { OFFLINE_FALLBACK } from './offline-fallback';
+import { OFFLINE_FALLBACK, type ReadKind } from './offline-fallback';
 
 /** The current shop: id and name as text, or nothing. */
 export interface CurrentBoutique {
@@ -21,7 +21,8 @@ function blank(value: string | number | null | undefined): boolean {
  * The shared access to the service for the screens, and the holder of the
  * current shop. Requests get their address and headers from the request
  * rewriter and their toasts from the response reporter; this service adds
- * the JSON content type and hands reads and creations to the offline store.
+ * the JSON content type and hands reads, and the creations the caller asks
+ * to queue, to the offline store with the kind of answer the caller chose.
  */
 @Injectable({ providedIn: 'root' })
 export class DataService {
@@ -68,17 +69,58 @@ export class DataService {
     );
   }
 
+  /** A read whose offline answer is the last answer remembered for this address. */
   getAll<T = unknown>(address: string): Observable<T> {
-    return this.offline.read('all', address, this.http.get<T>(address));
+    return this.read({ kind: 'remembered' }, address);
+  }
+
+  /** The product list (catalogue, replenishment): offline, the local products, pending ones first. */
+  getProductList<T = unknown>(address: string): Observable<T> {
+    return this.read({ kind: 'local-list', list: 'produits' }, address);
+  }
+
+  /** The category list: offline, the local categories, pending ones first. */
+  getCategoryList<T = unknown>(address: string): Observable<T> {
+    return this.read({ kind: 'local-list', list: 'categories' }, address);
+  }
+
+  /** The customer list: offline, the customers last read. */
+  getCustomerList<T = unknown>(address: string): Observable<T> {
+    return this.read({ kind: 'local-list', list: 'clients' }, address);
+  }
+
+  /** The sales history: the sales still waiting to be sent come first, online and offline. */
+  getSalesHistory<T = unknown>(address: string): Observable<T> {
+    return this.read({ kind: 'local-list', list: 'historique' }, address);
   }
 
   getById<T = unknown>(address: string, id: string | number): Observable<T> {
-    const target = `${address}/${id}`;
-    return this.offline.read('one', target, this.http.get<T>(target));
+    return this.read({ kind: 'one' }, `${address}/${id}`);
   }
 
+  /** One product: offline, or when the service fails, the local product with this id. */
+  getProduct<T = unknown>(address: string, id: string | number): Observable<T> {
+    return this.read({ kind: 'product', id: String(id) }, `${address}/${id}`);
+  }
+
+  /** A plain creation: it goes to the service or fails, nothing is queued. */
   add<T = unknown>(address: string, body: unknown): Observable<T> {
-    return this.offline.create(address, body, (sent) => this.http.post<T>(address, sent, { headers: this.contentType(sent) }));
+    return this.post<T>(address, body);
+  }
+
+  /** Sends this sale, or queues it when the service cannot be reached; it carries its offline id from the first send. */
+  sendSaleOrQueue<T = unknown>(address: string, sale: unknown): Observable<T> {
+    return this.offline.create('vente', sale, (sent) => this.post<T>(address, sent));
+  }
+
+  /** Creates this product, or queues it with a local record when the service cannot be reached. */
+  createProductOrQueue<T = unknown>(address: string, product: unknown): Observable<T> {
+    return this.offline.create('produit', product, (sent) => this.post<T>(address, sent));
+  }
+
+  /** Creates this category, or queues it with a local record when the service cannot be reached. */
+  createCategoryOrQueue<T = unknown>(address: string, category: unknown): Observable<T> {
+    return this.offline.create('categorie', category, (sent) => this.post<T>(address, sent));
   }
 
   update<T = unknown, B extends { id: string | number } = { id: string | number }>(address: string, body: B): Observable<T> {
@@ -121,7 +163,15 @@ export class DataService {
   }
 
   private list<T>(kind: 'list' | 'day', target: string): Observable<T> {
-    return this.offline.read(kind, target, this.http.get<T>(target));
+    return this.read({ kind }, target);
+  }
+
+  private read<T>(kind: ReadKind, address: string): Observable<T> {
+    return this.offline.read(kind, address, this.http.get<T>(address));
+  }
+
+  private post<T>(address: string, body: unknown): Observable<T> {
+    return this.http.post<T>(address, body, { headers: this.contentType(body) });
   }
 
   /** JSON bodies say so; multipart bodies get their boundary from the HTTP layer. */

@@ -1,9 +1,8 @@
 import { Injectable, inject } from '@angular/core';
 import { Observable, catchError, defer, from, map, switchMap, throwError } from 'rxjs';
 
-import type { OfflineFallback, ReadKind } from '../data/offline-fallback';
+import type { LocalList, OfflineFallback, QueuedKind, ReadKind } from '../data/offline-fallback';
 import { NetworkMonitor } from '../network/network-monitor';
-import { createTarget, lastSegment, readTarget, type CreateTarget, type ReadTarget } from './address-kind';
 import { mergeHistory } from './history-merge';
 import { OfflineStoreService } from './offline-store.service';
 import { currentViewer, forViewer } from './viewer-fields';
@@ -17,14 +16,17 @@ export const QueuedTexts = {
 
 /** What a failed read answers when it has nothing better. */
 function emptyAnswer(kind: ReadKind): unknown {
-  return kind === 'day' ? [{ nombre: 0, total: 0 }] : [];
+  return kind.kind === 'day' ? [{ nombre: 0, total: 0 }] : [];
 }
+
+/** A list the store keeps, or the answer remembered for the address. */
+type ListTarget = LocalList | 'other';
 
 /**
  * The data service's answers when the service cannot give them: reads come
- * from the local store by kind of address, and sales, products and
- * categories are queued. A request that fails while the device says it is
- * offline counts as unreachable, like status 0.
+ * from the local store in the way the caller chose, and the sales, products
+ * and categories the caller asked to queue are queued. A request that fails
+ * while the device says it is offline counts as unreachable, like status 0.
  */
 @Injectable({ providedIn: 'root' })
 export class OfflineAnswers implements OfflineFallback {
@@ -43,9 +45,10 @@ export class OfflineAnswers implements OfflineFallback {
   private answerRead<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
     return defer(() => {
       const offline = !this.network.isOnline();
-      switch (kind) {
-        case 'all': {
-          const target = readTarget(address);
+      switch (kind.kind) {
+        case 'remembered':
+        case 'local-list': {
+          const target: ListTarget = kind.kind === 'local-list' ? kind.list : 'other';
           if (offline) return from(this.listOffline(target, address));
           return online.pipe(
             switchMap((answer) => from(this.listAnswered(target, address, answer))),
@@ -53,11 +56,14 @@ export class OfflineAnswers implements OfflineFallback {
           );
         }
         case 'one':
-          if (offline) return from(this.oneOffline(address));
+        case 'product': {
+          const productId = kind.kind === 'product' ? kind.id : null;
+          if (offline) return from(this.oneOffline(productId, address));
           return online.pipe(
             switchMap((answer) => from(this.remembered(address, answer))),
-            catchError((failure: unknown) => from(this.oneFailed(address, failure))),
+            catchError((failure: unknown) => from(this.oneFailed(productId, address, failure))),
           );
+        }
         default:
           if (offline) return from(this.recallOr(address, emptyAnswer(kind)));
           return online.pipe(
@@ -75,9 +81,7 @@ export class OfflineAnswers implements OfflineFallback {
    * records it but the answer is lost, the queued copy carries the same id
    * and the service recognises it instead of recording it twice.
    */
-  create<T>(address: string, body: unknown, send: (body: unknown) => Observable<T>): Observable<T> {
-    const target = createTarget(address);
-    if (target === null) return send(body);
+  create<T>(target: QueuedKind, body: unknown, send: (body: unknown) => Observable<T>): Observable<T> {
     return defer(() => {
       const sent = target === 'vente' ? this.store.stampSale(body) : body;
       if (!this.network.isOnline()) return from(this.queue(target, sent));
@@ -93,7 +97,7 @@ export class OfflineAnswers implements OfflineFallback {
     return status === 0 || !this.network.isOnline();
   }
 
-  private async queue(target: CreateTarget, body: unknown): Promise<unknown> {
+  private async queue(target: QueuedKind, body: unknown): Promise<unknown> {
     switch (target) {
       case 'vente': {
         const sale = await this.store.queueSale(body);
@@ -117,7 +121,7 @@ export class OfflineAnswers implements OfflineFallback {
   }
 
   /** An online list answer: cached where the store keeps that list, then answered. */
-  private async listAnswered(target: ReadTarget, address: string, answer: unknown): Promise<unknown> {
+  private async listAnswered(target: ListTarget, address: string, answer: unknown): Promise<unknown> {
     if (!Array.isArray(answer) || target === 'historique' || target === 'other') {
       await this.store.remember(address, answer);
       return target === 'historique' ? mergeHistory(answer, await this.store.pendingSales(), new Date()) : answer;
@@ -141,7 +145,7 @@ export class OfflineAnswers implements OfflineFallback {
     }
   }
 
-  private async listFailed(target: ReadTarget, address: string, failure: unknown): Promise<unknown> {
+  private async listFailed(target: ListTarget, address: string, failure: unknown): Promise<unknown> {
     if (target === 'other') {
       if (!this.unreachable(failure)) throw failure;
       const kept = await this.store.recall(address);
@@ -155,7 +159,7 @@ export class OfflineAnswers implements OfflineFallback {
     }
   }
 
-  private async listOffline(target: ReadTarget, address: string): Promise<unknown> {
+  private async listOffline(target: ListTarget, address: string): Promise<unknown> {
     if (target === 'other') return this.recallOr(address, []);
     try {
       return await this.localList(target, address);
@@ -164,7 +168,7 @@ export class OfflineAnswers implements OfflineFallback {
     }
   }
 
-  private async localList(target: Exclude<ReadTarget, 'other'>, address: string): Promise<unknown> {
+  private async localList(target: LocalList, address: string): Promise<unknown> {
     switch (target) {
       case 'produits':
         return this.store.localProducts();
@@ -177,17 +181,17 @@ export class OfflineAnswers implements OfflineFallback {
     }
   }
 
-  private async localProduct(address: string): Promise<unknown> {
-    if (!address.includes('/produits')) return undefined;
+  private async localProduct(id: string | null): Promise<unknown> {
+    if (id === null) return undefined;
     try {
-      return (await this.store.findProduct(lastSegment(address))) ?? undefined;
+      return (await this.store.findProduct(id)) ?? undefined;
     } catch {
       return undefined;
     }
   }
 
-  private async oneFailed(address: string, failure: unknown): Promise<unknown> {
-    const product = await this.localProduct(address);
+  private async oneFailed(productId: string | null, address: string, failure: unknown): Promise<unknown> {
+    const product = await this.localProduct(productId);
     if (product !== undefined) return product;
     if (!this.unreachable(failure)) throw failure;
     const kept = await this.store.recall(address);
@@ -195,7 +199,7 @@ export class OfflineAnswers implements OfflineFallback {
     return kept;
   }
 
-  private async oneOffline(address: string): Promise<unknown> {
-    return (await this.localProduct(address)) ?? (await this.recallOr(address, null));
+  private async oneOffline(productId: string | null, address: string): Promise<unknown> {
+    return (await this.localProduct(productId)) ?? (await this.recallOr(address, null));
   }
 }

@@ -60,26 +60,26 @@ describe('data service answers with the offline sale store', () => {
 
   it('caches a product list read online and answers the local list, pending products first', async () => {
     const made = await store.queueProduct({ nom: 'Nouveau' });
-    const read = firstValueFrom(data.getAll<{ id: number }[]>(ApiEndpoints.PRODUITS));
+    const read = firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.PRODUITS));
     backend.expectOne(ApiEndpoints.PRODUITS).flush([{ id: 3, nom: 'Savon' }]);
     expect((await read).map((p) => p.id)).toEqual([made.id, 3]);
 
     online = false;
-    expect((await firstValueFrom(data.getAll<{ id: number }[]>(ApiEndpoints.PRODUITS))).map((p) => p.id)).toEqual([made.id, 3]);
-    expect((await firstValueFrom(data.getById<{ nom: string }>(ApiEndpoints.PRODUITS, 3))).nom).toBe('Savon');
+    expect((await firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.PRODUITS))).map((p) => p.id)).toEqual([made.id, 3]);
+    expect((await firstValueFrom(data.getProduct<{ nom: string }>(ApiEndpoints.PRODUITS, 3))).nom).toBe('Savon');
   });
 
   it('answers a product or customer list from the store when the service fails', async () => {
     await store.cacheProducts([{ id: 3, nom: 'Savon' }]);
-    const read = firstValueFrom(data.getAll<{ id: number }[]>(ApiEndpoints.PRODUITS));
+    const read = firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.PRODUITS));
     backend.expectOne(ApiEndpoints.PRODUITS).flush('', { status: 500, statusText: 'Server Error' });
     expect((await read).map((p) => p.id)).toEqual([3]);
 
-    const clients = firstValueFrom(data.getAll(ApiEndpoints.CLIENT));
+    const clients = firstValueFrom(data.getCustomerList(ApiEndpoints.CLIENT));
     backend.expectOne(ApiEndpoints.CLIENT).flush([{ id: 8, nom: 'Awa' }]);
     expect(await clients).toEqual([{ id: 8, nom: 'Awa' }]);
     online = false;
-    expect(await firstValueFrom(data.getAll(ApiEndpoints.CLIENT))).toEqual([{ id: 8, nom: 'Awa' }]);
+    expect(await firstValueFrom(data.getCustomerList(ApiEndpoints.CLIENT))).toEqual([{ id: 8, nom: 'Awa' }]);
   });
 
   it.each([
@@ -107,20 +107,35 @@ describe('data service answers with the offline sale store', () => {
     expect(await firstValueFrom(call(data))).toEqual(expected);
   });
 
+  it('answers as the caller asked, whatever the address says', async () => {
+    await store.cacheProducts([{ id: 3, nom: 'Savon' }]);
+    online = false;
+    // A product list read elsewhere (replenishment) still answers the local products.
+    expect(await firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.REAPPROVISIONNEMENT))).toMatchObject([{ id: 3 }]);
+    // The same addresses read plainly answer only what was remembered for them.
+    expect(await firstValueFrom(data.getAll(ApiEndpoints.PRODUITS))).toEqual([]);
+    expect(await firstValueFrom(data.getById(ApiEndpoints.PRODUITS, 3))).toBeNull();
+    // A plain creation is never queued, even at the sales address.
+    const plain = outcome(firstValueFrom(data.add(ApiEndpoints.VENTES, { produits: [] })));
+    await answer('POST', ApiEndpoints.VENTES, '', unreachable);
+    expect(await plain).toEqual({ failed: 0 });
+    expect(await store.pendingCount()).toBe(0);
+  });
+
   it('queues a sale offline, and when no answer comes; a refusal stays a refusal', async () => {
     await store.cacheProducts([{ id: 3, nom: 'Savon', quantite: 5, stock: { quantite: 5 } }]);
     const sale = { montant_total: 1000, produits: [{ produits: { id: 3 }, quantite: 2 }] };
 
     online = false;
-    const queued = (await firstValueFrom(data.add(ApiEndpoints.VENTES, sale))) as Record<string, unknown>;
+    const queued = (await firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale))) as Record<string, unknown>;
     expect(queued).toEqual({ message: QueuedTexts.vente, venteID: expect.stringMatching(/^local_off_\d+_/), factID: null, is_offline: true });
 
     online = true;
-    const lost = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const lost = firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale));
     await answer('POST', ApiEndpoints.VENTES, '', unreachable);
     expect(await lost).toMatchObject({ is_offline: true });
 
-    const refused = outcome(firstValueFrom(data.add(ApiEndpoints.VENTES, sale)));
+    const refused = outcome(firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale)));
     await answer('POST', ApiEndpoints.VENTES, { message: 'Stock insuffisant' }, { status: 422, statusText: 'Unprocessable' });
     expect(await refused).toEqual({ failed: 422 });
 
@@ -130,7 +145,7 @@ describe('data service answers with the offline sale store', () => {
 
   it('sends a sale with its offline id, and queues the same id when the answer is lost', async () => {
     const sale = { montant_total: 1000, produits: [{ produits: { id: 3 }, quantite: 2 }] };
-    const lost = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const lost = firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale));
     const request = backend.expectOne(ApiEndpoints.VENTES);
     const sentId = (request.request.body as { offline_id?: string }).offline_id;
     expect(sentId).toMatch(/^off_\d+_[0-9a-z]{1,6}$/);
@@ -139,7 +154,7 @@ describe('data service answers with the offline sale store', () => {
     expect((await store.pendingSales()).map((s) => s.offline_id)).toEqual([sentId]);
     // The caller's record is not changed, and each sale gets its own id.
     expect(sale).not.toHaveProperty('offline_id');
-    const next = firstValueFrom(data.add(ApiEndpoints.VENTES, sale));
+    const next = firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale));
     const second = backend.expectOne(ApiEndpoints.VENTES);
     expect((second.request.body as { offline_id?: string }).offline_id).not.toBe(sentId);
     second.flush({ venteID: 5, factID: 5 });
@@ -147,13 +162,13 @@ describe('data service answers with the offline sale store', () => {
   });
 
   it('keeps the offline id a record already carries, and stamps no product', async () => {
-    const sale = firstValueFrom(data.add(ApiEndpoints.VENTES, { offline_id: 'off_1_abc', produits: [] }));
+    const sale = firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, { offline_id: 'off_1_abc', produits: [] }));
     const request = backend.expectOne(ApiEndpoints.VENTES);
     expect(request.request.body).toEqual({ offline_id: 'off_1_abc', produits: [] });
     request.flush({ venteID: 5, factID: 5, duplicate: true });
     expect(await sale).toMatchObject({ venteID: 5, duplicate: true });
 
-    const product = firstValueFrom(data.add(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }));
+    const product = firstValueFrom(data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }));
     const call = backend.expectOne(ApiEndpoints.CATEGORIES);
     expect(call.request.body).toEqual({ nom: 'Céréales' });
     call.flush({ id: 2 });
@@ -162,22 +177,22 @@ describe('data service answers with the offline sale store', () => {
 
   it('queues products and categories offline with their local record', async () => {
     online = false;
-    const product = (await firstValueFrom(data.add(ApiEndpoints.PRODUITS, { nom: 'Riz' }))) as Record<string, unknown>;
+    const product = (await firstValueFrom(data.createProductOrQueue(ApiEndpoints.PRODUITS, { nom: 'Riz' }))) as Record<string, unknown>;
     expect(product).toMatchObject({ nom: 'Riz', is_offline: true, message: QueuedTexts.produit });
-    const category = (await firstValueFrom(data.add(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }))) as Record<string, unknown>;
+    const category = (await firstValueFrom(data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }))) as Record<string, unknown>;
     expect(category).toMatchObject({ nom: 'Céréales', is_offline: true, message: QueuedTexts.categorie });
     expect(await store.pendingCount()).toBe(2);
   });
 
   it('lists pending sales first in the sales history, online and offline', async () => {
     await store.queueSale({ client_nom: 'Awa', montant_total: 500, produits: [] });
-    const read = firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.VENTEHISTORIQUE));
+    const read = firstValueFrom(data.getSalesHistory<Record<string, unknown>[]>(ApiEndpoints.VENTEHISTORIQUE));
     backend.expectOne(ApiEndpoints.VENTEHISTORIQUE).flush([{ id: 12 }]);
     const rows = await read;
     expect(rows.map((r) => r['user'] ?? r['id'])).toEqual([{ name: 'Hors-Ligne (En attente sync)' }, 12]);
 
     online = false;
-    expect((await firstValueFrom(data.getAll<unknown[]>(ApiEndpoints.VENTEHISTORIQUE))).length).toBe(2);
+    expect((await firstValueFrom(data.getSalesHistory<unknown[]>(ApiEndpoints.VENTEHISTORIQUE))).length).toBe(2);
   });
 
   describe('what the next user of the device may see', () => {
@@ -194,7 +209,7 @@ describe('data service answers with the offline sale store', () => {
 
     async function readByManager(): Promise<void> {
       manager();
-      const products = firstValueFrom(data.getAll(ApiEndpoints.PRODUITS));
+      const products = firstValueFrom(data.getProductList(ApiEndpoints.PRODUITS));
       backend.expectOne(ApiEndpoints.PRODUITS).flush([savon]);
       expect(JSON.stringify(await products)).toContain('prix_achat');
       const summary = firstValueFrom(data.getAll(SUMMARY));
@@ -209,14 +224,14 @@ describe('data service answers with the offline sale store', () => {
       await readByManager();
       seller();
       cut();
-      const products = outcome(firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.PRODUITS)));
+      const products = outcome(firstValueFrom(data.getProductList<Record<string, unknown>[]>(ApiEndpoints.PRODUITS)));
       if (failure) await answer('GET', ApiEndpoints.PRODUITS, '', failure);
       const [product] = (await products) as Record<string, unknown>[];
       expect(product).toMatchObject({ id: 3, nom: 'Savon', prix_vente: 500, stock: { quantite: 5, prix_vente: 500 } });
       expect(product).not.toHaveProperty('prix_achat');
       expect(product['stock']).not.toHaveProperty('prix_achat');
 
-      const one = firstValueFrom(data.getById<Record<string, unknown>>(ApiEndpoints.PRODUITS, 3));
+      const one = firstValueFrom(data.getProduct<Record<string, unknown>>(ApiEndpoints.PRODUITS, 3));
       if (failure) await answer('GET', `${ApiEndpoints.PRODUITS}/3`, '', failure);
       expect(await one).not.toHaveProperty('prix_achat');
 
@@ -229,9 +244,9 @@ describe('data service answers with the offline sale store', () => {
       await readByManager();
       seller();
       online = false;
-      await firstValueFrom(data.getAll(ApiEndpoints.PRODUITS));
+      await firstValueFrom(data.getProductList(ApiEndpoints.PRODUITS));
       manager();
-      const [product] = await firstValueFrom(data.getAll<Record<string, unknown>[]>(ApiEndpoints.PRODUITS));
+      const [product] = await firstValueFrom(data.getProductList<Record<string, unknown>[]>(ApiEndpoints.PRODUITS));
       expect(product).toMatchObject({ prix_achat: 320, stock: { prix_achat: 320 } });
     });
   });

@@ -157,6 +157,11 @@ export class AuthService {
     return !!this.getToken();
   }
 
+  /** The record of a user as the service has it (the last one read, offline). */
+  readUser<T = unknown>(id: string): Observable<T> {
+    return this.data.getById<T>(ApiEndpoints.USER, id);
+  }
+
   getRole(): string | null {
     return localStore.get(StorageKeys.userRole);
   }

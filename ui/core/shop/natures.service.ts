@@ -4,6 +4,7 @@ import { Observable, map } from 'rxjs';
 
 import { ApiEndpoints } from '../api/api-endpoints';
 import type { Nature } from './nature';
+import { listOf } from '../api/list-answer';
 
 /** A nature as the administration screen edits it. */
 export interface NatureForm {
@@ -11,13 +12,6 @@ export interface NatureForm {
   readonly description?: string;
   readonly is_active?: boolean;
   readonly config: { readonly units: readonly string[] };
-}
-
-/** A list answer: a plain array, or an object whose `data` is one. */
-export function listOf<T>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  const data = answer !== null && typeof answer === 'object' ? (answer as { data?: unknown }).data : undefined;
-  return Array.isArray(data) ? (data as T[]) : [];
 }
 
 /** The natures a shop can have. */

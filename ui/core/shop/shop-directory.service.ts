@@ -5,8 +5,9 @@ import { Observable, catchError, map, of, timeout } from 'rxjs';
 import { ApiEndpoints } from '../api/api-endpoints';
 import { NetworkMonitor } from '../network/network-monitor';
 import { StorageKeys, boutiqueCacheKey, localStore } from '../session/storage-keys';
+import { boutiqueRecordFrom } from './boutique-record';
 import type { Nature } from './nature';
-import { listOf } from './natures.service';
+import { listOf } from '../api/list-answer';
 
 /** A shop as the selection grid shows it. */
 export interface BoutiqueSummary {
@@ -39,6 +40,11 @@ export class ShopDirectory {
       }),
       catchError(() => of(this.cachedShops())),
     );
+  }
+
+  /** The name of one shop as the service has it, trimmed (may be empty). */
+  readShopName(id: string): Observable<string> {
+    return this.http.get<unknown>(`${ApiEndpoints.BOUTIQUES}/${id}`).pipe(map((answer) => boutiqueRecordFrom(answer, id).nom.trim()));
   }
 
   private remember(shops: BoutiqueSummary[]): void {

@@ -1,4 +1,4 @@
-import type { ProductRecord } from '../../stock/catalogue/product-record';
+import type { ProductRecord } from '../../shared/product-record';
 import { EMPTY_SCAN, filterEntries, handleBarcodeScan, posEntry, processScannedBarcode, type ScanState } from './barcode-scan';
 
 /** Feeds keys at the given times; answers the codes looked up and the last state. */

@@ -1,4 +1,4 @@
-import type { ProductRecord } from '../../stock/catalogue/product-record';
+import type { ProductRecord } from '../../shared/product-record';
 
 /** Gap after which a started buffer is dropped: a person typed, not a scanner. */
 export const SCAN_RESET_MS = 120;

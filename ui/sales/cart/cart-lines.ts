@@ -1,4 +1,4 @@
-import { numberOrNull, stockQuantity, type ProductRecord } from '../../stock/catalogue/product-record';
+import { numberOrNull, stockQuantity, type ProductRecord } from '../../shared/product-record';
 
 export type PricingMode = 'detail' | 'gros';
 
@@ -57,7 +57,7 @@ function removed(lines: readonly CartLine[], index: number): CartLine[] {
 }
 
 /** Plus button: one more unit while the loaded stock allows it. */
-export function onAdd(lines: readonly CartLine[], index: number): CartChange {
+export function addOne(lines: readonly CartLine[], index: number): CartChange {
   const line = lines[index];
   if (line.quantite < stockQuantity(line.produits)) {
     return { lines: withQuantity(lines, index, line.quantite + 1), outcome: { kind: 'incremented' } };
@@ -66,9 +66,9 @@ export function onAdd(lines: readonly CartLine[], index: number): CartChange {
 }
 
 /** A click on a product: one more unit of its line, or a new line. */
-export function onStock(lines: readonly CartLine[], p: ProductRecord, mode: PricingMode): CartChange {
+export function addProduct(lines: readonly CartLine[], p: ProductRecord, mode: PricingMode): CartChange {
   const index = lineIndex(lines, p);
-  if (index >= 0) return onAdd(lines, index);
+  if (index >= 0) return addOne(lines, index);
   if (stockQuantity(p) <= 0) return { lines: lines.slice(), outcome: { kind: 'out-of-stock' } };
   const prix = getPrice(p, mode);
   const line: CartLine = { produits: p, prix, surplus_unitaire: 0, remise_unitaire: 0, prix_vendu: prix, quantite: 1, montant: prix };
@@ -76,18 +76,18 @@ export function onStock(lines: readonly CartLine[], p: ProductRecord, mode: Pric
 }
 
 /** Minus button: the line goes when it would fall below 1. */
-export function onRemove(lines: readonly CartLine[], index: number): CartChange {
+export function removeOne(lines: readonly CartLine[], index: number): CartChange {
   const q = lines[index].quantite - 1;
   if (q < 1) return { lines: removed(lines, index), outcome: { kind: 'removed' } };
   return { lines: withQuantity(lines, index, q), outcome: { kind: 'changed' } };
 }
 
-export function onDelete(lines: readonly CartLine[], index: number): CartChange {
+export function deleteLine(lines: readonly CartLine[], index: number): CartChange {
   return { lines: removed(lines, index), outcome: { kind: 'removed' } };
 }
 
 /** A typed quantity: empty or 0 or less removes the line; above the stock is cut to it. */
-export function onQuantityChange(lines: readonly CartLine[], index: number, typed: string | number | null): CartChange {
+export function setQuantity(lines: readonly CartLine[], index: number, typed: string | number | null): CartChange {
   const text = typed === null ? '' : String(typed).trim();
   const q = text === '' ? 0 : Math.trunc(Number(text));
   if (!Number.isFinite(q) || q <= 0) return { lines: removed(lines, index), outcome: { kind: 'removed' } };

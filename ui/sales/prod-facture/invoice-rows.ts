@@ -1,4 +1,4 @@
-import { grouped, groupedQuantity } from '../../stock/catalogue/product-record';
+import { grouped, groupedQuantity } from '../../shared/amounts';
 import type { Invoice, InvoiceLine } from './invoice-data';
 
 /** One label/amount row of a totals block; `last` marks the closing line. */

@@ -2,7 +2,7 @@ import { TestBed } from '@angular/core/testing';
 import { ActivatedRoute, convertToParamMap, provideRouter } from '@angular/router';
 import { BehaviorSubject, Observable, of, throwError } from 'rxjs';
 
-import { DataService } from '../../core/data/data.service';
+import { SalesService } from '../sales.service';
 import { DocumentExport } from '../../core/documents/document-export.service';
 import { BusyService } from '../../core/feedback/busy.service';
 import type { InvoiceData } from './invoice-data';
@@ -24,7 +24,7 @@ describe('ProdFacture', () => {
   let answer: Observable<unknown>;
   const documents = { print: vi.fn(), download: vi.fn() };
   const busy = { show: vi.fn(), hide: vi.fn() };
-  const getById = vi.fn(() => answer);
+  const getInvoice = vi.fn(() => answer);
 
   let settle: () => Promise<unknown>;
   let params: BehaviorSubject<ReturnType<typeof convertToParamMap>>;
@@ -35,7 +35,7 @@ describe('ProdFacture', () => {
       providers: [
         provideRouter([]),
         { provide: ActivatedRoute, useValue: { paramMap: params } },
-        { provide: DataService, useValue: { getById } },
+        { provide: SalesService, useValue: { getInvoice } },
         { provide: DocumentExport, useValue: documents },
         { provide: BusyService, useValue: busy },
       ],
@@ -58,7 +58,7 @@ describe('ProdFacture', () => {
   it('loads the invoice through the cached single read and fills the A4 sheet', async () => {
     answer = of([sale]);
     const root = await open();
-    expect(getById).toHaveBeenCalledWith(expect.stringMatching(/\/facture$/), '42');
+    expect(getInvoice).toHaveBeenCalledWith('42');
     expect(busy.show).toHaveBeenCalledWith('Chargement du document officiel...');
     expect(busy.hide).toHaveBeenCalled();
     const sheet = root.querySelector('[data-test="a4-preview"]')!.textContent!;
@@ -97,7 +97,7 @@ describe('ProdFacture', () => {
     answer = of([{ ...sale, dateFacture: '2025-05-02 10:00:00' }]);
     params.next(convertToParamMap({ idVente: '43' }));
     await settle();
-    expect(getById).toHaveBeenLastCalledWith(expect.stringMatching(/\/facture$/), '43');
+    expect(getInvoice).toHaveBeenLastCalledWith('43');
     expect(root.querySelector('[data-test="a4-preview"]')!.textContent).toContain('N° : FAC-2025-00043');
     button(root, 'PDF Officiel')!.click();
     expect(documents.download).toHaveBeenCalledWith('facture', '43', 'Facture_FAC-2025-00043.pdf');

@@ -3,8 +3,6 @@ import { takeUntilDestroyed } from '@angular/core/rxjs-interop';
 import { ActivatedRoute, RouterLink } from '@angular/router';
 import { Subscription, distinctUntilChanged, finalize, map } from 'rxjs';
 
-import { ApiEndpoints } from '../../core/api/api-endpoints';
-import { DataService } from '../../core/data/data.service';
 import { DocumentExport } from '../../core/documents/document-export.service';
 import { BusyService } from '../../core/feedback/busy.service';
 import { InvoiceA4Print } from './invoice-a4-print';
@@ -23,6 +21,7 @@ import {
   ticketPreviewTotals,
 } from './invoice-rows';
 import { InvoiceTicketPrint } from './invoice-ticket-print';
+import { SalesService } from '../sales.service';
 
 export type PrintMode = 'a4' | 'ticket';
 
@@ -37,11 +36,11 @@ const MAKER_SITE = 'www.tobaro.com';
   selector: 'app-prod-facture',
   imports: [RouterLink, InvoiceA4Print, InvoiceTicketPrint],
   templateUrl: './prod-facture.html',
-  styleUrls: ['../../stock/stock-screens.css', './prod-facture.css'],
+  styleUrls: ['../../shared/screens.css', './prod-facture.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ProdFacture implements OnInit {
-  private readonly data = inject(DataService);
+  private readonly sales = inject(SalesService);
   private readonly busy = inject(BusyService);
   private readonly documents = inject(DocumentExport);
   private readonly route = inject(ActivatedRoute);
@@ -106,8 +105,8 @@ export class ProdFacture implements OnInit {
     this.loaded.set(false);
     this.busy.show('Chargement du document officiel...');
     const id = this.idVente;
-    this.reading = this.data
-      .getById<unknown>(ApiEndpoints.FACTURE, id)
+    this.reading = this.sales
+      .getInvoice(id)
       .pipe(
         finalize(() => {
           this.loaded.set(true);

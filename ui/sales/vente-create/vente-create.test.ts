@@ -5,7 +5,7 @@ import { Observable, Subject, of, throwError } from 'rxjs';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import type { ProductRecord } from '../../stock/catalogue/product-record';
+import type { ProductRecord } from '../../shared/product-record';
 import { SalesService, type SaleAnswer } from '../sales.service';
 import { ScanTones } from './scan-tones';
 import { VenteCreate } from './vente-create';

@@ -6,18 +6,19 @@ import { finalize } from 'rxjs';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { pageCount, pageOf } from '../../stock/catalogue/catalogue-search';
-import { grouped, stockQuantity, type ProductRecord } from '../../stock/catalogue/product-record';
-import { Pager } from '../../stock/pager/pager';
+import { pageCount, pageOf } from '../../shared/paging';
+import { grouped } from '../../shared/amounts';
+import { stockQuantity, type ProductRecord } from '../../shared/product-record';
+import { Pager } from '../../shared/pager/pager';
 import { EMPTY_SCAN, filterEntries, handleBarcodeScan, posEntry, processScannedBarcode, type PosEntry, type ScanState } from '../cart/barcode-scan';
 import {
   getPrice,
   lineTotal,
-  onAdd,
-  onDelete,
-  onQuantityChange,
-  onRemove,
-  onStock,
+  addOne,
+  deleteLine,
+  setQuantity,
+  removeOne,
+  addProduct,
   repriced,
   withUnitAmount,
   type CartChange,
@@ -46,7 +47,15 @@ import {
   type PaymentState,
 } from '../cart/payment';
 import { saleProblem } from '../cart/sale-checks';
-import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate, type CustomerFields } from '../cart/sale-record';
+import {
+  defaultSaleDate,
+  proformaRecord,
+  saleRecord,
+  shownSaleDate,
+  type CustomerFields,
+  type ProformaRecord,
+  type SaleRecord,
+} from '../cart/sale-record';
 import { SalesService, type SaleAnswer } from '../sales.service';
 import { ScanTones } from './scan-tones';
 
@@ -71,7 +80,7 @@ const QUICK: Partial<IndividualConfig> = { progressBar: false };
   selector: 'app-vente-create',
   imports: [Pager, ReactiveFormsModule],
   templateUrl: './vente-create.html',
-  styleUrls: ['../../stock/stock-screens.css', './vente-create.css'],
+  styleUrls: ['../../shared/screens.css', './vente-create.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class VenteCreate implements OnInit {
@@ -201,24 +210,24 @@ export class VenteCreate implements OnInit {
 
   // Cart
 
-  protected onStock(p: ProductRecord): void {
-    this.apply(onStock(this.produitsVente(), p, this.pricingMode()));
+  protected addToCart(p: ProductRecord): void {
+    this.apply(addProduct(this.produitsVente(), p, this.pricingMode()));
   }
 
-  protected onAdd(index: number): void {
-    this.apply(onAdd(this.produitsVente(), index));
+  protected incrementLine(index: number): void {
+    this.apply(addOne(this.produitsVente(), index));
   }
 
-  protected onRemove(index: number): void {
-    this.apply(onRemove(this.produitsVente(), index));
+  protected decrementLine(index: number): void {
+    this.apply(removeOne(this.produitsVente(), index));
   }
 
-  protected onDelete(index: number): void {
-    this.apply(onDelete(this.produitsVente(), index));
+  protected removeLine(index: number): void {
+    this.apply(deleteLine(this.produitsVente(), index));
   }
 
-  protected onQuantityChange(index: number, typed: string): void {
-    this.apply(onQuantityChange(this.produitsVente(), index, typed));
+  protected setLineQuantity(index: number, typed: string): void {
+    this.apply(setQuantity(this.produitsVente(), index, typed));
   }
 
   protected setUnitAmount(index: number, field: 'remise_unitaire' | 'surplus_unitaire', typed: string): void {
@@ -299,7 +308,7 @@ export class VenteCreate implements OnInit {
 
   // Submission
 
-  protected onVente(): void {
+  protected recordSale(): void {
     if (this.submitting()) return;
     this.applyFocusedField();
     if (this.produitsVente().length === 0) {
@@ -329,7 +338,7 @@ export class VenteCreate implements OnInit {
     });
   }
 
-  protected onProforma(): void {
+  protected recordProforma(): void {
     if (this.submitting()) return;
     this.applyFocusedField();
     if (this.produitsVente().length === 0) {
@@ -371,11 +380,11 @@ export class VenteCreate implements OnInit {
     return true;
   }
 
-  private submit(record: object, handlers: { next: (a: SaleAnswer) => void; error: () => void }): void {
+  private submit(record: SaleRecord | ProformaRecord, handlers: { next: (a: SaleAnswer) => void; error: () => void }): void {
     this.submitting.set(true);
     this.busy.show('Traitement du flux transactionnel...');
     this.sales
-      .recordSale(record as Parameters<SalesService['recordSale']>[0])
+      .recordSale(record)
       .pipe(
         finalize(() => {
           this.busy.hide();
@@ -408,9 +417,12 @@ export class VenteCreate implements OnInit {
     this.dialog.set(null);
   }
 
-  protected openInvoice(factID: number | string | null | undefined): void {
+  /** The invoice of the sale the dialog tells about. */
+  protected openInvoice(): void {
+    const shown = this.dialog();
+    if (shown?.kind !== 'facture') return;
     this.dialog.set(null);
-    void this.router.navigate(['/clients/facture', factID]);
+    void this.router.navigate(['/clients/facture', shown.factID]);
   }
 
   // Keyboard and scanner
@@ -428,7 +440,7 @@ export class VenteCreate implements OnInit {
       case 'F3':
         return inZone(() => this.toggleCart());
       case 'F4':
-        return inZone(() => (this.cartOpen() ? this.onVente() : this.cartOpen.set(true)));
+        return inZone(() => (this.cartOpen() ? this.recordSale() : this.cartOpen.set(true)));
       case 'F8':
         return inZone(() => this.viderPanier());
       case 'Escape':
@@ -463,7 +475,7 @@ export class VenteCreate implements OnInit {
   private scanned(code: string): void {
     const found = processScannedBarcode(this.produits(), code);
     if (found) {
-      this.onStock(found);
+      this.addToCart(found);
       this.afterPaint(() => {
         this.tones.success();
         this.toasts.success(`Scanné : ${found.nom}`, 'Code-barres', QUICK);

@@ -1,11 +1,11 @@
 import { ChangeDetectionStrategy, Component, OnDestroy, OnInit, inject, signal } from '@angular/core';
 
 import { BusyService } from '../../core/feedback/busy.service';
-import { ProductService } from '../catalogue/product.service';
-import type { CategoryRecord } from '../catalogue/product-record';
+import { ProductService, type CategoryBody } from '../catalogue/product.service';
+import type { CategoryRecord } from '../../shared/product-record';
 
 /** The seven fields the service is sent back, all empty. */
-function blankCategory(): Record<keyof Omit<CategoryRecord, 'offline_id' | 'is_offline'>, unknown> {
+function blankCategory(): CategoryBody {
   return { id: null, nom: '', description: '', boutique_id: null, created_at: null, updated_at: null, deleted_at: null };
 }
 
@@ -18,7 +18,7 @@ export function categoryCount(n: number): string {
 @Component({
   selector: 'app-cat-create',
   templateUrl: './cat-create.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class CatCreate implements OnInit, OnDestroy {
@@ -30,7 +30,7 @@ export class CatCreate implements OnInit, OnDestroy {
   protected readonly nom = signal('');
   protected readonly description = signal('');
   /** The category being edited, whole, or null in creation. */
-  protected readonly editing = signal<Record<string, unknown> | null>(null);
+  protected readonly editing = signal<CategoryRecord | null>(null);
   protected readonly deleting = signal<number | null>(null);
   protected readonly count = categoryCount;
 
@@ -56,9 +56,9 @@ export class CatCreate implements OnInit, OnDestroy {
 
   protected save(): void {
     const edited = this.editing();
-    const body = { ...(edited ?? blankCategory()), nom: this.nom(), description: this.description() };
+    const body: CategoryBody = { ...(edited ?? blankCategory()), nom: this.nom(), description: this.description() };
     const call =
-      edited === null ? this.products.addCategorie(body as Partial<CategoryRecord>) : this.products.updateCategorie(Number(edited['id']), body as Partial<CategoryRecord>);
+      edited === null ? this.products.addCategorie(body) : this.products.updateCategorie(Number(edited.id), body);
     call.subscribe({
       next: () => {
         this.clearForm();

@@ -1,4 +1,4 @@
-import { numberOrNull, type MovementRecord } from './product-record';
+import { numberOrNull, type MovementRecord } from '../../shared/product-record';
 
 export function movementLabel(type: string | null | undefined): string {
   switch (type) {

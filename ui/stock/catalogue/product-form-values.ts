@@ -1,4 +1,4 @@
-import { numberOrNull } from './product-record';
+import { numberOrNull } from '../../shared/product-record';
 
 /** What the product form computes from its quantity and prices. */
 export interface FormFigures {

@@ -4,8 +4,9 @@ import { Observable, catchError, map, of } from 'rxjs';
 import { ApiEndpoints } from '../../core/api/api-endpoints';
 import { DataService } from '../../core/data/data.service';
 import type { AdjustmentBody } from './stock-adjustment';
-import type { CategoryRecord, ProductRecord } from './product-record';
+import type { CategoryRecord, ProductRecord } from '../../shared/product-record';
 import type { ReplenishmentLine } from './replenishment';
+import { listOf } from '../../core/api/list-answer';
 
 export interface BranchStock {
   readonly boutique_id: number;
@@ -52,13 +53,10 @@ export interface StockValuation {
 }
 
 /** The one category left when the service has none to give. */
-export const FALLBACK_CATEGORY: CategoryRecord = { id: 1, nom: 'Général' };
+/** A category as the form sends it: blank fields go as null. */
+export type CategoryBody = { readonly [K in keyof CategoryRecord]?: CategoryRecord[K] | null };
 
-function listOf<T>(answer: unknown): T[] {
-  if (Array.isArray(answer)) return answer as T[];
-  const data = (answer as { data?: unknown } | null)?.data;
-  return Array.isArray(data) ? (data as T[]) : [];
-}
+export const FALLBACK_CATEGORY: CategoryRecord = { id: 1, nom: 'Général' };
 
 /**
  * The catalogue's calls, for every product screen. Reads and creations go
@@ -70,7 +68,7 @@ export class ProductService {
   private readonly data = inject(DataService);
 
   getProduits(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   getTrashed(): Observable<ProductRecord[]> {
@@ -78,11 +76,11 @@ export class ProductService {
   }
 
   editProd(id: number | string): Observable<ProductRecord> {
-    return this.data.getById<ProductRecord>(`${ApiEndpoints.PRODUITS}/editProd`, id);
+    return this.data.getProduct<ProductRecord>(`${ApiEndpoints.PRODUITS}/editProd`, id);
   }
 
-  createProduit(address: string, form: FormData): Observable<unknown> {
-    return this.data.add(address, form);
+  createProduit(form: FormData): Observable<unknown> {
+    return this.data.createProductOrQueue(ApiEndpoints.PRODUITS, form);
   }
 
   updateProd(id: number | string, form: FormData): Observable<unknown> {
@@ -106,7 +104,7 @@ export class ProductService {
   }
 
   getCategories(): Observable<CategoryRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.CATEGORIES).pipe(map((a) => listOf<CategoryRecord>(a)));
+    return this.data.getCategoryList<unknown>(ApiEndpoints.CATEGORIES).pipe(map((a) => listOf<CategoryRecord>(a)));
   }
 
   /** The categories, or the given fallback when there are none or the call fails. */
@@ -121,11 +119,11 @@ export class ProductService {
     return this.data.getById<CategoryRecord>(ApiEndpoints.CATEGORIES, id);
   }
 
-  addCategorie(body: Partial<CategoryRecord>): Observable<unknown> {
-    return this.data.add(ApiEndpoints.CATEGORIES, body);
+  addCategorie(body: CategoryBody): Observable<unknown> {
+    return this.data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, body);
   }
 
-  updateCategorie(id: number, body: Partial<CategoryRecord>): Observable<unknown> {
+  updateCategorie(id: number, body: CategoryBody): Observable<unknown> {
     return this.data.updateCat(ApiEndpoints.CATEGORIES, id, body);
   }
 
@@ -134,7 +132,7 @@ export class ProductService {
   }
 
   getReappro(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.REAPPROVISIONNEMENT).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data.getProductList<unknown>(ApiEndpoints.REAPPROVISIONNEMENT).pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   postReappro(produits: readonly ReplenishmentLine[]): Observable<unknown> {

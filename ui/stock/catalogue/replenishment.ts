@@ -1,4 +1,4 @@
-import { numberOrNull, type ProductRecord } from './product-record';
+import { numberOrNull, type ProductRecord } from '../../shared/product-record';
 
 export interface ReplenishmentLine {
   readonly produit_id: number;

@@ -1,4 +1,4 @@
-import { numberOrNull, type ProductRecord } from './product-record';
+import { numberOrNull, type ProductRecord } from '../../shared/product-record';
 
 /** The cost and margin a product sheet may show; null where it shows the masked text. */
 export interface SheetFigures {

@@ -6,7 +6,7 @@ import { Observable, of, throwError } from 'rxjs';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import type { ProductRecord } from '../catalogue/product-record';
+import type { ProductRecord } from '../../shared/product-record';
 import { ProductService } from '../catalogue/product.service';
 import { ProdCreate } from './prod-create';
 

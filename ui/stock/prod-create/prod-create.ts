@@ -4,13 +4,13 @@ import { ActivatedRoute, Router, RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize } from 'rxjs';
 
-import { ApiEndpoints } from '../../core/api/api-endpoints';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { ProductService } from '../catalogue/product.service';
 import { creationForm, editedId, formFigures, updateForm, wholesaleAboveRetail, type ProductFormValue } from '../catalogue/product-form-values';
-import { grouped, numberOrNull, purchaseCost, type CategoryRecord, type ProductRecord } from '../catalogue/product-record';
+import { grouped } from '../../shared/amounts';
+import { numberOrNull, purchaseCost, type CategoryRecord, type ProductRecord } from '../../shared/product-record';
 
 /** The form's own fallback when the shop has no category yet. */
 const FORM_CATEGORIES: readonly CategoryRecord[] = [
@@ -26,7 +26,7 @@ const PRICE_FIELDS = ['prix_achat', 'prix_vente', 'prix_detail', 'prix_master'] 
   selector: 'app-prod-create',
   imports: [ReactiveFormsModule, RouterLink],
   templateUrl: './prod-create.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ProdCreate implements OnInit {
@@ -159,7 +159,7 @@ export class ProdCreate implements OnInit {
   private create(value: ProductFormValue): void {
     this.busy.show();
     this.products
-      .createProduit(ApiEndpoints.PRODUITS, creationForm(value, this.image))
+      .createProduit(creationForm(value, this.image))
       .pipe(finalize(() => this.busy.hide()))
       .subscribe({
         next: () => {

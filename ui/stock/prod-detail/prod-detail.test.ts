@@ -5,7 +5,7 @@ import { of } from 'rxjs';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import type { ProductRecord } from '../catalogue/product-record';
+import type { ProductRecord } from '../../shared/product-record';
 import { ProductService } from '../catalogue/product.service';
 import { ProdDetail } from './prod-detail';
 

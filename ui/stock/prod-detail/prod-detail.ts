@@ -7,7 +7,8 @@ import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { dayText, movementLabel, shortDate, signedMovement, timeText } from '../catalogue/movements';
 import { ProductService } from '../catalogue/product.service';
-import { categoryName, grouped, numberOrNull, stockQuantity, type ProductRecord } from '../catalogue/product-record';
+import { categoryName, numberOrNull, stockQuantity, type ProductRecord } from '../../shared/product-record';
+import { grouped } from '../../shared/amounts';
 import { sheetFigures, type SheetFigures } from '../catalogue/sheet-figures';
 
 /** One nature's block of attributes on the sheet. */
@@ -41,7 +42,7 @@ function attributeBlock(slug: string | undefined, config: Record<string, unknown
   selector: 'app-prod-detail',
   imports: [RouterLink],
   templateUrl: './prod-detail.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ProdDetail implements OnInit {

@@ -3,7 +3,8 @@ import { ToastrService } from 'ngx-toastr';
 
 import { branchCopyText } from '../catalogue/branch-copy';
 import { ProductService, type BranchAvailability, type BranchStock } from '../catalogue/product.service';
-import { grouped, type ProductRecord } from '../catalogue/product-record';
+import { grouped } from '../../shared/amounts';
+import type { ProductRecord } from '../../shared/product-record';
 
 /** Where else in the owner's network an out-of-stock product can be found. */
 @Component({
@@ -59,7 +60,7 @@ import { grouped, type ProductRecord } from '../catalogue/product-record';
       </div>
     </div>
   `,
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class BranchAvailabilityDialog implements OnInit, OnDestroy {

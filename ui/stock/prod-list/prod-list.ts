@@ -6,22 +6,15 @@ import { finalize, forkJoin } from 'rxjs';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { PAGE_SIZE, catalogueKey, indexed, pageCount, pageOf, rowNumber, search, type Searchable } from '../catalogue/catalogue-search';
+import { PAGE_SIZE, pageCount, pageOf, rowNumber } from '../../shared/paging';
+import { catalogueKey, indexed, search, type Searchable } from '../catalogue/catalogue-search';
 import { FALLBACK_CATEGORY, ProductService, type StockValuation, type TopSeller } from '../catalogue/product.service';
-import {
-  categoryName,
-  grouped,
-  numberOrNull,
-  referenceText,
-  stockQuantity,
-  stockState,
-  type CategoryRecord,
-  type ProductRecord,
-} from '../catalogue/product-record';
+import { categoryName, numberOrNull, referenceText, stockQuantity, stockState, type CategoryRecord, type ProductRecord } from '../../shared/product-record';
+import { grouped } from '../../shared/amounts';
 import { BranchAvailabilityDialog } from './branch-availability-dialog';
 import { StockAdjustmentDialog } from './stock-adjustment-dialog';
 import { ValuationCard } from './valuation-card';
-import { Pager } from '../pager/pager';
+import { Pager } from '../../shared/pager/pager';
 
 type Dialog =
   | { readonly kind: 'trash'; readonly product: ProductRecord }
@@ -41,7 +34,7 @@ const VALUATION_READERS = [...MANAGERS, 'comptable'];
   selector: 'app-prod-list',
   imports: [RouterLink, Pager, ValuationCard, StockAdjustmentDialog, BranchAvailabilityDialog],
   templateUrl: './prod-list.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ProdList implements OnInit {

@@ -4,7 +4,8 @@ import { finalize } from 'rxjs';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { ProductService } from '../catalogue/product.service';
-import { categoryName, grouped, purchaseCost, referenceText, sellingPrice, stockQuantity, type ProductRecord } from '../catalogue/product-record';
+import { categoryName, purchaseCost, referenceText, sellingPrice, stockQuantity, type ProductRecord } from '../../shared/product-record';
+import { grouped } from '../../shared/amounts';
 import { ADJUSTMENT_REASONS, adjustmentBody, adjustmentGap, signedDifference, stepCount } from '../catalogue/stock-adjustment';
 
 function bodyMessage(failure: unknown): string | undefined {
@@ -81,7 +82,7 @@ function bodyMessage(failure: unknown): string | undefined {
       </div>
     </div>
   `,
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class StockAdjustmentDialog implements OnInit {

@@ -2,7 +2,7 @@ import { ChangeDetectionStrategy, Component, inject, input, output, signal } fro
 
 import { AuthService } from '../../core/session/auth.service';
 import type { StockValuation } from '../catalogue/product.service';
-import { grouped, groupedQuantity } from '../catalogue/product-record';
+import { grouped, groupedQuantity } from '../../shared/amounts';
 
 /** The stock's worth at cost and at price, its health, and its breakdown by category. */
 @Component({
@@ -63,7 +63,7 @@ import { grouped, groupedQuantity } from '../catalogue/product-record';
       }
     </section>
   `,
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   styles: ':host { padding: 0; }',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

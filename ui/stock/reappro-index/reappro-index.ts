@@ -6,18 +6,19 @@ import { finalize } from 'rxjs';
 import { topCentre } from '../../core/feedback/toast-options';
 import { BusyService } from '../../core/feedback/busy.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { indexed, pageCount, pageOf, replenishmentKey, search, type Searchable } from '../catalogue/catalogue-search';
+import { indexed, replenishmentKey, search, type Searchable } from '../catalogue/catalogue-search';
+import { pageCount, pageOf } from '../../shared/paging';
 import { ProductService } from '../catalogue/product.service';
-import { stockQuantity, type ProductRecord } from '../catalogue/product-record';
+import { stockQuantity, type ProductRecord } from '../../shared/product-record';
 import { replenishmentUnit, withTyped, type ReplenishmentLine } from '../catalogue/replenishment';
-import { Pager } from '../pager/pager';
+import { Pager } from '../../shared/pager/pager';
 
 /** Adds received quantities to many products at once. */
 @Component({
   selector: 'app-reappro-index',
   imports: [RouterLink, Pager],
   templateUrl: './reappro-index.html',
-  styleUrl: '../stock-screens.css',
+  styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class ReapproIndex implements OnInit {

@@ -1,5 +1,7 @@
 import { ChangeDetectionStrategy, Component, output } from '@angular/core';
 
+import type { ShellDialog } from '../../../core/shell/shell-dialog';
+
 /**
  * The backup dialog that the shell opens. For now it shows its title only;
  * the figures and the download come with the backup screen.
@@ -60,6 +62,6 @@ import { ChangeDetectionStrategy, Component, output } from '@angular/core';
   `,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class BackupDialog {
+export class BackupDialog implements ShellDialog {
   readonly close = output<void>();
 }

@@ -1,6 +1,8 @@
 import { provideHttpClient } from '@angular/common/http';
 import { HttpTestingController, provideHttpClientTesting } from '@angular/common/http/testing';
+import { ChangeDetectionStrategy, Component, output } from '@angular/core';
 import { TestBed, type ComponentFixture } from '@angular/core/testing';
+import { By } from '@angular/platform-browser';
 import { provideRouter } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { BehaviorSubject, of } from 'rxjs';
@@ -11,7 +13,18 @@ import { Synchroniser } from '../../offline/synchroniser.service';
 import { AuthService } from '../../session/auth.service';
 import type { Nature } from '../../shop/nature';
 import { NatureLoader } from '../../shop/nature-loader.service';
+import { BACKUP_DIALOG } from '../shell-dialog';
+import { SideMenu } from '../side-menu/side-menu';
 import { Accueil } from './accueil';
+
+@Component({
+  selector: 'app-dialog-stub',
+  template: '<button type="button" data-test="dialog-close" (click)="close.emit()">Fermer</button>',
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+class DialogStub {
+  readonly close = output<void>();
+}
 
 describe('the shell', () => {
   let fixture: ComponentFixture<Accueil>;
@@ -20,6 +33,7 @@ describe('the shell', () => {
   const pending$ = new BehaviorSubject(0);
   const syncing$ = new BehaviorSubject(false);
   const nature$ = new BehaviorSubject<Nature | null>(null);
+  const loadDialog = vi.fn(() => Promise.resolve(DialogStub));
   const sync = { pendingCount$: pending$, syncing$, start: vi.fn(), syncNow: vi.fn(() => Promise.resolve()) };
   const loader = {
     nature$,
@@ -58,7 +72,6 @@ describe('the shell', () => {
     pending$.next(0);
     syncing$.next(false);
     nature$.next({ id: 2, name: 'Station', slug: 'carburant' });
-    // The backup dialog is loaded on demand: its code must be compiled first.
     await TestBed.configureTestingModule({
       imports: [Accueil],
       providers: [
@@ -69,6 +82,7 @@ describe('the shell', () => {
         { provide: NetworkMonitor, useValue: { online$, isOnline: () => online$.value } },
         { provide: Synchroniser, useValue: sync },
         { provide: NatureLoader, useValue: loader },
+        { provide: BACKUP_DIALOG, useValue: loadDialog },
       ],
     }).compileComponents();
     backend = TestBed.inject(HttpTestingController);
@@ -103,6 +117,24 @@ describe('the shell', () => {
     TestBed.inject(AuthService).setPermissions({});
     await refresh();
     expect(text('app-side-menu')).not.toContain('Réapprovisionnement');
+  });
+
+  it('opens the dialog the app hands in for the backup once, and drops it when it closes', async () => {
+    localStorage.setItem('user_role', 'admin');
+    await render();
+    backend.expectOne(`${ApiEndpoints.USER}/9`).flush({});
+    const menu = fixture.debugElement.query(By.directive(SideMenu)).componentInstance as SideMenu;
+    menu.openBackup.emit();
+    menu.openBackup.emit();
+    await refresh();
+    expect(element().querySelectorAll('app-dialog-stub').length).toBe(1);
+
+    (element().querySelector('[data-test="dialog-close"]') as HTMLButtonElement).click();
+    await refresh();
+    expect(element().querySelector('app-dialog-stub')).toBeNull();
+    menu.openBackup.emit();
+    await refresh();
+    expect(element().querySelectorAll('app-dialog-stub').length).toBe(1);
   });
 
   it('reads the shop name when the current shop has none', async () => {

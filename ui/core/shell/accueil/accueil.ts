@@ -1,11 +1,20 @@
-import { HttpClient } from '@angular/common/http';
-import { ChangeDetectionStrategy, Component, DestroyRef, OnInit, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  OnInit,
+  ViewContainerRef,
+  computed,
+  inject,
+  outputBinding,
+  signal,
+  viewChild,
+  type ComponentRef,
+} from '@angular/core';
 import { takeUntilDestroyed, toSignal } from '@angular/core/rxjs-interop';
 import { NavigationEnd, Router, RouterLink, RouterOutlet } from '@angular/router';
 import { filter } from 'rxjs';
 
-import { BackupDialog } from '../../../admin/backup/backup-dialog/backup-dialog';
-import { ApiEndpoints } from '../../api/api-endpoints';
 import { DataService, type CurrentBoutique } from '../../data/data.service';
 import { BusyService } from '../../feedback/busy.service';
 import { HostBridge } from '../../host/host-bridge.service';
@@ -16,14 +25,15 @@ import { GlobalSearch } from '../../search/global-search/global-search';
 import { AuthService } from '../../session/auth.service';
 import { hasPermission, isPlainObject, roleLabel, type PermissionKey } from '../../session/roles';
 import { StorageKeys, localStore } from '../../session/storage-keys';
-import { boutiqueRecordFrom } from '../../shop/boutique-record';
 import { NatureLoader } from '../../shop/nature-loader.service';
+import { ShopDirectory } from '../../shop/shop-directory.service';
 import { natureLink } from '../../shop/nature-link';
 import { MenuBarState } from '../menu/menu-bar-state';
 import type { MenuContext } from '../menu/menu-model';
 import { groupForAddress, visibleSideMenu, type SideGroupKey } from '../menu/side-menu';
 import { visibleTitleBarMenu, type BarMenuKey } from '../menu/title-bar-menu';
 import { ShellFooter } from '../shell-footer/shell-footer';
+import { BACKUP_DIALOG, type ShellDialog } from '../shell-dialog';
 import { shopColour, syncButtonText, userInitial, type ShellUser } from '../shell-values';
 import { SideMenu } from '../side-menu/side-menu';
 import { ThemeModeService, type ThemeMode } from '../theme/theme-mode.service';
@@ -43,7 +53,7 @@ const THEME_CHOICES: readonly { readonly mode: ThemeMode; readonly label: string
  */
 @Component({
   selector: 'app-accueil',
-  imports: [RouterOutlet, RouterLink, SideMenu, TitleBarMenus, ShellFooter, GlobalSearch, BackupDialog],
+  imports: [RouterOutlet, RouterLink, SideMenu, TitleBarMenus, ShellFooter, GlobalSearch],
   templateUrl: './accueil.html',
   styleUrl: './accueil.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -56,7 +66,7 @@ export class Accueil implements OnInit {
   private readonly auth = inject(AuthService);
   private readonly data = inject(DataService);
   private readonly loader = inject(NatureLoader);
-  private readonly http = inject(HttpClient);
+  private readonly shops = inject(ShopDirectory);
   private readonly router = inject(Router);
   private readonly busy = inject(BusyService);
   private readonly host = inject(HostBridge);
@@ -75,7 +85,10 @@ export class Accueil implements OnInit {
   protected readonly profileOpen = signal(false);
   protected readonly themeOpen = signal(false);
   protected readonly searchOpen = signal(false);
-  protected readonly backupOpen = signal(false);
+  private readonly backupOpen = signal(false);
+  private readonly loadBackupDialog = inject(BACKUP_DIALOG);
+  private readonly dialogSlot = viewChild.required('dialogSlot', { read: ViewContainerRef });
+  private backupDialog: ComponentRef<ShellDialog> | null = null;
   protected readonly role = signal<string | null>(null);
   protected readonly shopName = signal('');
   protected readonly user = signal<ShellUser | null>(null);
@@ -151,9 +164,8 @@ export class Accueil implements OnInit {
     const id = shop.id;
     this.loader.loadNature(id).subscribe();
     if (!shop.nom) {
-      this.http.get<unknown>(`${ApiEndpoints.BOUTIQUES}/${id}`).subscribe({
-        next: (answer) => {
-          const nom = boutiqueRecordFrom(answer, id).nom.trim();
+      this.shops.readShopName(id).subscribe({
+        next: (nom) => {
           if (nom && this.data.getCurrentBoutique().id === id) this.data.setBoutique(id, nom);
         },
         error: () => undefined,
@@ -164,8 +176,8 @@ export class Accueil implements OnInit {
   private loadUser(): void {
     const id = this.auth.getUserId();
     if (!id) return;
-    this.data
-      .getById<ShellUser>(ApiEndpoints.USER, id)
+    this.auth
+      .readUser<ShellUser>(id)
       .pipe(takeUntilDestroyed(this.destroyRef))
       .subscribe({
         next: (answer) => {
@@ -265,7 +277,28 @@ export class Accueil implements OnInit {
 
   protected openBackup(): void {
     this.bar.close();
+    if (this.backupOpen()) return;
     this.backupOpen.set(true);
+    void this.showBackupDialog();
+  }
+
+  /** The dialog's code loads the first time it opens. */
+  private async showBackupDialog(): Promise<void> {
+    const dialog = this.loadBackupDialog === null ? null : await this.loadBackupDialog();
+    if (dialog === null) {
+      this.backupOpen.set(false);
+      return;
+    }
+    if (!this.backupOpen() || this.backupDialog !== null) return;
+    this.backupDialog = this.dialogSlot().createComponent(dialog, {
+      bindings: [outputBinding('close', () => this.closeBackup())],
+    });
+  }
+
+  private closeBackup(): void {
+    this.backupDialog?.destroy();
+    this.backupDialog = null;
+    this.backupOpen.set(false);
   }
 
   // ---- Session and shop -------------------------------------------------------

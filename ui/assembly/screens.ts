@@ -1,0 +1,61 @@
+import { placeholder, type ScreenEntry } from '../core/routing/screens';
+import { salesScreens } from '../sales/sales.routes';
+import { stockScreens } from '../stock/stock.routes';
+
+/**
+ * Every screen the route tables open, by name: the modules' own screens, and
+ * the screens of modules still to be written. Each placeholder is swapped for
+ * the real screen's loader when that screen is written, in its module's
+ * routes file; the tables do not change.
+ */
+export const screens = {
+  ...stockScreens,
+  ...salesScreens,
+
+  // Dashboards
+  dashboard: placeholder('app-dashboard', 'Tableau de bord'),
+  vetementDashboard: placeholder('app-vetement-dashboard', 'Tableau de bord'),
+  carburantDashboard: placeholder('app-carburant-dashboard', 'Tableau de bord'),
+  alimentationDashboard: placeholder('app-alimentation-dashboard', 'Tableau de bord'),
+  telephonieDashboard: placeholder('app-telephonie-dashboard', 'Tableau de bord'),
+  librairieDashboard: placeholder('app-librairie-dashboard', 'Tableau de bord'),
+
+  // Credits, cash, reports and customers
+  creditList: placeholder('app-credit-list', 'Gestion des crédits'),
+  creditDetail: placeholder('app-credit-detail', 'Dossier de crédit'),
+  debtorList: placeholder('app-debtor-list', 'Balance Âgée & Débiteurs'),
+  caisseCloture: placeholder('app-caisse-cloture', 'Clôture Caisse & Billetage'),
+  rapportsList: placeholder('app-rapports-list', 'Rapports Journaliers'),
+  rapportGenerate: placeholder('app-rapport-generate', 'Générer un Rapport Journalier'),
+  listClient: placeholder('app-list-client', 'Clients'),
+  clientFidele: placeholder('app-client-fidele', 'Clients fidèles'),
+
+  // Accounting and expenses
+  comptaCa: placeholder('app-compta-ca', "Chiffre d'Affaires"),
+  comptaFacture: placeholder('app-compta-facture', 'Facturations'),
+  comptaInventaire: placeholder('app-compta-inventaire', 'Mouvement global'),
+  planComptable: placeholder('app-plan-comptable', 'Plan de comptes'),
+  journal: placeholder('app-journal-ecritures', 'Journal général'),
+  grandLivre: placeholder('app-grand-livre', 'Grand livre'),
+  balance: placeholder('app-balance-generale', 'Balance générale'),
+  compteResultat: placeholder('app-compte-resultat', 'Compte de résultat'),
+  bilan: placeholder('app-bilan', 'Bilan comptable'),
+  expenseDashboard: placeholder('app-expense-dashboard', 'Gestion des dépenses'),
+  expenseList: placeholder('app-expense-list', 'Dépenses'),
+  expenseForm: placeholder('app-expense-form', 'Dépense'),
+
+  // Administration
+  anneeCreate: placeholder('app-annee-create', "Gestion de l'année"),
+  profils: placeholder('app-profils', 'Paramètres'),
+  gestionPersonnel: placeholder('app-gestion-personnel', 'Liste des comptes'),
+  userCreate: placeholder('app-user-create', 'Nouveau personnel'),
+  boutiqueList: placeholder('app-boutique-list', 'Mes boutiques'),
+  shopManagerCreate: placeholder('app-shop-manager-create', 'Nouvelle boutique et son gérant'),
+  boutiqueDashboard: placeholder('app-boutique-dashboard', 'Tableau de bord de la boutique'),
+  natureManagement: placeholder('app-nature-management', 'Natures de boutique'),
+
+  // Shell
+  accueil: {
+    loadComponent: () => import('../core/shell/accueil/accueil').then((m) => m.Accueil),
+  },
+} satisfies Record<string, ScreenEntry>;
