@@ -1,4 +1,4 @@
-#include "lib/app_config.h"
+#include "lib/config/app_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "lib/app_context.h"
+#include "lib/app/app_context.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <stdexcept>
 
-#include "lib/large_stack_thread.h"
+#include "lib/base/large_stack_thread.h"
 
 namespace tobaro::generated {
 AssetTable tobaro_fixture_assets();

@@ -1,4 +1,4 @@
-#include "lib/app_paths.h"
+#include "lib/config/app_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/app.h"
+#include "lib/app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "lib/app_setup.h"
-#include "lib/backend_process.h"
-#include "lib/exit_handler.h"
-#include "lib/page_scripts.h"
+#include "lib/app/app_setup.h"
+#include "lib/app/exit_handler.h"
+#include "lib/backend/backend_process.h"
+#include "lib/bridge/page_scripts.h"
 #include "support/fake_engine.h"
 #include "support/launcher_tree.h"
 #include "support/loopback.h"

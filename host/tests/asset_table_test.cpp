@@ -1,12 +1,12 @@
-#include "lib/asset_table.h"
+#include "lib/assets/asset_table.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
-#include "lib/asset_server.h"
-#include "lib/content_type.h"
+#include "lib/assets/asset_server.h"
+#include "lib/assets/content_type.h"
 #include "support/temp_dir.h"
 
 namespace tobaro::generated {

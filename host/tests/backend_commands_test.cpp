@@ -1,8 +1,8 @@
-#include "lib/backend_commands.h"
+#include "lib/backend/backend_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/php_ini.h"
+#include "lib/backend/php_ini.h"
 
 namespace tobaro {
 namespace {

@@ -2,7 +2,7 @@
 // PHP running a tiny fixture application. Each test uses its own tree and a
 // free port.
 
-#include "lib/backend_launcher.h"
+#include "lib/backend/backend_launcher.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "lib/app_config.h"
-#include "lib/php_ini.h"
+#include "lib/backend/php_ini.h"
+#include "lib/config/app_config.h"
 #include "support/launcher_tree.h"
 #include "support/loopback.h"
 #include "support/processes.h"

@@ -1,4 +1,4 @@
-#include "lib/backend_layout.h"
+#include "lib/backend/backend_layout.h"
 
 #include <gtest/gtest.h>
 

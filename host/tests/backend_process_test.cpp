@@ -1,4 +1,4 @@
-#include "lib/backend_process.h"
+#include "lib/backend/backend_process.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "lib/brotli_codec.h"
+#include "lib/assets/brotli_codec.h"
 #include "tools/assetgen/asset_pack.h"
 
 namespace tobaro {

@@ -1,4 +1,4 @@
-#include "lib/child_process.h"
+#include "lib/base/child_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "lib/clean_path.h"
+#include "lib/base/clean_path.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/debug_text.h"
+#include "lib/backend/debug_text.h"
 
 namespace tobaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/command_router.h"
+#include "lib/bridge/command_router.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/database_provisioning.h"
+#include "lib/backend/database_provisioning.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "lib/exit_handler.h"
+#include "lib/app/exit_handler.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "lib/backend_process.h"
+#include "lib/backend/backend_process.h"
 #include "support/capture_log.h"
 #include "support/processes.h"
 

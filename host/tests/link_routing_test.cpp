@@ -1,4 +1,4 @@
-#include "lib/link_routing.h"
+#include "lib/window/link_routing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/logger.h"
+#include "lib/logging/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/print_request.h"
+#include "lib/bridge/print_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/startup_log.h"
+#include "lib/backend/startup_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

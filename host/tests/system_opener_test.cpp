@@ -1,4 +1,4 @@
-#include "lib/system_opener.h"
+#include "lib/window/system_opener.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "lib/page_scripts.h"
-#include "lib/platform_engine.h"
+#include "lib/bridge/page_scripts.h"
+#include "lib/window/platform_engine.h"
 
 namespace tobaro {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/engine.h"
+#include "lib/window/engine.h"
 
 namespace tobaro {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/app.h"
-#include "lib/app_context.h"
-#include "lib/app_setup.h"
-#include "lib/platform_engine.h"
+#include "lib/app/app.h"
+#include "lib/app/app_context.h"
+#include "lib/app/app_setup.h"
+#include "lib/window/platform_engine.h"
 
 namespace tobaro::generated {
 AssetTable tobaro_web_assets();  // generated from the built interface

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/logger.h"
+#include "lib/logging/logger.h"
 
 namespace tobaro::testing {
 

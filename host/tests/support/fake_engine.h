@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/engine.h"
+#include "lib/window/engine.h"
 
 namespace tobaro::testing {
 

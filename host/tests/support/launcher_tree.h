@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/backend_launcher.h"
-#include "lib/startup_log.h"
+#include "lib/backend/backend_launcher.h"
+#include "lib/backend/startup_log.h"
 #include "support/temp_dir.h"
 
 namespace tobaro::testing {

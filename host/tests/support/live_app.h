@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/app_setup.h"
-#include "lib/child_process.h"
+#include "lib/app/app.h"
+#include "lib/app/app_setup.h"
+#include "lib/base/child_process.h"
 
 namespace tobaro::testing {
 

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/app_context.h"
-#include "lib/app_setup.h"
-#include "lib/child_process.h"
-#include "lib/platform_engine.h"
+#include "lib/app/app.h"
+#include "lib/app/app_context.h"
+#include "lib/app/app_setup.h"
+#include "lib/base/child_process.h"
+#include "lib/window/platform_engine.h"
 #include "support/live_app.h"
 #include "support/temp_dir.h"
 

@@ -8,9 +8,9 @@
 #include <regex>
 #include <sstream>
 
-#include "lib/app.h"
-#include "lib/app_setup.h"
-#include "lib/platform_engine.h"
+#include "lib/app/app.h"
+#include "lib/app/app_setup.h"
+#include "lib/window/platform_engine.h"
 #include "support/launcher_tree.h"
 #include "support/live_app.h"
 #include "support/loopback.h"

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/app.h"
-#include "lib/app_setup.h"
-#include "lib/backend_process.h"
-#include "lib/exit_handler.h"
-#include "lib/platform_engine.h"
+#include "lib/app/app.h"
+#include "lib/app/app_setup.h"
+#include "lib/app/exit_handler.h"
+#include "lib/backend/backend_process.h"
+#include "lib/window/platform_engine.h"
 #include "support/launcher_tree.h"
 #include "support/loopback.h"
 #include "support/processes.h"

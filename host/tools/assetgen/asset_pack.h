@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.h"
+#include "lib/base/result.h"
 
 namespace tobaro::assetgen {
 
