@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFormatVersion = 1;  // bump when the emitted source changes shape
+constexpr int kFormatVersion = 2;  // bump when the emitted source changes (its includes too)
 
 result<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
