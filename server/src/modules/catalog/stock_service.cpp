@@ -8,7 +8,7 @@
 #include "http/errors.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/product_service.hpp"
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/stock_movements.hpp"
 #include "modules/ledger/posting.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"

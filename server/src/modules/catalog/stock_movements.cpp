@@ -1,4 +1,4 @@
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/stock_movements.hpp"
 
 #include <stdexcept>
 
