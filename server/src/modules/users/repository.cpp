@@ -61,6 +61,12 @@ bool email_taken(db::Connection& c, std::string_view normalised_email) {
   return s.step();
 }
 
+std::int64_t insert_account(db::Connection& c, const std::string& name) {
+  auto s = c.prepare("INSERT INTO accounts (name) VALUES (?1)");
+  s.bind(1, name).run();
+  return c.last_insert_rowid();
+}
+
 bool owner_exists(db::Connection& c) {
   auto s = c.prepare("SELECT 1 FROM users WHERE role = 'admin' AND deleted_at IS NULL LIMIT 1");
   return s.step();
