@@ -11,6 +11,7 @@
 #include "modules/catalog/stock_movements.hpp"
 #include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/posting.hpp"
+#include "modules/sales/payment.hpp"
 #include "modules/sales/sale_repository.hpp"
 #include "util/amount_text.hpp"
 #include "util/checked.hpp"
@@ -56,17 +57,21 @@ bool year_open(db::Connection& c, std::int64_t boutique_id, int annee) {
 }
 
 // The treasury account that receives a firm sale's money, by payment method.
-std::string_view treasury_account(std::string_view moyen) {
-  if (moyen == "wave") return "5521";
-  if (moyen == "orange_money") return "5522";
-  if (moyen == "moov_money") return "5523";
-  if (moyen == "carte") return "521";
+std::string_view treasury_account(PaymentMethod moyen) {
+  switch (moyen) {
+    case PaymentMethod::wave:
+      return "5521";
+    case PaymentMethod::orange_money:
+      return "5522";
+    case PaymentMethod::moov_money:
+      return "5523";
+    case PaymentMethod::carte:
+      return "521";
+    case PaymentMethod::especes:
+    case PaymentMethod::credit:
+      return "571";
+  }
   return "571";
-}
-
-bool known_method(std::string_view moyen) {
-  return moyen == "especes" || moyen == "wave" || moyen == "orange_money" ||
-         moyen == "moov_money" || moyen == "carte" || moyen == "credit";
 }
 
 // The sale day from "YYYY-MM-DD[ HH:MM:SS]".
@@ -113,7 +118,7 @@ http::ApiError amount_out_of_range() {
 // was closed is posted today: the closed books stay as they were.
 ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
                          std::int64_t user_id, const std::string& day, bool late_sync,
-                         const Amounts& a, const std::string& moyen, std::int64_t avance,
+                         const Amounts& a, PaymentMethod moyen, std::int64_t avance,
                          std::int64_t remise) {
   ledger::Entry entry{
       .boutique_id = boutique_id,
@@ -137,7 +142,7 @@ ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64
           {.compte_id = ledger::account_id(c, boutique_id, compte), .credit = amount});
     }
   };
-  if (moyen == "credit") {
+  if (moyen == PaymentMethod::credit) {
     debit("411", a.net - avance);
     debit("571", avance);  // an advance is paid in cash
   } else {
@@ -209,29 +214,35 @@ PricedCart price_lines(db::Connection& c, std::int64_t boutique_id, const SaleRe
 }
 
 struct Settlement {
-  std::string type;   // "proforma", "contant" or "credit"
-  std::string moyen;  // the method; empty on proformas
+  bool is_proforma = false;  // a proforma is not paid: type and method mean nothing
+  PaymentType type = PaymentType::contant;
+  PaymentMethod moyen = PaymentMethod::especes;
   std::int64_t avance = 0;
+  bool on_credit() const { return !is_proforma && type == PaymentType::credit; }
 };
 
 // How a firm sale is paid: a credit method makes a credit sale and the other way round, and
 // an advance never exceeds the net (refused online, clamped offline).
 Settlement settle_payment(const SaleRecord& record, std::int64_t net, bool online) {
-  Settlement p{.type = record.is_proforma ? "proforma" : record.type_paiement,
-               .moyen = record.moyen_paiement};
+  Settlement p{.is_proforma = record.is_proforma};
   if (record.is_proforma) return p;
-  if (p.type != "contant" && p.type != "credit") {
+  const auto type = parse_payment_type(record.type_paiement);
+  if (!type) {
     throw http::unprocessable(http::Json{
         {"type_paiement", http::Json::array({"Le type de paiement n'est pas valide."})}});
   }
-  if (p.moyen.empty()) p.moyen = p.type == "credit" ? "credit" : "especes";
-  if (!known_method(p.moyen)) {
+  p.type = *type;
+  if (record.moyen_paiement.empty()) {
+    p.moyen = p.type == PaymentType::credit ? PaymentMethod::credit : PaymentMethod::especes;
+  } else if (const auto moyen = parse_payment_method(record.moyen_paiement)) {
+    p.moyen = *moyen;
+  } else {
     throw http::unprocessable(http::Json{
         {"moyen_paiement", http::Json::array({"Le moyen de paiement n'est pas valide."})}});
   }
-  if (p.moyen == "credit") p.type = "credit";
-  if (p.type == "credit") p.moyen = "credit";
-  if (p.type == "credit") {
+  if (p.moyen == PaymentMethod::credit) p.type = PaymentType::credit;
+  if (p.type == PaymentType::credit) {
+    p.moyen = PaymentMethod::credit;
     p.avance = record.montant_avance;
     if (p.avance > net) {
       if (online) throw http::ApiError(422, "L'avance ne peut pas dépasser le montant total");
@@ -272,7 +283,7 @@ NewSale sale_row(std::int64_t boutique_id, std::int64_t user_id, const SaleRecor
                .montant_total = a.net,
                .remise = record.remise,
                .surplus = a.surplus,
-               .type_paiement = p.type,
+               .type_paiement = std::string(record.is_proforma ? "proforma" : to_string(p.type)),
                .is_proforma = record.is_proforma,
                .offline_id = record.offline_id,
                .created_offline_at = record.created_offline_at,
@@ -283,10 +294,10 @@ NewSale sale_row(std::int64_t boutique_id, std::int64_t user_id, const SaleRecor
     sale.statut = "proforma";
     sale.montant_restant = a.net;
   } else {
-    sale.moyen_paiement = p.moyen;
+    sale.moyen_paiement = std::string(to_string(p.moyen));
     sale.montant_recu = record.montant_recu;
     sale.montant_avance = p.avance;
-    if (p.type == "credit") {
+    if (p.on_credit()) {
       sale.montant_restant = checked_sub(a.net, p.avance);
       sale.statut = sale.montant_restant > 0 ? "credit" : "payee";
       sale.with_due_date = true;
@@ -300,7 +311,8 @@ NewSale sale_row(std::int64_t boutique_id, std::int64_t user_id, const SaleRecor
 
 // A placeholder name never becomes a customer, but a phone still finds one.
 std::optional<std::int64_t> link_customer(db::Connection& c, std::int64_t boutique_id,
-                                          const SaleRecord& record, const NewSale& sale) {
+                                          const SaleRecord& record, const NewSale& sale,
+                                          const Settlement& payment) {
   if (record.is_proforma) return std::nullopt;
   const std::string cle = phone_key(record.client_numero);
   const bool placeholder = is_placeholder_name(record.client_nom);
@@ -309,15 +321,14 @@ std::optional<std::int64_t> link_customer(db::Connection& c, std::int64_t boutiq
                               record.adresse, !placeholder);
   }
   if (!placeholder) {
-    return customer_for_name(c, boutique_id, sale.client_nom, record.adresse,
-                             sale.type_paiement == "credit");
+    return customer_for_name(c, boutique_id, sale.client_nom, record.adresse, payment.on_credit());
   }
   return std::nullopt;
 }
 
 // The ceiling guards new debt taken at the till; a queued sale has already been handed over.
-void check_ceiling(db::Connection& c, const NewSale& sale, bool online) {
-  if (!online || !sale.client_id || sale.montant_restant <= 0 || sale.type_paiement != "credit") {
+void check_ceiling(db::Connection& c, const NewSale& sale, const Settlement& payment, bool online) {
+  if (!online || !sale.client_id || sale.montant_restant <= 0 || !payment.on_credit()) {
     return;
   }
   const CreditStanding standing = credit_standing(c, *sale.client_id);
@@ -405,8 +416,8 @@ RecordedSale SaleService::write_sale(const http::AuthContext& caller, std::int64
     const std::string day = sale_day(record.date, channel);
     const bool late_sync = check_year(c, boutique_id, record, day, online);
     NewSale sale = sale_row(boutique_id, caller.user_id, record, cart, payment, day, late_sync);
-    sale.client_id = link_customer(c, boutique_id, record, sale);
-    check_ceiling(c, sale, online);
+    sale.client_id = link_customer(c, boutique_id, record, sale, payment);
+    check_ceiling(c, sale, payment, online);
     const std::int64_t vente_id = insert_sale(c, sale);
     write_lines(c, boutique_id, caller.user_id, vente_id, record, cart, online);
 
