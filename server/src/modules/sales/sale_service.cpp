@@ -434,10 +434,10 @@ RecordedSale SaleService::write_sale(const http::AuthContext& caller, std::int64
 }
 
 SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
-                                      const http::Json& ventes) {
+                                      const std::vector<OfflineEntry>& ventes) {
   SyncOutcome outcome;
-  for (const http::Json& entry : ventes) {
-    const auto offline_id = offline_id_of(entry);
+  for (const OfflineEntry& entry : ventes) {
+    const auto& offline_id = entry.offline_id;
     const auto refuse = [&](std::string message, const http::Json& errors = nullptr) {
       http::Json item{{"offline_id", offline_id ? http::Json(*offline_id) : http::Json(nullptr)},
                       {"message", std::move(message)}};
@@ -448,8 +448,12 @@ SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int6
       refuse("Identifiant hors ligne manquant.");
       continue;
     }
+    if (!entry.record) {
+      refuse(entry.refusal, entry.refusal_errors);
+      continue;
+    }
     try {
-      const SaleRecord sale = read_sale_record(entry);
+      const SaleRecord& sale = *entry.record;
       if (sale.boutique_id && *sale.boutique_id != boutique_id) {
         refuse("Cette vente appartient à une autre boutique.");
         continue;
