@@ -49,6 +49,12 @@ class Statement {
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
   Statement& bind(int index, std::nullptr_t);
+  // NULL when empty, so an optional column needs no branch where it is bound.
+  template <class T>
+  Statement& bind(int index, const std::optional<T>& value) {
+    if (value) return bind(index, *value);
+    return bind(index, nullptr);
+  }
 
   // True while a row is available.
   bool step();

@@ -29,11 +29,7 @@ std::optional<Session> find_session(db::Connection& c, std::string_view digest,
                                     std::optional<std::int64_t> named_shop_id) {
   auto s = c.cached(kSessionQuery);
   s->bind(1, digest);
-  if (named_shop_id) {
-    s->bind(2, *named_shop_id);
-  } else {
-    s->bind(2, nullptr);
-  }
+  s->bind(2, named_shop_id);
   if (!s->step()) return std::nullopt;
   Session session;
   session.token_id = s->int64(0);
@@ -61,11 +57,7 @@ std::int64_t insert_token(db::Connection& c, std::int64_t user_id, std::string_v
       "INSERT INTO access_tokens (user_id, token_hash, platform, last_used_at) "
       "VALUES (?1, ?2, ?3, ?4)");
   s.bind(1, user_id).bind(2, digest);
-  if (platform) {
-    s.bind(3, *platform);
-  } else {
-    s.bind(3, nullptr);
-  }
+  s.bind(3, platform);
   s.bind(4, now);
   s.run();
   return c.last_insert_rowid();

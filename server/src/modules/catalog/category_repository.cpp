@@ -69,11 +69,7 @@ std::int64_t insert_category(db::Connection& c, const NewCategory& category) {
       .bind(2, category.nom)
       .bind(3, util::text_key(category.nom))
       .bind(4, category.description);
-  if (category.offline_id) {
-    s.bind(5, *category.offline_id);
-  } else {
-    s.bind(5, nullptr);
-  }
+  s.bind(5, category.offline_id);
   s.run();
   return c.last_insert_rowid();
 }

@@ -5,7 +5,7 @@
 #include "http/json_writer.hpp"
 #include "modules/catalog/picture_store.hpp"
 #include "modules/catalog/product_repository.hpp"
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/stock_movements.hpp"
 
 namespace tobaro::catalog {
 

@@ -57,14 +57,6 @@ void read_into(const db::Statement& s, ProductRow& row) {
   row.stock_updated_at.assign(s.text_view(22));
 }
 
-void bind_optional(db::Statement& s, int index, const std::optional<std::string>& value) {
-  if (value) {
-    s.bind(index, *value);
-  } else {
-    s.bind(index, nullptr);
-  }
-}
-
 }  // namespace
 
 void scan_products(db::Connection& c, std::int64_t boutique_id, ProductState state,
@@ -131,15 +123,11 @@ std::int64_t insert_product(db::Connection& c, const NewProduct& product) {
       .bind(7, f.description)
       .bind(8, f.prix_detail)
       .bind(9, f.prix_master);
-  bind_optional(*s, 10, f.image);
-  bind_optional(*s, 11, f.config);
-  bind_optional(*s, 12, f.date_achat);
-  bind_optional(*s, 13, product.offline_id);
-  if (product.created_by) {
-    s->bind(14, *product.created_by);
-  } else {
-    s->bind(14, nullptr);
-  }
+  s->bind(10, f.image);
+  s->bind(11, f.config);
+  s->bind(12, f.date_achat);
+  s->bind(13, product.offline_id);
+  s->bind(14, product.created_by);
   s->run();
   const std::int64_t id = c.last_insert_rowid();
 
@@ -169,9 +157,9 @@ void update_product(db::Connection& c, std::int64_t id, const ProductFields& f) 
       .bind(7, f.description)
       .bind(8, f.prix_detail)
       .bind(9, f.prix_master);
-  bind_optional(*s, 10, f.image);
-  bind_optional(*s, 11, f.config);
-  bind_optional(*s, 12, f.date_achat);
+  s->bind(10, f.image);
+  s->bind(11, f.config);
+  s->bind(12, f.date_achat);
   s->run();
 }
 

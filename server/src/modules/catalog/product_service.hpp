@@ -12,7 +12,7 @@
 #include "modules/catalog/picture_store.hpp"
 #include "modules/catalog/product_form.hpp"
 #include "modules/catalog/product_repository.hpp"
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/stock_movements.hpp"
 
 namespace tobaro::catalog {
 

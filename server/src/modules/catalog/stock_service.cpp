@@ -8,7 +8,8 @@
 #include "http/errors.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/product_service.hpp"
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/replenishment_repository.hpp"
+#include "modules/catalog/stock_movements.hpp"
 #include "modules/ledger/posting.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
@@ -17,21 +18,6 @@ namespace tobaro::catalog {
 namespace {
 
 constexpr std::int64_t kLowStockLimit = 5 * util::kThousandth;
-
-std::int64_t insert_replenishment(db::Connection& c, std::int64_t boutique_id, std::int64_t user_id,
-                                  std::string_view day) {
-  auto s =
-      c.cached("INSERT INTO reapprovisionnements (boutique_id, user_id, date) VALUES (?1, ?2, ?3)");
-  s->bind(1, boutique_id).bind(2, user_id).bind(3, day);
-  s->run();
-  return c.last_insert_rowid();
-}
-
-void set_replenishment_value(db::Connection& c, std::int64_t id, std::int64_t value) {
-  auto s = c.cached("UPDATE reapprovisionnements SET valeur_achat = ?2 WHERE id = ?1");
-  s->bind(1, id).bind(2, value);
-  s->run();
-}
 
 // quantity (thousandths) × price, in whole FCFA.
 util::Int128 value_of(std::int64_t quantite, std::int64_t price) {

@@ -72,21 +72,9 @@ std::int64_t insert_entry(db::Connection& c, const StoredEntry& e) {
       "source_type, source_id, user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   s->bind(1, e.boutique_id).bind(2, e.journal_id).bind(3, e.numero_piece).bind(4, e.libelle);
   s->bind(5, e.date_ecriture);
-  if (e.source_type) {
-    s->bind(6, *e.source_type);
-  } else {
-    s->bind(6, nullptr);
-  }
-  if (e.source_id) {
-    s->bind(7, *e.source_id);
-  } else {
-    s->bind(7, nullptr);
-  }
-  if (e.user_id) {
-    s->bind(8, *e.user_id);
-  } else {
-    s->bind(8, nullptr);
-  }
+  s->bind(6, e.source_type);
+  s->bind(7, e.source_id);
+  s->bind(8, e.user_id);
   s->run();
   return c.last_insert_rowid();
 }

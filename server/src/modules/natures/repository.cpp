@@ -87,11 +87,7 @@ std::int64_t insert(db::Connection& c, const NewNature& n) {
   auto s = c.prepare(
       "INSERT INTO natures (account_id, name, slug, description, is_active, config, is_builtin) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  if (n.account_id) {
-    s.bind(1, *n.account_id);
-  } else {
-    s.bind(1, nullptr);
-  }
+  s.bind(1, n.account_id);
   s.bind(2, n.name).bind(3, n.slug).bind(4, n.description).bind(5, n.is_active ? 1 : 0);
   s.bind(6, http::dump_json(n.config)).bind(7, n.is_builtin ? 1 : 0);
   s.run();
@@ -110,11 +106,7 @@ void insert_builtin_if_missing(db::Connection& c, const NewNature& n,
     check.bind(1, *preferred_id);
     return !check.step();
   }();
-  if (id_free) {
-    s.bind(1, *preferred_id);
-  } else {
-    s.bind(1, nullptr);
-  }
+  s.bind(1, id_free ? preferred_id : std::nullopt);
   s.bind(2, n.name).bind(3, n.slug).bind(4, n.description).bind(5, http::dump_json(n.config));
   s.run();
 }

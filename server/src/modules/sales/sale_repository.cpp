@@ -19,27 +19,15 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6,
   CASE WHEN ?18 THEN date(?7, '+30 days') END, ?19, ?20, ?21, ?22, ?23)
 )sql");
   st->bind(1, s.boutique_id).bind(2, s.user_id);
-  if (s.client_id)
-    st->bind(3, *s.client_id);
-  else
-    st->bind(3, nullptr);
+  st->bind(3, s.client_id);
   st->bind(4, s.client_nom).bind(5, s.client_numero).bind(6, s.adresse).bind(7, s.jour);
   st->bind(8, s.montant_total).bind(9, s.remise).bind(10, s.surplus).bind(11, s.type_paiement);
-  if (s.moyen_paiement)
-    st->bind(12, *s.moyen_paiement);
-  else
-    st->bind(12, nullptr);
+  st->bind(12, s.moyen_paiement);
   st->bind(13, s.montant_recu).bind(14, s.monnaie_rendue).bind(15, s.montant_avance);
   st->bind(16, s.montant_restant).bind(17, s.statut).bind(18, s.with_due_date ? 1 : 0);
   st->bind(19, s.is_proforma ? 1 : 0);
-  if (s.offline_id)
-    st->bind(20, *s.offline_id);
-  else
-    st->bind(20, nullptr);
-  if (s.created_offline_at)
-    st->bind(21, *s.created_offline_at);
-  else
-    st->bind(21, nullptr);
+  st->bind(20, s.offline_id);
+  st->bind(21, s.created_offline_at);
   st->bind(22, s.ecart_client).bind(23, s.late_sync ? 1 : 0);
   st->run();
   return c.last_insert_rowid();

@@ -1,5 +1,7 @@
 #include "modules/sales/sale_routes.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "http/errors.hpp"
 #include "http/request.hpp"
 #include "http/response.hpp"
@@ -14,6 +16,27 @@ namespace {
 
 // The queue of one device is sent at once; far more than a day of sales of any till.
 constexpr std::size_t kMaxSyncEntries = 5000;
+
+// Each entry read on its own: one that cannot be read is reported, and the others still drain.
+std::vector<OfflineEntry> read_offline_entries(const Json& ventes) {
+  std::vector<OfflineEntry> entries;
+  entries.reserve(ventes.size());
+  for (const Json& item : ventes) {
+    OfflineEntry& entry = entries.emplace_back();
+    entry.offline_id = offline_id_of(item);
+    if (!entry.offline_id) continue;
+    try {
+      entry.record = read_sale_record(item);
+    } catch (const http::ApiError& error) {
+      entry.refusal = error.text();
+      entry.refusal_errors = error.field_errors();
+    } catch (const std::exception& error) {
+      spdlog::error("offline sale {} not recorded: {}", *entry.offline_id, error.what());
+      entry.refusal = std::string(http::texts::kInternal);
+    }
+  }
+  return entries;
+}
 
 Json id_or_null(const std::optional<std::int64_t>& id) { return id ? Json(*id) : Json(nullptr); }
 
@@ -44,7 +67,8 @@ void register_sale_routes(http::RouteRegistry& routes, std::shared_ptr<SaleServi
       throw http::unprocessable(
           Json{{"ventes", Json::array({"Trop de ventes dans un seul envoi."})}});
     }
-    const SyncOutcome outcome = sales->sync_offline(*request.auth, *request.boutique_id, *it);
+    const SyncOutcome outcome =
+        sales->sync_offline(*request.auth, *request.boutique_id, read_offline_entries(*it));
     Json synced = Json::array();
     for (const auto& [offline_id, sale] : outcome.synced) {
       synced.push_back(Json{{"offline_id", offline_id},

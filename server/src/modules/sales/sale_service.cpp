@@ -8,9 +8,10 @@
 
 #include "http/errors.hpp"
 #include "modules/catalog/product_repository.hpp"
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/stock_movements.hpp"
 #include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/posting.hpp"
+#include "modules/sales/payment.hpp"
 #include "modules/sales/sale_repository.hpp"
 #include "util/amount_text.hpp"
 #include "util/checked.hpp"
@@ -56,17 +57,21 @@ bool year_open(db::Connection& c, std::int64_t boutique_id, int annee) {
 }
 
 // The treasury account that receives a firm sale's money, by payment method.
-std::string_view treasury_account(std::string_view moyen) {
-  if (moyen == "wave") return "5521";
-  if (moyen == "orange_money") return "5522";
-  if (moyen == "moov_money") return "5523";
-  if (moyen == "carte") return "521";
+std::string_view treasury_account(PaymentMethod moyen) {
+  switch (moyen) {
+    case PaymentMethod::wave:
+      return "5521";
+    case PaymentMethod::orange_money:
+      return "5522";
+    case PaymentMethod::moov_money:
+      return "5523";
+    case PaymentMethod::carte:
+      return "521";
+    case PaymentMethod::especes:
+    case PaymentMethod::credit:
+      return "571";
+  }
   return "571";
-}
-
-bool known_method(std::string_view moyen) {
-  return moyen == "especes" || moyen == "wave" || moyen == "orange_money" ||
-         moyen == "moov_money" || moyen == "carte" || moyen == "credit";
 }
 
 // The sale day from "YYYY-MM-DD[ HH:MM:SS]".
@@ -113,7 +118,7 @@ http::ApiError amount_out_of_range() {
 // was closed is posted today: the closed books stay as they were.
 ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
                          std::int64_t user_id, const std::string& day, bool late_sync,
-                         const Amounts& a, const std::string& moyen, std::int64_t avance,
+                         const Amounts& a, PaymentMethod moyen, std::int64_t avance,
                          std::int64_t remise) {
   ledger::Entry entry{
       .boutique_id = boutique_id,
@@ -137,7 +142,7 @@ ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64
           {.compte_id = ledger::account_id(c, boutique_id, compte), .credit = amount});
     }
   };
-  if (moyen == "credit") {
+  if (moyen == PaymentMethod::credit) {
     debit("411", a.net - avance);
     debit("571", avance);  // an advance is paid in cash
   } else {
@@ -147,6 +152,234 @@ ledger::Entry sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64
   credit("701", a.base);
   credit("7018", a.surplus);
   return entry;
+}
+
+// A cart priced on our side: the products as stored, whether each price was off the list,
+// the amounts, and how far the till's own total is from ours (thousandths of FCFA).
+struct PricedCart {
+  std::vector<catalog::ProductRow> products;
+  std::vector<bool> hors_tarif;
+  Amounts amounts;
+  Int128 ecart = 0;
+};
+
+// Products, prices and amounts on our side; the embedded product is the screen's copy.
+PricedCart price_lines(db::Connection& c, std::int64_t boutique_id, const SaleRecord& record,
+                       bool online) {
+  PricedCart cart;
+  Amounts& a = cart.amounts;
+  http::Json errors = http::Json::object();
+  for (std::size_t i = 0; i < record.lignes.size(); ++i) {
+    const SaleLine& line = record.lignes[i];
+    const std::string prefix = fmt::format("produits.{}.", i);
+    auto product =
+        line.produit_id <= 0
+            ? std::nullopt
+            : (online ? catalog::find_product(c, boutique_id, line.produit_id,
+                                              catalog::ProductState::live)
+                      : catalog::find_product_any_state(c, boutique_id, line.produit_id));
+    if (!product) {
+      throw http::ApiError(422, fmt::format("Produit introuvable : {}", line.nom));
+    }
+    const bool listed =
+        line.prix > 0 && (line.prix == product->prix_detail || line.prix == product->prix_master ||
+                          line.prix == product->prix_vente);
+    if (online && !listed) {
+      errors[prefix + "prix"] = http::Json::array(
+          {fmt::format("Le prix de « {} » ne correspond pas à son tarif.", product->nom)});
+    }
+    cart.hors_tarif.push_back(!listed);
+    if (line.remise_unitaire > checked_add(line.prix, line.surplus_unitaire)) {
+      errors[prefix + "remise_unitaire"] =
+          http::Json::array({fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
+    }
+    a.base = checked_add(a.base, times(line.prix, line.quantite));
+    a.surplus = checked_add(a.surplus, times(line.surplus_unitaire, line.quantite));
+    a.remises_lignes = checked_add(a.remises_lignes, times(line.remise_unitaire, line.quantite));
+    cart.products.push_back(std::move(*product));
+  }
+  a.brut = checked_add(a.base, a.surplus);
+  if (a.brut > kMaxSaleAmount) throw util::Overflow();
+  if (record.remise < a.remises_lignes || record.remise > a.brut) {
+    errors["remise"] = http::Json::array({"La remise totale n'est pas valide."});
+  }
+  if (!errors.empty()) throw http::unprocessable(errors);
+  a.net = checked_sub(a.brut, record.remise);
+  cart.ecart = static_cast<Int128>(record.montant_total_milliemes) -
+               static_cast<Int128>(a.net) * kThousandth;
+  if (online && (cart.ecart > kThousandth || cart.ecart < -kThousandth)) {
+    throw http::ApiError(422, std::string(texts::kTotalMismatch));
+  }
+  return cart;
+}
+
+struct Settlement {
+  bool is_proforma = false;  // a proforma is not paid: type and method mean nothing
+  PaymentType type = PaymentType::contant;
+  PaymentMethod moyen = PaymentMethod::especes;
+  std::int64_t avance = 0;
+  bool on_credit() const { return !is_proforma && type == PaymentType::credit; }
+};
+
+// How a firm sale is paid: a credit method makes a credit sale and the other way round, and
+// an advance never exceeds the net (refused online, clamped offline).
+Settlement settle_payment(const SaleRecord& record, std::int64_t net, bool online) {
+  Settlement p{.is_proforma = record.is_proforma};
+  if (record.is_proforma) return p;
+  const auto type = parse_payment_type(record.type_paiement);
+  if (!type) {
+    throw http::unprocessable(http::Json{
+        {"type_paiement", http::Json::array({"Le type de paiement n'est pas valide."})}});
+  }
+  p.type = *type;
+  if (record.moyen_paiement.empty()) {
+    p.moyen = p.type == PaymentType::credit ? PaymentMethod::credit : PaymentMethod::especes;
+  } else if (const auto moyen = parse_payment_method(record.moyen_paiement)) {
+    p.moyen = *moyen;
+  } else {
+    throw http::unprocessable(http::Json{
+        {"moyen_paiement", http::Json::array({"Le moyen de paiement n'est pas valide."})}});
+  }
+  if (p.moyen == PaymentMethod::credit) p.type = PaymentType::credit;
+  if (p.type == PaymentType::credit) {
+    p.moyen = PaymentMethod::credit;
+    p.avance = record.montant_avance;
+    if (p.avance > net) {
+      if (online) throw http::ApiError(422, "L'avance ne peut pas dépasser le montant total");
+      p.avance = net;
+    }
+  }
+  return p;
+}
+
+// Whether the sale is synchronised into a year closed meanwhile. Online the till can still
+// change the date, so a closed year is refused; a queued sale already happened, so it is kept
+// on its own day and marked.
+bool check_year(db::Connection& c, std::int64_t boutique_id, const SaleRecord& record,
+                const std::string& day, bool online) {
+  if (record.is_proforma) return false;
+  const int annee = std::stoi(day.substr(0, 4));
+  if (online) {
+    fiscal_years::check_open(c, boutique_id, annee);
+    return false;
+  }
+  return !year_open(c, boutique_id, annee);
+}
+
+// The sale row: who, when, how much, and what is still owed.
+NewSale sale_row(std::int64_t boutique_id, std::int64_t user_id, const SaleRecord& record,
+                 const PricedCart& cart, const Settlement& p, const std::string& day,
+                 bool late_sync) {
+  const Amounts& a = cart.amounts;
+  const Int128 ecart = cart.ecart;
+  NewSale sale{.boutique_id = boutique_id,
+               .user_id = user_id,
+               .client_nom = record.client_nom.empty()
+                                 ? (record.is_proforma ? "Anonyme" : "ANONYME")
+                                 : record.client_nom,
+               .client_numero = record.client_numero,
+               .adresse = record.adresse,
+               .jour = day,
+               .montant_total = a.net,
+               .remise = record.remise,
+               .surplus = a.surplus,
+               .type_paiement = std::string(record.is_proforma ? "proforma" : to_string(p.type)),
+               .is_proforma = record.is_proforma,
+               .offline_id = record.offline_id,
+               .created_offline_at = record.created_offline_at,
+               .ecart_client = util::checked_narrow(
+                   (ecart < 0 ? ecart - kThousandth / 2 : ecart + kThousandth / 2) / kThousandth),
+               .late_sync = late_sync};
+  if (record.is_proforma) {
+    sale.statut = "proforma";
+    sale.montant_restant = a.net;
+  } else {
+    sale.moyen_paiement = std::string(to_string(p.moyen));
+    sale.montant_recu = record.montant_recu;
+    sale.montant_avance = p.avance;
+    if (p.on_credit()) {
+      sale.montant_restant = checked_sub(a.net, p.avance);
+      sale.statut = sale.montant_restant > 0 ? "credit" : "payee";
+      sale.with_due_date = true;
+    } else {
+      sale.statut = "payee";
+      sale.monnaie_rendue = std::max<std::int64_t>(0, checked_sub(record.montant_recu, a.net));
+    }
+  }
+  return sale;
+}
+
+// A placeholder name never becomes a customer, but a phone still finds one.
+std::optional<std::int64_t> link_customer(db::Connection& c, std::int64_t boutique_id,
+                                          const SaleRecord& record, const NewSale& sale,
+                                          const Settlement& payment) {
+  if (record.is_proforma) return std::nullopt;
+  const std::string cle = phone_key(record.client_numero);
+  const bool placeholder = is_placeholder_name(record.client_nom);
+  if (!cle.empty()) {
+    return customer_for_phone(c, boutique_id, cle, record.client_numero, sale.client_nom,
+                              record.adresse, !placeholder);
+  }
+  if (!placeholder) {
+    return customer_for_name(c, boutique_id, sale.client_nom, record.adresse, payment.on_credit());
+  }
+  return std::nullopt;
+}
+
+// The ceiling guards new debt taken at the till; a queued sale has already been handed over.
+void check_ceiling(db::Connection& c, const NewSale& sale, const Settlement& payment, bool online) {
+  if (!online || !sale.client_id || sale.montant_restant <= 0 || !payment.on_credit()) {
+    return;
+  }
+  const CreditStanding standing = credit_standing(c, *sale.client_id);
+  if (standing.plafond_credit && *standing.plafond_credit > 0 &&
+      checked_add(standing.dette, sale.montant_restant) > *standing.plafond_credit) {
+    throw http::ApiError(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
+                                          util::money(*standing.plafond_credit, "F")));
+  }
+}
+
+// The lines, and for a firm sale the stock each one takes.
+void write_lines(db::Connection& c, std::int64_t boutique_id, std::int64_t user_id,
+                 std::int64_t vente_id, const SaleRecord& record, const PricedCart& cart,
+                 bool online) {
+  for (std::size_t i = 0; i < record.lignes.size(); ++i) {
+    const SaleLine& line = record.lignes[i];
+    const catalog::ProductRow& product = cart.products[i];
+    const std::int64_t prix_unitaire = checked_add(line.prix, line.surplus_unitaire);
+    const std::int64_t remise = times(line.remise_unitaire, line.quantite);
+    insert_sale_line(
+        c, NewSaleLine{.vente_id = vente_id,
+                       .produit_id = product.id,
+                       .nom_produit = product.nom,
+                       .quantite = line.quantite,
+                       .prix_base = line.prix,
+                       .surplus_unitaire = line.surplus_unitaire,
+                       .prix_unitaire = prix_unitaire,
+                       .surplus = times(line.surplus_unitaire, line.quantite),
+                       .remise = remise,
+                       .montant_total = checked_sub(times(prix_unitaire, line.quantite), remise),
+                       .prix_achat = product.prix_achat,
+                       .prix_hors_tarif = cart.hors_tarif[i]});
+    if (record.is_proforma) continue;
+    const catalog::StockAfter after = catalog::apply_stock_change(
+        c, catalog::StockChange{.boutique_id = boutique_id,
+                                .produit_id = product.id,
+                                .type = catalog::MovementType::vente,
+                                .quantite = line.quantite,
+                                .description = fmt::format("Vente #{}", vente_id),
+                                .user_id = user_id,
+                                .source_type = "vente",
+                                .source_id = vente_id,
+                                .prix_vente = prix_unitaire});
+    // Checked on the quantity after the change, inside the transaction, so two tills
+    // cannot both sell the last unit; lines of one product add up the same way.
+    if (online && after.quantite < 0) {
+      throw http::ApiError(
+          422, fmt::format("Stock insuffisant pour « {} » (disponible : {}).", product.nom,
+                           util::format_thousandths(after.quantite + line.quantite)));
+    }
+  }
 }
 
 }  // namespace
@@ -178,202 +411,33 @@ RecordedSale SaleService::write_sale(const http::AuthContext& caller, std::int64
       }
     }
 
-    // Products, prices and amounts on our side; the embedded product is the screen's copy.
-    std::vector<catalog::ProductRow> products;
-    std::vector<bool> hors_tarif;
-    Amounts a;
-    http::Json errors = http::Json::object();
-    for (std::size_t i = 0; i < record.lignes.size(); ++i) {
-      const SaleLine& line = record.lignes[i];
-      const std::string prefix = fmt::format("produits.{}.", i);
-      auto product =
-          line.produit_id <= 0
-              ? std::nullopt
-              : (online ? catalog::find_product(c, boutique_id, line.produit_id,
-                                                catalog::ProductState::live)
-                        : catalog::find_product_any_state(c, boutique_id, line.produit_id));
-      if (!product) {
-        throw http::ApiError(422, fmt::format("Produit introuvable : {}", line.nom));
-      }
-      const bool listed =
-          line.prix > 0 && (line.prix == product->prix_detail ||
-                            line.prix == product->prix_master || line.prix == product->prix_vente);
-      if (online && !listed) {
-        errors[prefix + "prix"] = http::Json::array(
-            {fmt::format("Le prix de « {} » ne correspond pas à son tarif.", product->nom)});
-      }
-      hors_tarif.push_back(!listed);
-      if (line.remise_unitaire > checked_add(line.prix, line.surplus_unitaire)) {
-        errors[prefix + "remise_unitaire"] = http::Json::array(
-            {fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
-      }
-      a.base = checked_add(a.base, times(line.prix, line.quantite));
-      a.surplus = checked_add(a.surplus, times(line.surplus_unitaire, line.quantite));
-      a.remises_lignes = checked_add(a.remises_lignes, times(line.remise_unitaire, line.quantite));
-      products.push_back(std::move(*product));
-    }
-    a.brut = checked_add(a.base, a.surplus);
-    if (a.brut > kMaxSaleAmount) throw util::Overflow();
-    if (record.remise < a.remises_lignes || record.remise > a.brut) {
-      errors["remise"] = http::Json::array({"La remise totale n'est pas valide."});
-    }
-    if (!errors.empty()) throw http::unprocessable(errors);
-    a.net = checked_sub(a.brut, record.remise);
-    const Int128 ecart = static_cast<Int128>(record.montant_total_milliemes) -
-                         static_cast<Int128>(a.net) * kThousandth;
-    if (online && (ecart > kThousandth || ecart < -kThousandth)) {
-      throw http::ApiError(422, std::string(texts::kTotalMismatch));
-    }
-
-    // Payment.
-    std::string type = record.is_proforma ? "proforma" : record.type_paiement;
-    std::string moyen = record.moyen_paiement;
-    std::int64_t avance = 0;
-    if (!record.is_proforma) {
-      if (type != "contant" && type != "credit") {
-        throw http::unprocessable(http::Json{
-            {"type_paiement", http::Json::array({"Le type de paiement n'est pas valide."})}});
-      }
-      if (moyen.empty()) moyen = type == "credit" ? "credit" : "especes";
-      if (!known_method(moyen)) {
-        throw http::unprocessable(http::Json{
-            {"moyen_paiement", http::Json::array({"Le moyen de paiement n'est pas valide."})}});
-      }
-      if (moyen == "credit") type = "credit";
-      if (type == "credit") moyen = "credit";
-      if (type == "credit") {
-        avance = record.montant_avance;
-        if (avance > a.net) {
-          if (online) throw http::ApiError(422, "L'avance ne peut pas dépasser le montant total");
-          avance = a.net;
-        }
-      }
-    }
+    const PricedCart cart = price_lines(c, boutique_id, record, online);
+    const Settlement payment = settle_payment(record, cart.amounts.net, online);
     const std::string day = sale_day(record.date, channel);
-    // Online the till can still change the date; a queued sale already happened, so it is
-    // kept on its own day and marked.
-    bool late_sync = false;
-    if (!record.is_proforma) {
-      const int annee = std::stoi(day.substr(0, 4));
-      if (online) {
-        fiscal_years::check_open(c, boutique_id, annee);
-      } else {
-        late_sync = !year_open(c, boutique_id, annee);
-      }
-    }
-
-    NewSale sale{.boutique_id = boutique_id,
-                 .user_id = caller.user_id,
-                 .client_nom = record.client_nom.empty()
-                                   ? (record.is_proforma ? "Anonyme" : "ANONYME")
-                                   : record.client_nom,
-                 .client_numero = record.client_numero,
-                 .adresse = record.adresse,
-                 .jour = day,
-                 .montant_total = a.net,
-                 .remise = record.remise,
-                 .surplus = a.surplus,
-                 .type_paiement = type,
-                 .is_proforma = record.is_proforma,
-                 .offline_id = record.offline_id,
-                 .created_offline_at = record.created_offline_at,
-                 .ecart_client = util::checked_narrow(
-                     (ecart < 0 ? ecart - kThousandth / 2 : ecart + kThousandth / 2) / kThousandth),
-                 .late_sync = late_sync};
-    if (record.is_proforma) {
-      sale.statut = "proforma";
-      sale.montant_restant = a.net;
-    } else {
-      sale.moyen_paiement = moyen;
-      sale.montant_recu = record.montant_recu;
-      sale.montant_avance = avance;
-      if (type == "credit") {
-        sale.montant_restant = checked_sub(a.net, avance);
-        sale.statut = sale.montant_restant > 0 ? "credit" : "payee";
-        sale.with_due_date = true;
-      } else {
-        sale.statut = "payee";
-        sale.monnaie_rendue = std::max<std::int64_t>(0, checked_sub(record.montant_recu, a.net));
-      }
-    }
-    // A placeholder name never becomes a customer, but a phone still finds one.
-    if (!record.is_proforma) {
-      const std::string cle = phone_key(record.client_numero);
-      const bool placeholder = is_placeholder_name(record.client_nom);
-      if (!cle.empty()) {
-        sale.client_id = customer_for_phone(c, boutique_id, cle, record.client_numero,
-                                            sale.client_nom, record.adresse, !placeholder);
-      } else if (!placeholder) {
-        sale.client_id =
-            customer_for_name(c, boutique_id, sale.client_nom, record.adresse, type == "credit");
-      }
-    }
-    // The ceiling guards new debt taken at the till; a queued sale has already been handed over.
-    if (online && sale.client_id && sale.montant_restant > 0 && type == "credit") {
-      const CreditStanding standing = credit_standing(c, *sale.client_id);
-      if (standing.plafond_credit && *standing.plafond_credit > 0 &&
-          checked_add(standing.dette, sale.montant_restant) > *standing.plafond_credit) {
-        throw http::ApiError(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
-                                              util::money(*standing.plafond_credit, "F")));
-      }
-    }
+    const bool late_sync = check_year(c, boutique_id, record, day, online);
+    NewSale sale = sale_row(boutique_id, caller.user_id, record, cart, payment, day, late_sync);
+    sale.client_id = link_customer(c, boutique_id, record, sale, payment);
+    check_ceiling(c, sale, payment, online);
     const std::int64_t vente_id = insert_sale(c, sale);
-
-    for (std::size_t i = 0; i < record.lignes.size(); ++i) {
-      const SaleLine& line = record.lignes[i];
-      const catalog::ProductRow& product = products[i];
-      const std::int64_t prix_unitaire = checked_add(line.prix, line.surplus_unitaire);
-      const std::int64_t remise = times(line.remise_unitaire, line.quantite);
-      insert_sale_line(
-          c, NewSaleLine{.vente_id = vente_id,
-                         .produit_id = product.id,
-                         .nom_produit = product.nom,
-                         .quantite = line.quantite,
-                         .prix_base = line.prix,
-                         .surplus_unitaire = line.surplus_unitaire,
-                         .prix_unitaire = prix_unitaire,
-                         .surplus = times(line.surplus_unitaire, line.quantite),
-                         .remise = remise,
-                         .montant_total = checked_sub(times(prix_unitaire, line.quantite), remise),
-                         .prix_achat = product.prix_achat,
-                         .prix_hors_tarif = hors_tarif[i]});
-      if (record.is_proforma) continue;
-      const catalog::StockAfter after = catalog::apply_stock_change(
-          c, catalog::StockChange{.boutique_id = boutique_id,
-                                  .produit_id = product.id,
-                                  .type = catalog::MovementType::vente,
-                                  .quantite = line.quantite,
-                                  .description = fmt::format("Vente #{}", vente_id),
-                                  .user_id = caller.user_id,
-                                  .source_type = "vente",
-                                  .source_id = vente_id,
-                                  .prix_vente = prix_unitaire});
-      // Checked on the quantity after the change, inside the transaction, so two tills
-      // cannot both sell the last unit; lines of one product add up the same way.
-      if (online && after.quantite < 0) {
-        throw http::ApiError(
-            422, fmt::format("Stock insuffisant pour « {} » (disponible : {}).", product.nom,
-                             util::format_thousandths(after.quantite + line.quantite)));
-      }
-    }
+    write_lines(c, boutique_id, caller.user_id, vente_id, record, cart, online);
 
     RecordedSale result{.vente_id = vente_id, .is_proforma = record.is_proforma};
     if (record.is_proforma) return result;
     insert_invoice(c, boutique_id, vente_id);
     result.facture_id = vente_id;
-    if (a.brut > 0) {
-      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, late_sync, a,
-                                       moyen, avance, record.remise));
+    if (cart.amounts.brut > 0) {
+      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, late_sync,
+                                       cart.amounts, payment.moyen, payment.avance, record.remise));
     }
     return result;
   });
 }
 
 SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
-                                      const http::Json& ventes) {
+                                      const std::vector<OfflineEntry>& ventes) {
   SyncOutcome outcome;
-  for (const http::Json& entry : ventes) {
-    const auto offline_id = offline_id_of(entry);
+  for (const OfflineEntry& entry : ventes) {
+    const auto& offline_id = entry.offline_id;
     const auto refuse = [&](std::string message, const http::Json& errors = nullptr) {
       http::Json item{{"offline_id", offline_id ? http::Json(*offline_id) : http::Json(nullptr)},
                       {"message", std::move(message)}};
@@ -384,8 +448,12 @@ SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int6
       refuse("Identifiant hors ligne manquant.");
       continue;
     }
+    if (!entry.record) {
+      refuse(entry.refusal, entry.refusal_errors);
+      continue;
+    }
     try {
-      const SaleRecord sale = read_sale_record(entry);
+      const SaleRecord& sale = *entry.record;
       if (sale.boutique_id && *sale.boutique_id != boutique_id) {
         refuse("Cette vente appartient à une autre boutique.");
         continue;

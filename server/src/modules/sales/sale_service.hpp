@@ -34,6 +34,14 @@ struct RecordedSale {
   bool duplicate = false;  // its `offline_id` was already recorded: nothing written now
 };
 
+// One entry of a device's queue as the route read it: the record, or why it could not be read.
+struct OfflineEntry {
+  std::optional<std::string> offline_id;  // empty: missing or unusable
+  std::optional<SaleRecord> record;       // empty when the entry could not be read
+  std::string refusal;                    // why it could not be read
+  http::Json refusal_errors;              // the field errors behind `refusal`, or null
+};
+
 struct SyncOutcome {
   std::vector<std::pair<std::string, RecordedSale>> synced;  // by offline_id
   http::Json errors = http::Json::array();
@@ -51,7 +59,7 @@ class SaleService {
   // Each entry in its own transaction; an `offline_id` already recorded is answered again,
   // never recorded twice.
   SyncOutcome sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
-                           const http::Json& ventes);
+                           const std::vector<OfflineEntry>& ventes);
 
  private:
   RecordedSale write_sale(const http::AuthContext& caller, std::int64_t boutique_id,

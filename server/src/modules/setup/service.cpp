@@ -11,12 +11,6 @@
 namespace tobaro::setup {
 namespace {
 
-std::int64_t insert_account(db::Connection& c, const std::string& name) {
-  auto s = c.prepare("INSERT INTO accounts (name) VALUES (?1)");
-  s.bind(1, name).run();
-  return c.last_insert_rowid();
-}
-
 // Resolves the nature and gathers every problem of the draft.
 shops::ShopDraft check(db::Connection& c, const OwnerDraft& draft, const std::string& email,
                        http::Json& errors) {
@@ -65,7 +59,7 @@ OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_f
     if (!errors.empty()) throw http::unprocessable(errors);
 
     OwnerCreated created;
-    created.account_id = insert_account(c, draft.name);
+    created.account_id = users::insert_account(c, draft.name);
     created.boutique_id = shops::create_shop(c, created.account_id, shop);
     created.user_id = users::insert(c, users::NewUser{.account_id = created.account_id,
                                                       .name = draft.name,

@@ -61,6 +61,12 @@ bool email_taken(db::Connection& c, std::string_view normalised_email) {
   return s.step();
 }
 
+std::int64_t insert_account(db::Connection& c, const std::string& name) {
+  auto s = c.prepare("INSERT INTO accounts (name) VALUES (?1)");
+  s.bind(1, name).run();
+  return c.last_insert_rowid();
+}
+
 bool owner_exists(db::Connection& c) {
   auto s = c.prepare("SELECT 1 FROM users WHERE role = 'admin' AND deleted_at IS NULL LIMIT 1");
   return s.step();
@@ -80,11 +86,7 @@ std::int64_t insert(db::Connection& c, const NewUser& u) {
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   s.bind(1, u.account_id).bind(2, u.name).bind(3, u.email).bind(4, u.password_hash);
   s.bind(5, http::to_string(u.role));
-  if (u.boutique_id) {
-    s.bind(6, *u.boutique_id);
-  } else {
-    s.bind(6, nullptr);
-  }
+  s.bind(6, u.boutique_id);
   int column = 7;
   for (http::Permission p : http::kAllPermissions) {
     s.bind(column++, grants(u.permissions, p) ? 1 : 0);

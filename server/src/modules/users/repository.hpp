@@ -39,6 +39,8 @@ std::optional<User> find_by_id(db::Connection& c, std::int64_t id);
 std::optional<User> find_by_email(db::Connection& c, std::string_view normalised_email);
 bool email_taken(db::Connection& c, std::string_view normalised_email);
 bool owner_exists(db::Connection& c);
+// The account that holds a new owner's shops and staff.
+std::int64_t insert_account(db::Connection& c, const std::string& name);
 std::optional<User> find_owner_by_email(db::Connection& c, std::string_view normalised_email);
 std::int64_t insert(db::Connection& c, const NewUser& user);
 

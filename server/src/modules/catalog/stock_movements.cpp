@@ -1,4 +1,4 @@
-#include "modules/catalog/stock_ledger.hpp"
+#include "modules/catalog/stock_movements.hpp"
 
 #include <stdexcept>
 
@@ -52,26 +52,10 @@ StockAfter apply_stock_change(db::Connection& c, const StockChange& change) {
       .bind(7, change.prix_vente.value_or(after.prix_vente))
       .bind(8, after.prix_achat)
       .bind(10, change.source_type);
-  if (change.user_id) {
-    s->bind(9, *change.user_id);
-  } else {
-    s->bind(9, nullptr);
-  }
-  if (change.source_id) {
-    s->bind(11, *change.source_id);
-  } else {
-    s->bind(11, nullptr);
-  }
-  if (change.motif) {
-    s->bind(12, *change.motif);
-  } else {
-    s->bind(12, nullptr);
-  }
-  if (change.note) {
-    s->bind(13, *change.note);
-  } else {
-    s->bind(13, nullptr);
-  }
+  s->bind(9, change.user_id);
+  s->bind(11, change.source_id);
+  s->bind(12, change.motif);
+  s->bind(13, change.note);
   s->run();
   return after;
 }
