@@ -1,18 +1,6 @@
 import type { ProductRecord } from '../../shared/product-record';
-import { getPrice, lineTotal, addOne, deleteLine, setQuantity, removeOne, addProduct, repriced, type CartLine } from './cart-lines';
-
-const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({
-  id: 1,
-  nom: 'Savon Karité',
-  prix_detail: 500,
-  prix_master: 400,
-  stock: { quantite: 3, prix_vente: 450 },
-  ...over,
-});
-
-function line(prix: number, quantite: number, remise = 0, surplus = 0, id = 1): CartLine {
-  return { produits: product({ id }), prix, surplus_unitaire: surplus, remise_unitaire: remise, prix_vendu: prix + surplus, quantite, montant: prix + surplus };
-}
+import { getPrice, lineTotal, addOne, deleteLine, setQuantity, removeOne, addProduct, repriced } from './cart-lines';
+import { product, line } from './cart-samples';
 
 describe('unit base price by pricing mode', () => {
   it.each([

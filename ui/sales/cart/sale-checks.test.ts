@@ -1,27 +1,7 @@
-import type { ProductRecord } from '../../shared/product-record';
 import type { CartLine } from './cart-lines';
-import { NO_DISCOUNT, calculateTotal, clampPercentage, typedReduction, type DiscountState } from './cart-totals';
+import { NO_DISCOUNT, calculateTotal, type DiscountState } from './cart-totals';
 import { saleProblem } from './sale-checks';
-
-const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({
-  id: 1,
-  nom: 'Savon Karité',
-  prix_detail: 500,
-  prix_master: 400,
-  stock: { quantite: 3, prix_vente: 450 },
-  ...over,
-});
-
-function line(prix: number, quantite: number, remise = 0, surplus = 0, id = 1): CartLine {
-  return { produits: product({ id }), prix, surplus_unitaire: surplus, remise_unitaire: remise, prix_vendu: prix + surplus, quantite, montant: prix + surplus };
-}
-
-const pct = (p: number): DiscountState => ({ remiseType: 'pourcentage', remisePourcentage: clampPercentage(p), extraReduction: 0 });
-
-const amountOf = (lines: CartLine[], typed: number): DiscountState => ({
-  ...NO_DISCOUNT,
-  extraReduction: typedReduction(calculateTotal(lines, NO_DISCOUNT), typed),
-});
+import { product, line, pct, amountOf } from './cart-samples';
 
 describe('amounts the service would refuse', () => {
   const totals = (lines: CartLine[], d: DiscountState = NO_DISCOUNT) => calculateTotal(lines, d);

@@ -1,21 +1,7 @@
-import type { ProductRecord } from '../../shared/product-record';
-import type { CartLine } from './cart-lines';
 import { NO_DISCOUNT, calculateTotal } from './cart-totals';
 import { setPaymentMethod } from './payment';
 import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate } from './sale-record';
-
-const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({
-  id: 1,
-  nom: 'Savon Karité',
-  prix_detail: 500,
-  prix_master: 400,
-  stock: { quantite: 3, prix_vente: 450 },
-  ...over,
-});
-
-function line(prix: number, quantite: number, remise = 0, surplus = 0, id = 1): CartLine {
-  return { produits: product({ id }), prix, surplus_unitaire: surplus, remise_unitaire: remise, prix_vendu: prix + surplus, quantite, montant: prix + surplus };
-}
+import { product, line } from './cart-samples';
 
 describe('sale and proforma records', () => {
   const totals = calculateTotal([line(1000, 2, 100, 50)], NO_DISCOUNT);

@@ -1,28 +1,6 @@
-import { invoiceDateTime, invoiceFrom, invoiceNumber, firstInvoice, type InvoiceData } from './invoice-data';
+import { invoiceDateTime, invoiceFrom, invoiceNumber, firstInvoice } from './invoice-data';
 import { customerOnA4, customerOnPrintedTicket, customerOnTicket } from './invoice-rows';
-
-const cashSale: InvoiceData = {
-  dateFacture: '2025-03-07 14:05:00',
-  montant_total: 12000,
-  montant_remis: 500,
-  surplus: 300,
-  montant_restant: 0,
-  montant_recu: 15000,
-  monnaie_rendue: 3000,
-  moyen_paiement: 'wave',
-};
-
-// Net 10 000, 2 500 still owed after an advance of 7 500.
-
-const creditSale: InvoiceData = {
-  dateFacture: '2025-11-02T09:30:00',
-  montant_total: '10000',
-  montant_remis: 0,
-  montant_avance: 7500,
-  montant_restant: 2500,
-  montant_recu: 7500,
-  moyen_paiement: 'credit',
-};
+import { cashSale, creditSale } from './invoice-samples';
 
 describe('invoice number', () => {
   it.each([

@@ -1,30 +1,8 @@
-import { invoiceFrom, type InvoiceData } from './invoice-data';
+import { invoiceFrom } from './invoice-data';
 import { a4PaymentRows, a4PreviewTotals, a4PrintTotals, surplusDetail, ticketPreviewPayment, ticketPreviewTotals, ticketPrintPayment, ticketPrintTotals, type TotalRow } from './invoice-rows';
+import { cashSale, creditSale } from './invoice-samples';
 
 const pairs = (rows: TotalRow[]) => rows.map((r) => [r.label, r.value]);
-
-const cashSale: InvoiceData = {
-  dateFacture: '2025-03-07 14:05:00',
-  montant_total: 12000,
-  montant_remis: 500,
-  surplus: 300,
-  montant_restant: 0,
-  montant_recu: 15000,
-  monnaie_rendue: 3000,
-  moyen_paiement: 'wave',
-};
-
-// Net 10 000, 2 500 still owed after an advance of 7 500.
-
-const creditSale: InvoiceData = {
-  dateFacture: '2025-11-02T09:30:00',
-  montant_total: '10000',
-  montant_remis: 0,
-  montant_avance: 7500,
-  montant_restant: 2500,
-  montant_recu: 7500,
-  moyen_paiement: 'credit',
-};
 
 describe('A4 totals', () => {
   it('a settled sale ends with the net cashed', () => {
