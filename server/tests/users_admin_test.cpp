@@ -565,6 +565,12 @@ TEST_F(StaffTest, SoftDeleteFreesTheEmailAndKeepsThePastSalesAuthor) {
   EXPECT_EQ(reused.status, 201) << reused.raw;
   EXPECT_EQ(reused.body["user"]["email"], seller.email);
   EXPECT_EQ(count_rows(service_, "users", "email = '" + seller.email + "'"), 2);
+  // The database itself holds one live account per address, whatever its case.
+  EXPECT_THROW(service_.sql("INSERT INTO users (account_id, name, email, password_hash, role, "
+                            "boutique_id) SELECT account_id, name, upper(email), password_hash, "
+                            "role, boutique_id FROM users WHERE id = " +
+                            std::to_string(reused.body["user"]["id"].get<std::int64_t>())),
+               std::runtime_error);
 }
 
 TEST_F(StaffTest, TwoSimultaneousCreationsOfOneEmailMakeOneAccount) {
