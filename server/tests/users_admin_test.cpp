@@ -148,7 +148,7 @@ TEST_F(StaffTest, PermissionRulesByCallerTargetAndShop) {
   std::map<std::string, Member> callers;
   callers["admin"] = Member{owner_.user_id, owner_.email, admin_};
   for (const char* role : {"admin1", "gestionnaire", "vendeur", "comptable"}) {
-    callers[role] = member(role, shop_a_);
+    callers[role] = fresh_member(role, shop_a_);
   }
   const std::int64_t foreign_owner =
       service_.create_owner("autre@exemple.com", "motdepasse-9", "Autre Compte");
