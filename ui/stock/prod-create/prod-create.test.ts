@@ -27,15 +27,28 @@ describe('ProdCreate in edition, what the update sends', () => {
       imports: [ProdCreate],
       providers: [
         provideRouter([]),
-        { provide: ActivatedRoute, useValue: { snapshot: { url: [{ path: 'new' }, { path: '5' }] } } },
+        {
+          provide: ActivatedRoute,
+          useValue: { snapshot: { url: [{ path: 'new' }, { path: '5' }] } },
+        },
         {
           provide: ProductService,
-          useValue: { editProd: () => of(loaded), categoriesOr: () => of([{ id: 1, nom: 'Général' }]), updateProd },
+          useValue: {
+            editProd: () => of(loaded),
+            categoriesOr: () => of([{ id: 1, nom: 'Général' }]),
+            updateProd,
+          },
         },
-        { provide: AuthService, useValue: { canChangePrices: () => true, canViewMargins: () => true } },
+        {
+          provide: AuthService,
+          useValue: { canChangePrices: () => true, canViewMargins: () => true },
+        },
         { provide: ToastrService, useValue: toasts },
         { provide: BusyService, useValue: { show: vi.fn(), hide: vi.fn() } },
-        { provide: NatureLoader, useValue: { getProductImage: () => '', getUnitLabel: () => 'Unités' } },
+        {
+          provide: NatureLoader,
+          useValue: { getProductImage: () => '', getUnitLabel: () => 'Unités' },
+        },
       ],
     });
     const fixture = TestBed.createComponent(ProdCreate);
@@ -74,7 +87,8 @@ describe('ProdCreate in edition, what the update sends', () => {
   });
 
   it('stays open with what was typed when the service refuses the update', async () => {
-    answer = () => throwError(() => ({ status: 409, error: { message: 'Le stock a changé entre-temps.' } }));
+    answer = () =>
+      throwError(() => ({ status: 409, error: { message: 'Le stock a changé entre-temps.' } }));
     const root = await open();
     const navigate = vi.spyOn(TestBed.inject(Router), 'navigateByUrl');
     typeQuantity(root, '12');

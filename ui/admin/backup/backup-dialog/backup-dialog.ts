@@ -10,11 +10,17 @@ import type { ShellDialog } from '../../../core/shell/shell-dialog';
   selector: 'app-backup-dialog',
   template: `
     <div class="tb-dialog-backdrop" (click)="close.emit()"></div>
-    <section class="backup-dialog" role="dialog" aria-modal="true" aria-labelledby="backup-title" (click)="$event.stopPropagation()">
+    <section
+      class="backup-dialog"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby="backup-title"
+      (click)="$event.stopPropagation()"
+    >
       <h2 id="backup-title">Sauvegarde Base de Données</h2>
       <p class="subtitle">Export complet SQL • Protection 1-Clic</p>
       <div class="actions">
-        <button type="button" (click)="close.emit()"> Fermer </button>
+        <button type="button" (click)="close.emit()">Fermer</button>
       </div>
     </section>
   `,
