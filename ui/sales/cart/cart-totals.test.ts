@@ -6,7 +6,7 @@ import {
   switchRemiseType,
   thawed,
 } from './cart-totals';
-import { product, line, pct, amountOf } from './cart-samples';
+import { line, pct, amountOf } from './cart-samples';
 
 describe('totals and discounts', () => {
   it.each([

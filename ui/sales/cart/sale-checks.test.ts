@@ -1,7 +1,7 @@
 import type { CartLine } from './cart-lines';
 import { NO_DISCOUNT, calculateTotal, type DiscountState } from './cart-totals';
 import { saleProblem } from './sale-checks';
-import { product, line, pct, amountOf } from './cart-samples';
+import { line, pct, amountOf } from './cart-samples';
 
 describe('amounts the service would refuse', () => {
   const totals = (lines: CartLine[], d: DiscountState = NO_DISCOUNT) => calculateTotal(lines, d);

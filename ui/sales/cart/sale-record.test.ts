@@ -1,7 +1,7 @@
 import { NO_DISCOUNT, calculateTotal } from './cart-totals';
 import { setPaymentMethod } from './payment';
 import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate } from './sale-record';
-import { product, line } from './cart-samples';
+import { line } from './cart-samples';
 
 describe('sale and proforma records', () => {
   const totals = calculateTotal([line(1000, 2, 100, 50)], NO_DISCOUNT);

@@ -19,7 +19,9 @@ const loaded: ProductRecord = {
 
 describe('ProdCreate in edition, what the update sends', () => {
   let answer: () => Observable<unknown>;
-  const updateProd = vi.fn((_id: number | string, _form: FormData) => answer());
+  const updateProd = vi.fn<(id: number | string, form: FormData) => Observable<unknown>>(() =>
+    answer(),
+  );
   const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
 
   async function open(): Promise<HTMLElement> {

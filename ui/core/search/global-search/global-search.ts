@@ -21,7 +21,7 @@ import {
 })
 export class GlobalSearch {
   readonly isOpen = input(false);
-  readonly close = output<void>();
+  readonly closed = output<void>();
 
   private readonly field = viewChild<ElementRef<HTMLInputElement>>('field');
 
@@ -32,6 +32,6 @@ export class GlobalSearch {
   }
 
   protected closeWhenOpen(): void {
-    if (this.isOpen()) this.close.emit();
+    if (this.isOpen()) this.closed.emit();
   }
 }

@@ -19,11 +19,12 @@ import { Accueil } from './accueil';
 
 @Component({
   selector: 'app-dialog-stub',
-  template: '<button type="button" data-test="dialog-close" (click)="close.emit()">Fermer</button>',
+  template:
+    '<button type="button" data-test="dialog-close" (click)="closed.emit()">Fermer</button>',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 class DialogStub {
-  readonly close = output<void>();
+  readonly closed = output<void>();
 }
 
 describe('the shell', () => {

@@ -307,7 +307,7 @@ export class Accueil implements OnInit {
     }
     if (!this.backupOpen() || this.backupDialog !== null) return;
     this.backupDialog = this.dialogSlot().createComponent(dialog, {
-      bindings: [outputBinding('close', () => this.closeBackup())],
+      bindings: [outputBinding('closed', () => this.closeBackup())],
     });
   }
 

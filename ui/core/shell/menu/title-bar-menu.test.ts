@@ -1,7 +1,6 @@
 import type { PermissionKey } from '../../session/roles';
 import { hasPermission } from '../../session/roles';
 import type { MenuContext } from './menu-model';
-import type { SideItem } from './side-menu';
 import { visibleTitleBarMenu, type BarItem } from './title-bar-menu';
 
 function context(
@@ -10,16 +9,6 @@ function context(
   permissions: Record<string, boolean> = {},
 ): MenuContext {
   return { role, nature, can: (key: PermissionKey) => hasPermission(role, permissions, key) };
-}
-
-/** The side menu as an outline: "# label", "link", "[group] child, child". */
-
-function outline(items: readonly SideItem[]): string[] {
-  return items.map((item) => {
-    if (item.kind === 'label') return `# ${item.label}`;
-    if (item.kind === 'link') return item.label;
-    return `[${item.label}] ${item.entries.map((e) => e.label).join(', ')}`;
-  });
 }
 
 function bar(items: readonly BarItem[]): string[] {
