@@ -56,8 +56,8 @@ struct WritePath {
 // aside, which any authenticated call moves) and the files under the storage folder.
 using Snapshot = std::map<std::string, std::vector<std::string>>;
 
-Snapshot snapshot(TestService& service) {
-  Snapshot result;
+// Each row of `query` as one string, its values with their storage class (1 and '1' differ).
+std::vector<std::string> read_rows(TestService& service, const std::string& query) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(service.database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
       SQLITE_OK) {
@@ -65,34 +65,41 @@ Snapshot snapshot(TestService& service) {
     throw std::runtime_error("database not readable");
   }
   sqlite3_busy_timeout(db, 5000);
-  const auto rows = [&](const std::string& query) {
-    std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("snapshot: ") + sqlite3_errmsg(db));
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+    const std::string error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    throw std::runtime_error("query failed: " + error);
+  }
+  std::vector<std::string> out;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+      if (i > 0) row += '\x1f';
+      row += std::to_string(sqlite3_column_type(s, i)) + ':';
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, i));
+      row.append(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
     }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        // The storage class is kept: 1 and '1' are different rows.
-        row += std::to_string(sqlite3_column_type(s, i)) + ':';
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, i));
-        row.append(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
-        row += '\x1f';
-      }
-      out.push_back(std::move(row));
-    }
-    sqlite3_finalize(s);
-    return out;
-  };
-  for (const std::string& table :
-       rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'access_tokens'")) {
-    const std::string name = table.substr(2, table.size() - 3);
-    auto content = rows("SELECT * FROM \"" + name + "\"");
+    out.push_back(std::move(row));
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+// A text value as read_rows gives it.
+std::string text_of(const std::string& value) { return value.substr(value.find(':') + 1); }
+
+Snapshot snapshot(TestService& service) {
+  Snapshot result;
+  for (const std::string& table : read_rows(
+           service,
+           "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'access_tokens'")) {
+    const std::string name = text_of(table);
+    auto content = read_rows(service, "SELECT * FROM \"" + name + "\"");
     std::sort(content.begin(), content.end());
     result[name] = std::move(content);
   }
-  sqlite3_close(db);
   std::vector<std::string>& files = result["<fichiers>"];
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(service.storage(), ec);
@@ -125,10 +132,11 @@ std::string differences(const Snapshot& before, const Snapshot& after) {
 
 std::vector<std::string> user_tables(TestService& service) {
   std::vector<std::string> names;
-  for (const auto& [name, rows] : snapshot(service)) {
-    if (name.front() != '<' && name.rfind("sqlite_", 0) != 0 && name != "journal_des_ecritures") {
-      names.push_back(name);
-    }
+  for (const std::string& row :
+       read_rows(service,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' "
+                 "AND name <> 'access_tokens' AND name NOT LIKE 'sqlite_%'")) {
+    names.push_back(text_of(row));
   }
   return names;
 }
@@ -153,13 +161,11 @@ std::set<std::pair<std::string, std::string>> written_by(TestService& service,
   service.sql(install);
   answer = send();
   std::set<std::pair<std::string, std::string>> written;
-  for (const std::string& table : tables) {
-    for (const char* op : {"INSERT", "UPDATE", "DELETE"}) {
-      if (service.sql_number("SELECT COUNT(*) FROM journal_des_ecritures WHERE nom = '" + table +
-                             "' AND operation = '" + op + "'") > 0) {
-        written.emplace(table, op);
-      }
-    }
+  for (const std::string& row :
+       read_rows(service, "SELECT DISTINCT nom || ' ' || operation FROM journal_des_ecritures")) {
+    const std::string entry = text_of(row);
+    const auto space = entry.find(' ');
+    written.emplace(entry.substr(0, space), entry.substr(space + 1));
   }
   service.sql(remove + "DROP TABLE journal_des_ecritures;");
   return written;
