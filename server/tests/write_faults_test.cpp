@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 
@@ -51,6 +52,9 @@ struct WritePath {
   bool fresh_database = false;   // no owner yet: the first start
   bool reports_in_body = false;  // the offline drain answers 200 and lists what failed
 };
+
+// Test listings name a path by its key, not by its bytes.
+void PrintTo(const WritePath& path, std::ostream* out) { *out << path.key; }
 
 // Everything a write could leave behind: each table's rows (the sessions' last-use stamps
 // aside, which any authenticated call moves) and the files under the storage folder.
@@ -200,6 +204,15 @@ const std::vector<WritePath>& write_paths() {
   static const std::vector<WritePath> paths{
       {"vente", "vente",
        [](TestService& s, const World& w) { return s.post("/api/ventes", sale_body(w), w.admin); },
+       201, kSaleSteps},
+      {"vente_credit", "vente à crédit",
+       [](TestService& s, const World& w) {
+         return s.post("/api/ventes",
+                       sale_body(w, {{"type_paiement", "credit"},
+                                     {"moyen_paiement", "credit"},
+                                     {"montant_recu", 0}}),
+                       w.admin);
+       },
        201, kSaleSteps},
       {"vente_hors_ligne", "vente hors ligne",
        [](TestService& s, const World& w) {
