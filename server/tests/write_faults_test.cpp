@@ -203,12 +203,15 @@ const std::vector<Step> kSaleSteps{
 const std::vector<WritePath>& write_paths() {
   static const std::vector<WritePath> paths{
       {"vente", "vente",
-       [](TestService& s, const World& w) { return s.post("/api/ventes", sale_body(w), w.admin); },
+       [](TestService& s, const World& w) {
+         return s.post("/api/ventes", sale_body(w, {{"offline_id", "off_vente_1"}}), w.admin);
+       },
        201, kSaleSteps},
       {"vente_credit", "vente à crédit",
        [](TestService& s, const World& w) {
          return s.post("/api/ventes",
-                       sale_body(w, {{"type_paiement", "credit"},
+                       sale_body(w, {{"offline_id", "off_vente_1"},
+                                     {"type_paiement", "credit"},
                                      {"moyen_paiement", "credit"},
                                      {"montant_recu", 0}}),
                        w.admin);
@@ -468,6 +471,7 @@ TEST_P(WriteFaultsTest, EveryStepCanFailWithoutLeavingAnythingBehind) {
   const auto written = written_by(
       *service, [&] { return path.send(*service, w); }, done);
   EXPECT_EQ(done.status, path.status) << done.raw;
+  EXPECT_FALSE(done.body.contains("duplicate")) << "answered from a leftover: " << done.raw;
   if (path.reports_in_body) {
     EXPECT_EQ(done.body["synced"].size(), 1u) << done.raw;
     EXPECT_TRUE(done.body["errors"].empty()) << done.raw;
