@@ -439,6 +439,7 @@ World WriteFaultsTest::world_;
 
 TEST_P(WriteFaultsTest, EveryStepCanFailWithoutLeavingAnythingBehind) {
   const WritePath& path = GetParam();
+  SCOPED_TRACE(path.name);
   ASSERT_NE(world_.nature, 0) << "the shop could not be furnished";
   const std::unique_ptr<TestService> service =
       path.fresh_database ? std::make_unique<TestService>() : TestService::copy_of(*shop_);
