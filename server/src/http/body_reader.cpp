@@ -8,7 +8,6 @@
 
 namespace tobaro::http {
 
-
 BodyReader::BodyReader(const Json& body) : body_(body) {
   if (!body_.is_object()) throw bad_request("Le corps de la requête doit être un objet JSON.");
 }

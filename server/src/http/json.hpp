@@ -7,8 +7,8 @@
 
 namespace tobaro::http {
 
-using domain::Json;
 using domain::dump_json;
+using domain::Json;
 
 // Deepest nesting accepted in a request body. Real bodies stay under ten levels; the limit
 // keeps a body made of millions of '[' from building a tree that exhausts memory.

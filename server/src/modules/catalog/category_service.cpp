@@ -9,7 +9,8 @@ namespace {
 void check_name_free(db::Connection& c, std::int64_t boutique_id, std::string_view nom,
                      std::int64_t except_id = 0) {
   if (category_name_taken(c, boutique_id, util::text_key(nom), except_id)) {
-    throw domain::unprocessable(domain::Json{{"nom", domain::Json::array({texts::kCategoryNameTaken})}});
+    throw domain::unprocessable(
+        domain::Json{{"nom", domain::Json::array({texts::kCategoryNameTaken})}});
   }
 }
 

@@ -58,7 +58,7 @@ void check_open(db::Connection& c, std::int64_t boutique_id, int annee) {
     return;
   }
   throw domain::Refusal(422,
-                       fmt::format("L'exercice {} n'est pas ouvert pour cette boutique.", annee));
+                        fmt::format("L'exercice {} n'est pas ouvert pour cette boutique.", annee));
 }
 
 }  // namespace tobaro::fiscal_years

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "domain/text.hpp"
 #include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/repository.hpp"
 #include "util/time.hpp"

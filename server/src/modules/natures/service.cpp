@@ -74,7 +74,8 @@ Nature NatureService::create(const domain::AuthContext& caller, NatureInput inpu
   });
 }
 
-Nature NatureService::update(const domain::AuthContext& caller, std::int64_t id, NatureInput input) {
+Nature NatureService::update(const domain::AuthContext& caller, std::int64_t id,
+                             NatureInput input) {
   return db_.write([&](db::Connection& c) {
     auto found = find_visible(c, caller.account_id, id);
     if (!found) throw domain::not_found(texts::kNotFound);

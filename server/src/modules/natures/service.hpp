@@ -17,7 +17,7 @@ struct NatureInput {
   std::optional<std::string> description;
   std::optional<bool> is_active;
   std::optional<domain::Json> config;  // an object; `units` already checked when present
-  std::optional<std::string> slug;   // only ever compared: a slug never changes
+  std::optional<std::string> slug;     // only ever compared: a slug never changes
 };
 
 namespace texts {

@@ -107,9 +107,9 @@ std::int64_t times(std::int64_t price, std::int64_t thousandths) {
 // One answer for every amount that does not fit, online and in the offline report alike.
 domain::Refusal amount_out_of_range() {
   return domain::unprocessable(
-      domain::Json{{"montant_total",
-                  domain::Json::array({fmt::format("Le montant d'une vente ne peut pas dépasser {}.",
-                                                 util::money(kMaxSaleAmount, "FCFA"))})}},
+      domain::Json{{"montant_total", domain::Json::array({fmt::format(
+                                         "Le montant d'une vente ne peut pas dépasser {}.",
+                                         util::money(kMaxSaleAmount, "FCFA"))})}},
       texts::kAmountOutOfRange);
 }
 
@@ -190,8 +190,8 @@ PricedCart price_lines(db::Connection& c, std::int64_t boutique_id, const SaleRe
     }
     cart.hors_tarif.push_back(!listed);
     if (line.remise_unitaire > checked_add(line.prix, line.surplus_unitaire)) {
-      errors[prefix + "remise_unitaire"] =
-          domain::Json::array({fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
+      errors[prefix + "remise_unitaire"] = domain::Json::array(
+          {fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
     }
     a.base = checked_add(a.base, times(line.prix, line.quantite));
     a.surplus = checked_add(a.surplus, times(line.surplus_unitaire, line.quantite));
@@ -335,7 +335,7 @@ void check_ceiling(db::Connection& c, const NewSale& sale, const Settlement& pay
   if (standing.plafond_credit && *standing.plafond_credit > 0 &&
       checked_add(standing.dette, sale.montant_restant) > *standing.plafond_credit) {
     throw domain::Refusal(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
-                                          util::money(*standing.plafond_credit, "F")));
+                                           util::money(*standing.plafond_credit, "F")));
   }
 }
 
@@ -439,8 +439,9 @@ SyncOutcome SaleService::sync_offline(const domain::AuthContext& caller, std::in
   for (const OfflineEntry& entry : ventes) {
     const auto& offline_id = entry.offline_id;
     const auto refuse = [&](std::string message, const domain::Json& errors = nullptr) {
-      domain::Json item{{"offline_id", offline_id ? domain::Json(*offline_id) : domain::Json(nullptr)},
-                      {"message", std::move(message)}};
+      domain::Json item{
+          {"offline_id", offline_id ? domain::Json(*offline_id) : domain::Json(nullptr)},
+          {"message", std::move(message)}};
       if (!errors.is_null()) item["errors"] = errors;
       outcome.errors.push_back(std::move(item));
     };

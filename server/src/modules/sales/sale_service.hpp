@@ -39,7 +39,7 @@ struct OfflineEntry {
   std::optional<std::string> offline_id;  // empty: missing or unusable
   std::optional<SaleRecord> record;       // empty when the entry could not be read
   std::string refusal;                    // why it could not be read
-  domain::Json refusal_errors;              // the field errors behind `refusal`, or null
+  domain::Json refusal_errors;            // the field errors behind `refusal`, or null
 };
 
 struct SyncOutcome {

@@ -1,7 +1,7 @@
 #include "modules/setup/service.hpp"
 
-#include "domain/text.hpp"
 #include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/shops/service.hpp"
 #include "modules/users/email.hpp"
 #include "modules/users/repository.hpp"

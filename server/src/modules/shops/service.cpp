@@ -1,7 +1,7 @@
 #include "modules/shops/service.hpp"
 
-#include "domain/text.hpp"
 #include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/catalog/category_repository.hpp"
 #include "modules/fiscal_years/service.hpp"
 
@@ -50,7 +50,8 @@ ShopWithNature ShopService::get(const domain::AuthContext& caller, std::int64_t 
 }
 
 void validate_shop(db::Connection& c, std::int64_t account_id, const ShopDraft& draft,
-                   domain::Json& errors, std::string_view nom_field, std::string_view nature_field) {
+                   domain::Json& errors, std::string_view nom_field,
+                   std::string_view nature_field) {
   const std::size_t length = domain::utf8_length(draft.nom);
   if (length < 2) {
     add_error(errors, nom_field, "Le nom de la boutique doit contenir au moins 2 caractères.");

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "domain/text.hpp"
 #include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/shops/repository.hpp"
 #include "modules/users/email.hpp"
 #include "security/password.hpp"
