@@ -330,7 +330,7 @@ const std::vector<WritePath>& write_paths() {
        {{"categories", "UPDATE"}}},
       {"premier_proprietaire",
        "premier propriétaire",
-       [](TestService& s, const World& w) {
+       [](TestService& s, const World&) {
          return s.post("/api/setup/owner", {{"name", "Awa Diallo"},
                                             {"email", "proprietaire@exemple.com"},
                                             {"password", "motdepasse-1"},
