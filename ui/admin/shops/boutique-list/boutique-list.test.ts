@@ -1,0 +1,100 @@
+import { provideHttpClient } from '@angular/common/http';
+import { type ComponentFixture, TestBed } from '@angular/core/testing';
+import { provideRouter } from '@angular/router';
+import { ToastrService } from 'ngx-toastr';
+import { of } from 'rxjs';
+
+import { BusyService } from '../../../core/feedback/busy.service';
+import { NetworkMonitor } from '../../../core/network/network-monitor';
+import type { Nature } from '../../../core/shop/nature';
+import { NaturesService } from '../../../core/shop/natures.service';
+import { ShopAdminService } from '../shop-admin.service';
+import type { ShopRecord } from '../shop-record';
+import { BoutiqueList } from './boutique-list';
+
+const general: Nature = { id: 1, name: 'Commerce Général', slug: 'default', config: { units: ['unité'] } };
+const centrale: ShopRecord = { id: 1, nom: 'Boutique Centrale', nature_id: 1, couleur_principale: '#6b3afd', couleur_secondaire: '#10b981' };
+const annexe: ShopRecord = { id: 2, nom: 'Annexe Tissus', nature_id: 1, couleur_principale: '#0284c7', couleur_secondaire: '#38bdf8' };
+
+describe('BoutiqueList, saving a shop whose colours changed', () => {
+  const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
+  const updateShop = vi.fn((_id: number | string, _body: unknown) => of(null));
+
+  let fixture: ComponentFixture<BoutiqueList>;
+
+  async function open(): Promise<HTMLElement> {
+    TestBed.configureTestingModule({
+      imports: [BoutiqueList],
+      providers: [
+        provideRouter([]),
+        provideHttpClient(),
+        { provide: NetworkMonitor, useValue: { isOnline: () => true } },
+        {
+          provide: ShopAdminService,
+          useValue: { getShops: () => of([centrale, annexe]), getNetworkReport: () => of([]), updateShop },
+        },
+        { provide: NaturesService, useValue: { getAllNatures: () => of([general]) } },
+        { provide: ToastrService, useValue: toasts },
+        { provide: BusyService, useValue: { show: vi.fn(), hide: vi.fn() } },
+      ],
+    });
+    fixture = TestBed.createComponent(BoutiqueList);
+    fixture.autoDetectChanges();
+    await fixture.whenStable();
+    return fixture.nativeElement as HTMLElement;
+  }
+
+  function button(root: ParentNode, text: string): HTMLButtonElement {
+    const found = [...root.querySelectorAll('button')].find((b) => b.textContent?.trim() === text);
+    if (!found) throw new Error(`no button ${text}`);
+    return found;
+  }
+
+  async function recolour(root: HTMLElement, shop: string, accent: string, nom?: string): Promise<void> {
+    const card = [...root.querySelectorAll('[data-test="shop-card"]')].find((c) => c.querySelector('h2')?.textContent === shop)!;
+    button(card, 'Modifier').click();
+    await fixture.whenStable();
+    if (nom !== undefined) type(root, '#shop-nom', nom);
+    button(root, 'Personnaliser le Style').click();
+    await fixture.whenStable();
+    type(root, '#shop-accent', accent);
+    button(root, 'Mettre à jour la Boutique').click();
+    await fixture.whenStable();
+  }
+
+  function type(root: HTMLElement, selector: string, value: string): void {
+    const input = root.querySelector(selector) as HTMLInputElement;
+    input.value = value;
+    input.dispatchEvent(new Event('input'));
+  }
+
+  const accentNow = () => document.documentElement.style.getPropertyValue('--tb-accent');
+
+  beforeEach(() => {
+    vi.clearAllMocks();
+    localStorage.clear();
+    document.documentElement.removeAttribute('style');
+    localStorage.setItem('boutique_id', '1');
+    localStorage.setItem('boutique_nom', 'Boutique Centrale');
+  });
+
+  it('re-themes the page at once and renames the current shop when it is the one edited', async () => {
+    const root = await open();
+    await recolour(root, 'Boutique Centrale', '#e11d48', 'Centrale Bamako');
+    expect(updateShop).toHaveBeenCalledWith(1, expect.objectContaining({ couleur_principale: '#e11d48', nom: 'Centrale Bamako' }));
+    expect(accentNow()).toBe('#e11d48');
+    expect(localStorage.getItem('tb_boutique_accent')).toBe('#e11d48');
+    expect(localStorage.getItem('boutique_nom')).toBe('Centrale Bamako');
+    expect(toasts.success).toHaveBeenCalledWith('Boutique mise à jour avec succès', 'Succès');
+  });
+
+  it("leaves the page's colours and the current shop alone when another shop is edited", async () => {
+    const root = await open();
+    await recolour(root, 'Annexe Tissus', '#e11d48', 'Annexe Kati');
+    expect(updateShop).toHaveBeenCalledWith(2, expect.objectContaining({ couleur_principale: '#e11d48' }));
+    expect(accentNow()).toBe('');
+    expect(localStorage.getItem('tb_boutique_accent')).toBeNull();
+    expect(localStorage.getItem('boutique_id')).toBe('1');
+    expect(localStorage.getItem('boutique_nom')).toBe('Boutique Centrale');
+  });
+});
