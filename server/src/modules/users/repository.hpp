@@ -32,6 +32,7 @@ struct NewUser {
   http::Role role = http::Role::vendeur;
   std::optional<std::int64_t> boutique_id;
   std::vector<http::Permission> permissions;
+  std::optional<std::string> telephone;
 };
 
 // Live (not deleted) users only.
