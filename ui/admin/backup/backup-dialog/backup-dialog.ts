@@ -9,12 +9,18 @@ import type { ShellDialog } from '../../../core/shell/shell-dialog';
 @Component({
   selector: 'app-backup-dialog',
   template: `
-    <div class="tb-dialog-backdrop" (click)="close.emit()"></div>
-    <section class="backup-dialog" role="dialog" aria-modal="true" aria-labelledby="backup-title" (click)="$event.stopPropagation()">
+    <div class="tb-dialog-backdrop" (click)="closed.emit()"></div>
+    <section
+      class="backup-dialog"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby="backup-title"
+      (click)="$event.stopPropagation()"
+    >
       <h2 id="backup-title">Sauvegarde Base de Données</h2>
       <p class="subtitle">Export complet SQL • Protection 1-Clic</p>
       <div class="actions">
-        <button type="button" (click)="close.emit()"> Fermer </button>
+        <button type="button" (click)="closed.emit()">Fermer</button>
       </div>
     </section>
   `,
@@ -63,5 +69,5 @@ import type { ShellDialog } from '../../../core/shell/shell-dialog';
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class BackupDialog implements ShellDialog {
-  readonly close = output<void>();
+  readonly closed = output<void>();
 }
