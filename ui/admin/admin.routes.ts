@@ -6,13 +6,16 @@ export const adminScreens = {
     loadComponent: () => import('./shops/boutique-list/boutique-list').then((m) => m.BoutiqueList),
   },
   shopManagerCreate: {
-    loadComponent: () => import('./shops/shop-manager-create/shop-manager-create').then((m) => m.ShopManagerCreate),
+    loadComponent: () =>
+      import('./shops/shop-manager-create/shop-manager-create').then((m) => m.ShopManagerCreate),
   },
   boutiqueDashboard: {
-    loadComponent: () => import('./shops/boutique-dashboard/boutique-dashboard').then((m) => m.BoutiqueDashboard),
+    loadComponent: () =>
+      import('./shops/boutique-dashboard/boutique-dashboard').then((m) => m.BoutiqueDashboard),
   },
   natureManagement: {
-    loadComponent: () => import('./reference/nature-management/nature-management').then((m) => m.NatureManagement),
+    loadComponent: () =>
+      import('./reference/nature-management/nature-management').then((m) => m.NatureManagement),
   },
   anneeCreate: {
     loadComponent: () => import('./reference/annee-create/annee-create').then((m) => m.AnneeCreate),

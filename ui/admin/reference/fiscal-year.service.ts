@@ -18,7 +18,9 @@ export class FiscalYearService {
   private readonly data = inject(DataService);
 
   getYears(): Observable<FiscalYear[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.ANNEEVENTE).pipe(map((answer) => (Array.isArray(answer) ? answer : [])));
+    return this.data
+      .getAll<unknown>(ApiEndpoints.ANNEEVENTE)
+      .pipe(map((answer) => (Array.isArray(answer) ? answer : [])));
   }
 
   addYear(annee: number): Observable<unknown> {

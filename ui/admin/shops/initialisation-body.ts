@@ -16,6 +16,11 @@ export interface ManagerFields {
 export function initialisationBody(shop: ShopFormValue, manager: ManagerFields): ShopWithManager {
   return {
     boutique: { ...shop, email: manager.email },
-    manager: { name: manager.name, email: manager.email, password: manager.password, telephone: shop.telephone },
+    manager: {
+      name: manager.name,
+      email: manager.email,
+      password: manager.password,
+      telephone: shop.telephone,
+    },
   };
 }

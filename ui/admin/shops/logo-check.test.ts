@@ -1,7 +1,13 @@
 import { LOGO_MAX_BYTES, logoRefusal } from './logo-check';
 
-const tooBig = { message: "L'image du logo ne doit pas dépasser 2 Mo.", title: 'Fichier Trop Volumineux' };
-const notImage = { message: 'Veuillez sélectionner un fichier image valide (PNG, JPG, SVG).', title: 'Format Invalide' };
+const tooBig = {
+  message: "L'image du logo ne doit pas dépasser 2 Mo.",
+  title: 'Fichier Trop Volumineux',
+};
+const notImage = {
+  message: 'Veuillez sélectionner un fichier image valide (PNG, JPG, SVG).',
+  title: 'Format Invalide',
+};
 
 describe('the logo checks', () => {
   it.each([

@@ -16,7 +16,12 @@ export interface ShopSaved {
 /** The shop and its manager, created together. */
 export interface ShopWithManager {
   readonly boutique: ShopFormValue;
-  readonly manager: { readonly name: string; readonly email: string; readonly password: string; readonly telephone: string };
+  readonly manager: {
+    readonly name: string;
+    readonly email: string;
+    readonly password: string;
+    readonly telephone: string;
+  };
 }
 
 /** The owner's calls on the shops of the account. */
@@ -25,7 +30,9 @@ export class ShopAdminService {
   private readonly data = inject(DataService);
 
   getShops(): Observable<ShopRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.BOUTIQUES).pipe(map((answer) => listOf<ShopRecord>(answer)));
+    return this.data
+      .getAll<unknown>(ApiEndpoints.BOUTIQUES)
+      .pipe(map((answer) => listOf<ShopRecord>(answer)));
   }
 
   getNetworkReport(): Observable<NetworkReportRow[]> {

@@ -14,7 +14,9 @@ export function shopFormGroup(fb: FormBuilder): FormGroup<ShopControls> {
     telephone: nn.control(SHOP_DEFAULTS.telephone),
     email: nn.control(SHOP_DEFAULTS.email, Validators.email),
     logo: nn.control(SHOP_DEFAULTS.logo),
-    nature_id: fb.control<number | string | null>(null, Validators.required) as FormControl<number | string | null>,
+    nature_id: fb.control<number | string | null>(null, Validators.required) as FormControl<
+      number | string | null
+    >,
     format_facture: nn.control(SHOP_DEFAULTS.format_facture),
     devise: nn.control(SHOP_DEFAULTS.devise),
     couleur_principale: nn.control(SHOP_DEFAULTS.couleur_principale),

@@ -1,9 +1,27 @@
 import type { Nature } from '../../core/shop/nature';
-import { SHOP_DEFAULTS, defaultNatureId, newShopForm, shopFormFrom, shopInitials, firstTwoLetters, natureUnitsText } from './shop-form-values';
+import {
+  SHOP_DEFAULTS,
+  defaultNatureId,
+  newShopForm,
+  shopFormFrom,
+  shopInitials,
+  firstTwoLetters,
+  natureUnitsText,
+} from './shop-form-values';
 import type { ShopRecord } from './shop-record';
 
-const general: Nature = { id: 8, name: 'Commerce Général', slug: 'default', config: { units: ['unité'] } };
-const tissus: Nature = { id: 3, name: 'Vêtements', slug: 'vetement', config: { units: ['mètre', 'pièce'] } };
+const general: Nature = {
+  id: 8,
+  name: 'Commerce Général',
+  slug: 'default',
+  config: { units: ['unité'] },
+};
+const tissus: Nature = {
+  id: 3,
+  name: 'Vêtements',
+  slug: 'vetement',
+  config: { units: ['mètre', 'pièce'] },
+};
 const quincaillerie: Nature = { id: 5, name: 'Quincaillerie', slug: 'quincaillerie' };
 
 describe('the nature a new shop starts with', () => {
@@ -59,7 +77,9 @@ describe('the form filled from a shop', () => {
   });
 
   it('keeps a text the owner emptied on purpose', () => {
-    expect(shopFormFrom({ ...stored, description_facture: '' }, [general]).description_facture).toBe('');
+    expect(
+      shopFormFrom({ ...stored, description_facture: '' }, [general]).description_facture,
+    ).toBe('');
   });
 
   it.each([

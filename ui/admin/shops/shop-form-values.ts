@@ -40,25 +40,6 @@ export const SHOP_DEFAULTS: Omit<ShopFormValue, 'nature_id'> = Object.freeze({
   footer_recu: 'Merci pour votre confiance. Ce reçu fait foi de paiement.',
 });
 
-/** The print formats, with the names the format cards show. */
-export const PRINT_FORMATS = [
-  { value: '80mm', label: 'Ticket Caisse (80mm)' },
-  { value: 'A4', label: 'Facture A4 Standard' },
-  { value: 'A5', label: 'Format A5 Compact' },
-] as const;
-
-/** The currency presets: the value stored and the label of its button. */
-export const CURRENCY_PRESETS = [
-  { value: 'FCFA', label: 'FCFA' },
-  { value: 'EUR', label: 'EUR (€)' },
-  { value: 'USD', label: 'USD ($)' },
-  { value: 'GNF', label: 'GNF' },
-  { value: 'XOF', label: 'XOF' },
-] as const;
-
-export const ACCENT_PRESETS = ['#6b3afd', '#10b981', '#0284c7', '#7c3aed', '#d97706', '#e11d48', '#334155'] as const;
-export const SECONDARY_PRESETS = ['#10b981', '#059669', '#38bdf8', '#f59e0b', '#7f4bfe', '#64748b', '#0f172a'] as const;
-
 /** The nature a new shop starts with: the "default" one, else the first. */
 export function defaultNatureId(natures: readonly Nature[]): number | string | null {
   return (natures.find((n) => n.slug === 'default') ?? natures[0])?.id ?? null;

@@ -43,7 +43,11 @@ export interface TopProduct {
 
 /** One shop's figures. */
 export interface ShopStats {
-  readonly boutique: { readonly id: number | string; readonly nom: string; readonly adresse?: string | null };
+  readonly boutique: {
+    readonly id: number | string;
+    readonly nom: string;
+    readonly adresse?: string | null;
+  };
   readonly stats: {
     readonly sales_count?: number | null;
     readonly total_revenue?: number | null;

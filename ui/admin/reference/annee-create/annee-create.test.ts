@@ -1,6 +1,6 @@
 import { type ComponentFixture, TestBed } from '@angular/core/testing';
 import { ToastrService } from 'ngx-toastr';
-import { of } from 'rxjs';
+import { Observable, of } from 'rxjs';
 
 import { BusyService } from '../../../core/feedback/busy.service';
 import { FiscalYearService, type FiscalYear } from '../fiscal-year.service';
@@ -23,10 +23,14 @@ describe('the year typed in the field', () => {
 describe('AnneeCreate', () => {
   const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
   const years = {
-    getYears: vi.fn(() => of<FiscalYear[]>([{ id: 3, annee: 2025, is_active: false, created_at: '2025-01-02T08:00:00Z' }])),
-    addYear: vi.fn((_annee: number) => of<unknown>({})),
-    toggleYear: vi.fn((_id: unknown) => of<unknown>({})),
-    deleteYear: vi.fn((_id: unknown) => of<unknown>({})),
+    getYears: vi.fn(() =>
+      of<FiscalYear[]>([
+        { id: 3, annee: 2025, is_active: false, created_at: '2025-01-02T08:00:00Z' },
+      ]),
+    ),
+    addYear: vi.fn<(annee: number) => Observable<unknown>>(() => of({})),
+    toggleYear: vi.fn<(id: unknown) => Observable<unknown>>(() => of({})),
+    deleteYear: vi.fn<(id: unknown) => Observable<unknown>>(() => of({})),
   };
   let fixture: ComponentFixture<AnneeCreate>;
 
@@ -46,7 +50,9 @@ describe('AnneeCreate', () => {
   }
 
   function activate(root: HTMLElement): void {
-    [...root.querySelectorAll('button')].find((b) => b.textContent === " Activer l'année ")!.click();
+    [...root.querySelectorAll('button')]
+      .find((b) => b.textContent?.trim() === "Activer l'année")!
+      .click();
   }
 
   beforeEach(() => vi.clearAllMocks());

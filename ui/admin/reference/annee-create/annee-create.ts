@@ -29,7 +29,9 @@ export class AnneeCreate implements OnInit {
 
   protected readonly list = signal<readonly FiscalYear[]>([]);
   protected readonly deleting = signal<FiscalYear | null>(null);
-  protected readonly yearForm = new FormGroup({ annee: new FormControl<number | null>(new Date().getFullYear()) });
+  protected readonly yearForm = new FormGroup({
+    annee: new FormControl<number | null>(new Date().getFullYear()),
+  });
 
   ngOnInit(): void {
     this.loadYears();

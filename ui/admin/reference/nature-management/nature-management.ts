@@ -78,7 +78,9 @@ export class NatureManagement implements OnInit {
       config: { units: unitsFromText(value.units) },
     };
     const edited = this.formFor();
-    const call = edited ? this.natures.updateNature(edited.id, body) : this.natures.createNature(body);
+    const call = edited
+      ? this.natures.updateNature(edited.id, body)
+      : this.natures.createNature(body);
     call.subscribe({
       next: () => {
         this.toasts.success(`Nature ${edited ? 'modifiée' : 'créée'} avec succès`, 'Succès');
@@ -98,7 +100,11 @@ export class NatureManagement implements OnInit {
         this.toasts.success('Nature supprimée', 'Succès');
         this.loadNatures();
       },
-      error: (failure: unknown) => this.toasts.error(failureText(failure, 'Erreur lors de la suppression', ['error']), 'Erreur'),
+      error: (failure: unknown) =>
+        this.toasts.error(
+          failureText(failure, 'Erreur lors de la suppression', ['error']),
+          'Erreur',
+        ),
     });
   }
 }

@@ -2,7 +2,7 @@ import { provideHttpClient } from '@angular/common/http';
 import { type ComponentFixture, TestBed } from '@angular/core/testing';
 import { provideRouter } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
-import { of } from 'rxjs';
+import { Observable, of } from 'rxjs';
 
 import { BusyService } from '../../../core/feedback/busy.service';
 import { NetworkMonitor } from '../../../core/network/network-monitor';
@@ -12,13 +12,32 @@ import { ShopAdminService } from '../shop-admin.service';
 import type { ShopRecord } from '../shop-record';
 import { BoutiqueList } from './boutique-list';
 
-const general: Nature = { id: 1, name: 'Commerce Général', slug: 'default', config: { units: ['unité'] } };
-const centrale: ShopRecord = { id: 1, nom: 'Boutique Centrale', nature_id: 1, couleur_principale: '#6b3afd', couleur_secondaire: '#10b981' };
-const annexe: ShopRecord = { id: 2, nom: 'Annexe Tissus', nature_id: 1, couleur_principale: '#0284c7', couleur_secondaire: '#38bdf8' };
+const general: Nature = {
+  id: 1,
+  name: 'Commerce Général',
+  slug: 'default',
+  config: { units: ['unité'] },
+};
+const centrale: ShopRecord = {
+  id: 1,
+  nom: 'Boutique Centrale',
+  nature_id: 1,
+  couleur_principale: '#6b3afd',
+  couleur_secondaire: '#10b981',
+};
+const annexe: ShopRecord = {
+  id: 2,
+  nom: 'Annexe Tissus',
+  nature_id: 1,
+  couleur_principale: '#0284c7',
+  couleur_secondaire: '#38bdf8',
+};
 
 describe('BoutiqueList, saving a shop whose colours changed', () => {
   const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
-  const updateShop = vi.fn((_id: number | string, _body: unknown) => of(null));
+  const updateShop = vi.fn<(id: number | string, body: unknown) => Observable<null>>(() =>
+    of(null),
+  );
 
   let fixture: ComponentFixture<BoutiqueList>;
 
@@ -31,7 +50,11 @@ describe('BoutiqueList, saving a shop whose colours changed', () => {
         { provide: NetworkMonitor, useValue: { isOnline: () => true } },
         {
           provide: ShopAdminService,
-          useValue: { getShops: () => of([centrale, annexe]), getNetworkReport: () => of([]), updateShop },
+          useValue: {
+            getShops: () => of([centrale, annexe]),
+            getNetworkReport: () => of([]),
+            updateShop,
+          },
         },
         { provide: NaturesService, useValue: { getAllNatures: () => of([general]) } },
         { provide: ToastrService, useValue: toasts },
@@ -50,8 +73,15 @@ describe('BoutiqueList, saving a shop whose colours changed', () => {
     return found;
   }
 
-  async function recolour(root: HTMLElement, shop: string, accent: string, nom?: string): Promise<void> {
-    const card = [...root.querySelectorAll('[data-test="shop-card"]')].find((c) => c.querySelector('h2')?.textContent === shop)!;
+  async function recolour(
+    root: HTMLElement,
+    shop: string,
+    accent: string,
+    nom?: string,
+  ): Promise<void> {
+    const card = [...root.querySelectorAll('[data-test="shop-card"]')].find(
+      (c) => c.querySelector('h2')?.textContent === shop,
+    )!;
     button(card, 'Modifier').click();
     await fixture.whenStable();
     if (nom !== undefined) type(root, '#shop-nom', nom);
@@ -81,7 +111,10 @@ describe('BoutiqueList, saving a shop whose colours changed', () => {
   it('re-themes the page at once and renames the current shop when it is the one edited', async () => {
     const root = await open();
     await recolour(root, 'Boutique Centrale', '#e11d48', 'Centrale Bamako');
-    expect(updateShop).toHaveBeenCalledWith(1, expect.objectContaining({ couleur_principale: '#e11d48', nom: 'Centrale Bamako' }));
+    expect(updateShop).toHaveBeenCalledWith(
+      1,
+      expect.objectContaining({ couleur_principale: '#e11d48', nom: 'Centrale Bamako' }),
+    );
     expect(accentNow()).toBe('#e11d48');
     expect(localStorage.getItem('tb_boutique_accent')).toBe('#e11d48');
     expect(localStorage.getItem('boutique_nom')).toBe('Centrale Bamako');
@@ -91,7 +124,10 @@ describe('BoutiqueList, saving a shop whose colours changed', () => {
   it("leaves the page's colours and the current shop alone when another shop is edited", async () => {
     const root = await open();
     await recolour(root, 'Annexe Tissus', '#e11d48', 'Annexe Kati');
-    expect(updateShop).toHaveBeenCalledWith(2, expect.objectContaining({ couleur_principale: '#e11d48' }));
+    expect(updateShop).toHaveBeenCalledWith(
+      2,
+      expect.objectContaining({ couleur_principale: '#e11d48' }),
+    );
     expect(accentNow()).toBe('');
     expect(localStorage.getItem('tb_boutique_accent')).toBeNull();
     expect(localStorage.getItem('boutique_id')).toBe('1');

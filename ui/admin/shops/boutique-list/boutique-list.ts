@@ -1,4 +1,11 @@
-import { ChangeDetectionStrategy, Component, OnInit, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnInit,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { Router, RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize } from 'rxjs';
@@ -71,7 +78,8 @@ export class BoutiqueList implements OnInit {
   private loadReport(): void {
     this.shopsApi.getNetworkReport().subscribe({
       next: (rows) => this.report.set(rows),
-      error: (failure: unknown) => console.error('Chargement du bilan du réseau impossible', failure),
+      error: (failure: unknown) =>
+        console.error('Chargement du bilan du réseau impossible', failure),
     });
   }
 
@@ -103,7 +111,10 @@ export class BoutiqueList implements OnInit {
   protected shopSaved(stored: ShopRecord): void {
     const edited = this.formFor();
     if (edited && this.isCurrent(edited)) {
-      const nature = stored.nature ?? this.natures().find((n) => String(n.id) === String(stored.nature_id)) ?? null;
+      const nature =
+        stored.nature ??
+        this.natures().find((n) => String(n.id) === String(stored.nature_id)) ??
+        null;
       this.data.setBoutique(edited.id, stored.nom);
       const themed = { ...stored, id: edited.id, nature };
       this.natureLoader.applyBoutiqueTheme(themed);

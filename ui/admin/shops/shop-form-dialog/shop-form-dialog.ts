@@ -1,4 +1,13 @@
-import { ChangeDetectionStrategy, Component, OnInit, computed, inject, input, output, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnInit,
+  computed,
+  inject,
+  input,
+  output,
+  signal,
+} from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { FormBuilder, ReactiveFormsModule } from '@angular/forms';
 import { ToastrService } from 'ngx-toastr';
@@ -9,7 +18,13 @@ import type { Nature } from '../../../core/shop/nature';
 import { failureText } from '../../failure-text';
 import { ShopAdminService, type ShopSaved } from '../shop-admin.service';
 import { shopFormGroup } from '../shop-form-group';
-import { natureUnitsText, newShopForm, shopFormFrom, shopInitials, type ShopFormValue } from '../shop-form-values';
+import {
+  natureUnitsText,
+  newShopForm,
+  shopFormFrom,
+  shopInitials,
+  type ShopFormValue,
+} from '../shop-form-values';
 import type { ShopRecord } from '../shop-record';
 import { ShopStyleFields } from '../shop-style-fields/shop-style-fields';
 
@@ -39,7 +54,9 @@ export class ShopFormDialog implements OnInit {
 
   protected readonly form = shopFormGroup(inject(FormBuilder));
   protected readonly tab = signal<1 | 2>(1);
-  private readonly value = toSignal(this.form.valueChanges.pipe(startWith(null)), { initialValue: null });
+  private readonly value = toSignal(this.form.valueChanges.pipe(startWith(null)), {
+    initialValue: null,
+  });
   /** The form's values as the preview and the nature details read them. */
   protected readonly current = computed(() => (this.value(), this.form.getRawValue()));
   protected readonly chosenNature = computed(() => {
@@ -69,7 +86,10 @@ export class ShopFormDialog implements OnInit {
       const { nom, nature_id, email } = this.form.controls;
       if (nom.invalid || nature_id.invalid) {
         this.tab.set(1);
-        this.toasts.warning("Veuillez renseigner le nom et la nature de l'activité.", 'Formulaire Incomplet');
+        this.toasts.warning(
+          "Veuillez renseigner le nom et la nature de l'activité.",
+          'Formulaire Incomplet',
+        );
       } else if (email.invalid) {
         this.tab.set(1);
         this.toasts.warning("L'adresse email saisie n'est pas valide.", 'Format Invalide');
@@ -83,11 +103,17 @@ export class ShopFormDialog implements OnInit {
     call.pipe(finalize(() => this.busy.hide())).subscribe({
       next: (answer: ShopSaved | null) => {
         const stored: ShopRecord = answer?.boutique ?? { ...body, id: edited?.id ?? '' };
-        this.toasts.success(edited ? 'Boutique mise à jour avec succès' : 'Boutique ajoutée avec succès', 'Succès');
+        this.toasts.success(
+          edited ? 'Boutique mise à jour avec succès' : 'Boutique ajoutée avec succès',
+          'Succès',
+        );
         this.saved.emit(stored);
       },
       error: (failure: unknown) =>
-        this.toasts.error(failureText(failure, "Erreur lors de l'enregistrement de la boutique"), 'Erreur'),
+        this.toasts.error(
+          failureText(failure, "Erreur lors de l'enregistrement de la boutique"),
+          'Erreur',
+        ),
     });
   }
 }

@@ -3,7 +3,7 @@ import { HttpTestingController, provideHttpClientTesting } from '@angular/common
 import { type ComponentFixture, TestBed } from '@angular/core/testing';
 import { Router, provideRouter } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
-import { of } from 'rxjs';
+import { Observable, of } from 'rxjs';
 
 import { ApiEndpoints } from '../../../core/api/api-endpoints';
 import { BusyService } from '../../../core/feedback/busy.service';
@@ -17,7 +17,9 @@ const natures = [
 
 describe('ShopManagerCreate', () => {
   const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
-  const createShopWithManager = vi.fn((_body: unknown) => of<unknown>({ message: 'Boutique et Gérant créés avec succès' }));
+  const createShopWithManager = vi.fn<(body: unknown) => Observable<unknown>>(() =>
+    of<unknown>({ message: 'Boutique et Gérant créés avec succès' }),
+  );
   let fixture: ComponentFixture<ShopManagerCreate>;
 
   /** Opens the screen and answers its natures request with `answer`. */
@@ -68,9 +70,19 @@ describe('ShopManagerCreate', () => {
     ['an object whose data is the list', { data: natures }],
   ])('fills the nature list from %s and preselects the "default" nature', async (_case, answer) => {
     const root = await open(answer);
-    const options = [...root.querySelectorAll('#init-nature option')].map((o) => o.textContent?.trim());
-    expect(options).toEqual(["Sélectionnez une nature d'activité...", 'Quincaillerie (quincaillerie)', 'Commerce Général (default)']);
-    expect((root.querySelector('#init-nature') as HTMLSelectElement).selectedOptions[0].textContent?.trim()).toBe('Commerce Général (default)');
+    const options = [...root.querySelectorAll('#init-nature option')].map((o) =>
+      o.textContent?.trim(),
+    );
+    expect(options).toEqual([
+      "Sélectionnez une nature d'activité...",
+      'Quincaillerie (quincaillerie)',
+      'Commerce Général (default)',
+    ]);
+    expect(
+      (
+        root.querySelector('#init-nature') as HTMLSelectElement
+      ).selectedOptions[0].textContent?.trim(),
+    ).toBe('Commerce Général (default)');
   });
 
   it("sends the manager's e-mail as the shop's and the shop's phone as the manager's, then opens the shops", async () => {
@@ -80,14 +92,40 @@ describe('ShopManagerCreate', () => {
     submit(root);
     await fixture.whenStable();
     expect(createShopWithManager).toHaveBeenCalledTimes(1);
-    const body = createShopWithManager.mock.calls[0][0] as { boutique: Record<string, unknown>; manager: Record<string, unknown> };
-    expect(body.boutique).toMatchObject({ nom: 'Boutique Kati', email: 'awa@example.ml', telephone: '76 00 11 22', nature_id: 1 });
-    expect(body.manager).toEqual({ name: 'Awa Traoré', email: 'awa@example.ml', password: 'secret1', telephone: '76 00 11 22' });
+    const body = createShopWithManager.mock.calls[0][0] as {
+      boutique: Record<string, unknown>;
+      manager: Record<string, unknown>;
+    };
+    expect(body.boutique).toMatchObject({
+      nom: 'Boutique Kati',
+      email: 'awa@example.ml',
+      telephone: '76 00 11 22',
+      nature_id: 1,
+    });
+    expect(body.manager).toEqual({
+      name: 'Awa Traoré',
+      email: 'awa@example.ml',
+      password: 'secret1',
+      telephone: '76 00 11 22',
+    });
     expect(Object.keys(body.boutique).sort()).toEqual(
       [
-        'nom', 'adresse', 'telephone', 'email', 'logo', 'description_facture', 'description_bordereau', 'description_recu',
-        'footer_facture', 'footer_bordereau', 'footer_recu', 'couleur_principale', 'couleur_secondaire', 'devise',
-        'format_facture', 'nature_id',
+        'nom',
+        'adresse',
+        'telephone',
+        'email',
+        'logo',
+        'description_facture',
+        'description_bordereau',
+        'description_recu',
+        'footer_facture',
+        'footer_bordereau',
+        'footer_recu',
+        'couleur_principale',
+        'couleur_secondaire',
+        'devise',
+        'format_facture',
+        'nature_id',
       ].sort(),
     );
     expect(toasts.success).toHaveBeenCalledWith('Boutique et Gérant créés avec succès', 'Succès');
@@ -97,7 +135,9 @@ describe('ShopManagerCreate', () => {
   it('refuses passwords that differ, and says so under the confirmation', async () => {
     const root = await open(natures);
     await fillAll(root, 'secret2');
-    (root.querySelector('#init-password-confirmation') as HTMLInputElement).dispatchEvent(new Event('blur'));
+    (root.querySelector('#init-password-confirmation') as HTMLInputElement).dispatchEvent(
+      new Event('blur'),
+    );
     await fixture.whenStable();
     expect(root.textContent).toContain(' Les mots de passe ne correspondent pas. ');
     expect((root.querySelector('button[type="submit"]') as HTMLButtonElement).disabled).toBe(true);
@@ -110,7 +150,10 @@ describe('ShopManagerCreate', () => {
     const root = await open(natures);
     submit(root);
     expect(createShopWithManager).not.toHaveBeenCalled();
-    expect(toasts.warning).toHaveBeenCalledWith('Veuillez remplir correctement tous les champs obligatoires (*).', 'Formulaire Incomplet');
+    expect(toasts.warning).toHaveBeenCalledWith(
+      'Veuillez remplir correctement tous les champs obligatoires (*).',
+      'Formulaire Incomplet',
+    );
     await fixture.whenStable();
     expect(root.textContent).toContain(' Le nom commercial est obligatoire (2 car. min). ');
   });

@@ -1,6 +1,20 @@
-import { ChangeDetectionStrategy, Component, OnInit, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnInit,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
-import { FormBuilder, FormGroup, ReactiveFormsModule, Validators, type AbstractControl, type ValidationErrors } from '@angular/forms';
+import {
+  FormBuilder,
+  FormGroup,
+  ReactiveFormsModule,
+  Validators,
+  type AbstractControl,
+  type ValidationErrors,
+} from '@angular/forms';
 import { Router, RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize, startWith } from 'rxjs';
@@ -50,7 +64,10 @@ export class ShopManagerCreate implements OnInit {
   protected readonly form = new FormGroup({ shop: this.shop, manager: this.manager });
   protected readonly natures = signal<readonly Nature[]>([]);
   protected readonly showPasswords = signal(false);
-  private readonly natureValue = toSignal(this.shop.controls.nature_id.valueChanges.pipe(startWith(null)), { initialValue: null });
+  private readonly natureValue = toSignal(
+    this.shop.controls.nature_id.valueChanges.pipe(startWith(null)),
+    { initialValue: null },
+  );
   protected readonly chosenNature = computed(() => {
     this.natureValue();
     const id = this.shop.controls.nature_id.value;
@@ -62,7 +79,8 @@ export class ShopManagerCreate implements OnInit {
     this.naturesApi.getAllNatures().subscribe({
       next: (natures) => {
         this.natures.set(natures);
-        if (this.shop.controls.nature_id.value === null) this.shop.controls.nature_id.setValue(defaultNatureId(natures));
+        if (this.shop.controls.nature_id.value === null)
+          this.shop.controls.nature_id.setValue(defaultNatureId(natures));
       },
       error: (failure: unknown) => console.error('Chargement des natures impossible', failure),
     });
@@ -74,14 +92,20 @@ export class ShopManagerCreate implements OnInit {
 
   /** Every field but the confirmation's agreement is valid. */
   private fieldsValid(): boolean {
-    const controls = [...Object.values(this.shop.controls), ...Object.values(this.manager.controls)];
+    const controls = [
+      ...Object.values(this.shop.controls),
+      ...Object.values(this.manager.controls),
+    ];
     return controls.every((c) => c.valid);
   }
 
   protected save(): void {
     if (!this.fieldsValid()) {
       this.form.markAllAsTouched();
-      this.toasts.warning('Veuillez remplir correctement tous les champs obligatoires (*).', 'Formulaire Incomplet');
+      this.toasts.warning(
+        'Veuillez remplir correctement tous les champs obligatoires (*).',
+        'Formulaire Incomplet',
+      );
       return;
     }
     const manager = this.manager.getRawValue();
@@ -98,7 +122,11 @@ export class ShopManagerCreate implements OnInit {
           this.toasts.success('Boutique et Gérant créés avec succès', 'Succès');
           void this.router.navigateByUrl('/boutiques');
         },
-        error: (failure: unknown) => this.toasts.error(failureText(failure, 'Erreur lors de la création', ['message']), 'Erreur'),
+        error: (failure: unknown) =>
+          this.toasts.error(
+            failureText(failure, 'Erreur lors de la création', ['message']),
+            'Erreur',
+          ),
       });
   }
 }

@@ -4,11 +4,49 @@ import { ToastrService } from 'ngx-toastr';
 
 import { logoRefusal } from '../logo-check';
 import type { ShopControls } from '../shop-form-group';
-import { ACCENT_PRESETS, CURRENCY_PRESETS, PRINT_FORMATS, SECONDARY_PRESETS } from '../shop-form-values';
+
+/** The print formats, with the names the format cards show. */
+const PRINT_FORMATS = [
+  { value: '80mm', label: 'Ticket Caisse (80mm)' },
+  { value: 'A4', label: 'Facture A4 Standard' },
+  { value: 'A5', label: 'Format A5 Compact' },
+] as const;
+
+/** The currency presets: the value stored and the label of its button. */
+const CURRENCY_PRESETS = [
+  { value: 'FCFA', label: 'FCFA' },
+  { value: 'EUR', label: 'EUR (€)' },
+  { value: 'USD', label: 'USD ($)' },
+  { value: 'GNF', label: 'GNF' },
+  { value: 'XOF', label: 'XOF' },
+] as const;
+
+const ACCENT_PRESETS = [
+  '#6b3afd',
+  '#10b981',
+  '#0284c7',
+  '#7c3aed',
+  '#d97706',
+  '#e11d48',
+  '#334155',
+] as const;
+const SECONDARY_PRESETS = [
+  '#10b981',
+  '#059669',
+  '#38bdf8',
+  '#f59e0b',
+  '#7f4bfe',
+  '#64748b',
+  '#0f172a',
+] as const;
 
 /** The words under each format card, by form. */
 const FORMAT_HINTS = {
-  full: { '80mm': 'Imprimante thermique POS', A4: 'Grand format bureautique', A5: 'Demi-page économique' },
+  full: {
+    '80mm': 'Imprimante thermique POS',
+    A4: 'Grand format bureautique',
+    A5: 'Demi-page économique',
+  },
   short: { '80mm': 'Thermique POS', A4: 'Bureautique', A5: 'Économique' },
 } as const;
 
@@ -39,7 +77,10 @@ export class ShopStyleFields {
     return FORMAT_HINTS[this.hints()][format];
   }
 
-  protected choose(field: 'format_facture' | 'devise' | 'couleur_principale' | 'couleur_secondaire', value: string): void {
+  protected choose(
+    field: 'format_facture' | 'devise' | 'couleur_principale' | 'couleur_secondaire',
+    value: string,
+  ): void {
     const control = this.group().controls[field];
     control.setValue(value);
     control.markAsDirty();
