@@ -1,5 +1,6 @@
 import {
   ChangeDetectionStrategy,
+  effect,
   Component,
   OnInit,
   computed,
@@ -19,6 +20,7 @@ import { failureText } from '../../failure-text';
 import { ShopAdminService, type ShopSaved } from '../shop-admin.service';
 import { shopFormGroup } from '../shop-form-group';
 import {
+  defaultNatureId,
   natureUnitsText,
   newShopForm,
   shopFormFrom,
@@ -65,6 +67,18 @@ export class ShopFormDialog implements OnInit {
   });
   protected readonly initials = computed(() => shopInitials(this.current().nom));
   protected readonly unitsText = natureUnitsText;
+
+  constructor() {
+    // Natures that arrive after the form opened still give it its nature.
+    effect(() => {
+      const natures = this.natures();
+      const shop = this.shop();
+      const nature = this.form.controls.nature_id;
+      if (nature.value === null && natures.length > 0) {
+        nature.setValue(shop ? shopFormFrom(shop, natures).nature_id : defaultNatureId(natures));
+      }
+    });
+  }
 
   ngOnInit(): void {
     const shop = this.shop();
