@@ -144,7 +144,8 @@ TEST_F(ShopsAdminTest, NewShopComesWithItsGeneralCategoryAndCurrentFiscalYear) {
   EXPECT_EQ(answer.body["message"], "Boutique ajoutée avec succès");
   const json& shop = answer.body["boutique"];
   const std::int64_t shop_id = shop["id"];
-  for (const auto& [key, value] : shop_form("Boutique Sud", default_nature_).items()) {
+  const json form = shop_form("Boutique Sud", default_nature_);
+  for (const auto& [key, value] : form.items()) {
     EXPECT_EQ(shop[key], value) << key;
   }
   EXPECT_EQ(shop["nature"]["slug"], "default");
@@ -162,25 +163,26 @@ TEST_F(ShopsAdminTest, NewShopComesWithItsGeneralCategoryAndCurrentFiscalYear) {
   EXPECT_TRUE(listed(admin_, shop_id));
 
   // What the form leaves out takes the printed defaults.
-  const auto bare = service_.post("/api/boutiques", {{"nom", "Dépôt"}, {"nature_id", default_nature_}},
-                                  admin_);
+  const auto bare =
+      service_.post("/api/boutiques", {{"nom", "Dépôt"}, {"nature_id", default_nature_}}, admin_);
   ASSERT_EQ(bare.status, 201) << bare.raw;
-  const json expected{{"format_facture", "A4"},
-                      {"devise", "FCFA"},
-                      {"couleur_principale", "#6b3afd"},
-                      {"couleur_secondaire", "#10b981"},
-                      {"description_facture", "Commerce Général & Vente au détail"},
-                      {"description_bordereau", "BORDEREAU COMMERCIAL"},
-                      {"description_recu", "REÇU DE PAIEMENT"},
-                      {"footer_facture",
-                       "Aucun échange ne sera accepté sans ce ticket de caisse original."},
-                      {"footer_bordereau",
-                       "Ce document est la propriété de l'établissement jusqu'au règlement "
-                       "intégral."},
-                      {"footer_recu", "Merci pour votre confiance. Ce reçu fait foi de paiement."},
-                      {"logo", ""},
-                      {"email", ""}};
-  for (const auto& [key, value] : expected.items()) EXPECT_EQ(bare.body["boutique"][key], value) << key;
+  const json expected{
+      {"format_facture", "A4"},
+      {"devise", "FCFA"},
+      {"couleur_principale", "#6b3afd"},
+      {"couleur_secondaire", "#10b981"},
+      {"description_facture", "Commerce Général & Vente au détail"},
+      {"description_bordereau", "BORDEREAU COMMERCIAL"},
+      {"description_recu", "REÇU DE PAIEMENT"},
+      {"footer_facture", "Aucun échange ne sera accepté sans ce ticket de caisse original."},
+      {"footer_bordereau",
+       "Ce document est la propriété de l'établissement jusqu'au règlement "
+       "intégral."},
+      {"footer_recu", "Merci pour votre confiance. Ce reçu fait foi de paiement."},
+      {"logo", ""},
+      {"email", ""}};
+  for (const auto& [key, value] : expected.items())
+    EXPECT_EQ(bare.body["boutique"][key], value) << key;
 }
 
 TEST_F(ShopsAdminTest, ShopWithManagerLetsTheManagerSignInToThatShopOnly) {
@@ -196,12 +198,11 @@ TEST_F(ShopsAdminTest, ShopWithManagerLetsTheManagerSignInToThatShopOnly) {
   const std::int64_t shop_id = answer.body["boutique"]["id"];
   // The shop's contact is the manager's address as typed; the login is its normal form.
   EXPECT_EQ(answer.body["boutique"]["email"], "Mariam.Traore@Exemple.com");
-  EXPECT_EQ(service_.sql_number("SELECT COUNT(*) FROM categories WHERE boutique_id = " +
-                                id(shop_id)),
-            1);
-  EXPECT_EQ(service_.sql_number("SELECT COUNT(*) FROM annees_vente WHERE boutique_id = " +
-                                id(shop_id)),
-            1);
+  EXPECT_EQ(
+      service_.sql_number("SELECT COUNT(*) FROM categories WHERE boutique_id = " + id(shop_id)), 1);
+  EXPECT_EQ(
+      service_.sql_number("SELECT COUNT(*) FROM annees_vente WHERE boutique_id = " + id(shop_id)),
+      1);
   EXPECT_EQ(service_.sql_number(
                 "SELECT COUNT(*) FROM users WHERE email = 'mariam.traore@exemple.com' AND "
                 "role = 'gestionnaire' AND is_active = 1 AND telephone = '77 600 11 22' AND "
@@ -215,8 +216,7 @@ TEST_F(ShopsAdminTest, ShopWithManagerLetsTheManagerSignInToThatShopOnly) {
   ASSERT_EQ(shops.status, 200) << shops.raw;
   ASSERT_EQ(shops.body.size(), 1u);
   EXPECT_EQ(shops.body[0]["id"], shop_id);
-  EXPECT_EQ(service_.get("/api/categories", Caller{manager.token, owner_.boutique_id}).status,
-            403);
+  EXPECT_EQ(service_.get("/api/categories", Caller{manager.token, owner_.boutique_id}).status, 403);
   EXPECT_EQ(service_.get("/api/categories", manager).status, 200);
 }
 
@@ -244,7 +244,8 @@ TEST_F(ShopsAdminTest, RefusedManagerLeavesNoShopBehind) {
        {{"name", ""}, {"email", "ibrahim@exemple.com"}, {"password", "gerant1"}},
        shop_form("B", 99999),
        {"boutique.nom", "boutique.nature_id", "manager.name"}},
-      {"shop colour of the wrong type", good_manager,
+      {"shop colour of the wrong type",
+       good_manager,
        [&] {
          json form = shop_form("Boutique Est", default_nature_);
          form["couleur_principale"] = 12;
@@ -272,11 +273,11 @@ TEST_F(ShopsAdminTest, ShopFieldsAreCheckedOneByOne) {
           .post("/api/natures", {{"name", "Cordonnerie"}, {"config", {{"units", {"paire"}}}}},
                 admin_)
           .body["nature"]["id"];
-  ASSERT_EQ(service_
-                .request("PUT", "/api/natures/" + id(owned_nature), admin_,
-                         json{{"is_active", false}})
-                .status,
-            200);
+  ASSERT_EQ(
+      service_
+          .request("PUT", "/api/natures/" + id(owned_nature), admin_, json{{"is_active", false}})
+          .status,
+      200);
   const std::string png = data_address("image/png", picture(kPng));
   const std::string exactly_two_mo = data_address("image/png", picture(kPng, kTwoMo));
   const std::string one_byte_more = data_address("image/png", picture(kPng, kTwoMo + 1));
@@ -288,7 +289,8 @@ TEST_F(ShopsAdminTest, ShopFieldsAreCheckedOneByOne) {
     json value;
     std::string refusal;  // empty: accepted
   };
-  const std::string bad_colour = "La couleur principale doit être un code couleur (#rgb ou #rrggbb).";
+  const std::string bad_colour =
+      "La couleur principale doit être un code couleur (#rgb ou #rrggbb).";
   const std::string not_picture = "Le logo doit être une image PNG, JPEG ou WebP.";
   const std::vector<Case> cases{
       {"nom", "  A  ", "Le nom de la boutique doit contenir au moins 2 caractères."},
@@ -306,7 +308,8 @@ TEST_F(ShopsAdminTest, ShopFieldsAreCheckedOneByOne) {
       {"couleur_principale", "bleu", bad_colour},
       {"couleur_principale", "#ggg", bad_colour},
       {"couleur_principale", "#AbC", ""},
-      {"couleur_secondaire", "10b981", "La couleur secondaire doit être un code couleur (#rgb ou #rrggbb)."},
+      {"couleur_secondaire", "10b981",
+       "La couleur secondaire doit être un code couleur (#rgb ou #rrggbb)."},
       {"logo", png, ""},
       {"logo", data_address("image/jpeg", picture(kJpeg)), ""},
       {"logo", data_address("image/webp", picture(kWebp)), ""},
@@ -315,7 +318,7 @@ TEST_F(ShopsAdminTest, ShopFieldsAreCheckedOneByOne) {
       {"logo", svg, not_picture},
       {"logo", data_address("image/png", picture(kGif)), not_picture},
       {"logo", "data:image/png;base64,@@pas du base64@@", not_picture},
-      {"logo", "data:image/png," + picture(kPng), not_picture},
+      {"logo", "data:image/png," + base64(picture(kPng)), not_picture},
       {"logo", "https://exemple.com/logo.png", not_picture},
       {"description_facture", repeat("é", 500), ""},
       {"description_facture", repeat("é", 501),
@@ -351,7 +354,8 @@ TEST_F(ShopsAdminTest, ShopFieldsAreCheckedOneByOne) {
 
 TEST_F(ShopsAdminTest, LogoIsStoredUnderTheTypeItsContentHas) {
   const std::string png_bytes = picture(kPng);
-  const std::int64_t shop = create("Boutique Logo", {{"logo", data_address("image/jpeg", png_bytes)}});
+  const std::int64_t shop =
+      create("Boutique Logo", {{"logo", data_address("image/jpeg", png_bytes)}});
   EXPECT_EQ(service_.get("/api/boutiques/" + id(shop), admin_).body["logo"],
             "data:image/png;base64," + base64(png_bytes));
 }
@@ -404,8 +408,8 @@ TEST_F(ShopsAdminTest, EditedShopPrintsItsNewIdentityOnInvoices) {
   EXPECT_EQ(text.find("Boutique Centre"), std::string::npos) << text;
 
   // An edit that sends one field leaves the others as they were.
-  const auto renamed = service_.request("PUT", "/api/boutiques/" + id(owner_.boutique_id),
-                                        admin_, json{{"nom", "Boutique Centre"}});
+  const auto renamed = service_.request("PUT", "/api/boutiques/" + id(owner_.boutique_id), admin_,
+                                        json{{"nom", "Boutique Centre"}});
   ASSERT_EQ(renamed.status, 200) << renamed.raw;
   EXPECT_EQ(renamed.body["boutique"]["footer_facture"],
             "Garantie 7 jours sur présentation du ticket");
@@ -423,7 +427,8 @@ TEST_F(ShopsAdminTest, DeletingAShopFollowsTheAccountsRules) {
 
   // Money a customer still owes keeps its shop.
   const Caller in_credit_shop{admin_.token, credit_shop};
-  const std::int64_t product = create_product(service_, in_credit_shop, "Sac de ciment", "20", "5000");
+  const std::int64_t product =
+      create_product(service_, in_credit_shop, "Sac de ciment", "20", "5000");
   sell(in_credit_shop, {{product, 2}}, 5000,
        {{"type_paiement", "credit"},
         {"moyen_paiement", "credit"},
@@ -596,7 +601,8 @@ TEST_F(ShopsAdminTest, WhoMayAdministerWhichShop) {
   }
   callers["admin1 annexe"] = staff("admin1.annexe@exemple.com", "admin1", annexe);
   service_.create_owner("autre@exemple.com", "motdepasse-2");
-  callers["autre compte"] = Caller{service_.login("autre@exemple.com", "motdepasse-2"), std::nullopt};
+  callers["autre compte"] =
+      Caller{service_.login("autre@exemple.com", "motdepasse-2"), std::nullopt};
 
   const std::string role_refused = "Accès refusé : Rôle insuffisant.";
   const std::string foreign = "Accès refusé : cette boutique ne fait pas partie de votre compte.";
@@ -621,21 +627,24 @@ TEST_F(ShopsAdminTest, WhoMayAdministerWhichShop) {
       {"edit annexe", put(annexe)},
       {"stats centre", stats(centre)},
       {"stats annexe", stats(annexe)},
-      {"create", [&](const Caller& c) {
+      {"create",
+       [&](const Caller& c) {
          return service_.post("/api/boutiques", shop_form("Nouvelle", default_nature_), c);
        }},
       {"reports", [&](const Caller& c) { return service_.get("/api/boutiques-reports", c); }},
-      {"block annexe", [&](const Caller& c) {
+      {"block annexe",
+       [&](const Caller& c) {
          return service_.request("POST", "/api/boutiques/" + id(annexe) + "/toggle-status", c,
                                  json::object());
        }},
-      {"with manager", [&](const Caller& c) {
+      {"with manager",
+       [&](const Caller& c) {
          const std::string email = "gerant" + std::to_string(++managers) + "@exemple.com";
-         return service_.post("/api/boutiques/store-with-manager",
-                              {{"boutique", shop_form("Avec Gérant", default_nature_)},
-                               {"manager", {{"name", "Gérant"}, {"email", email},
-                                            {"password", "secret1"}}}},
-                              c);
+         return service_.post(
+             "/api/boutiques/store-with-manager",
+             {{"boutique", shop_form("Avec Gérant", default_nature_)},
+              {"manager", {{"name", "Gérant"}, {"email", email}, {"password", "secret1"}}}},
+             c);
        }},
   };
   // Expected status and refusal per caller, in the order of `calls`.
@@ -659,8 +668,8 @@ TEST_F(ShopsAdminTest, WhoMayAdministerWhichShop) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const auto answer = calls[i].send(callers.at(row.caller));
       const auto& [status, error] = row.outcomes[i];
-      EXPECT_EQ(answer.status, status) << row.caller << " / " << calls[i].name << ": "
-                                       << answer.raw;
+      EXPECT_EQ(answer.status, status)
+          << row.caller << " / " << calls[i].name << ": " << answer.raw;
       if (!error.empty()) {
         EXPECT_EQ(answer.body["error"], error) << row.caller << " / " << calls[i].name;
       }

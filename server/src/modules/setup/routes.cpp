@@ -4,8 +4,8 @@
 #include "http/errors.hpp"
 #include "modules/setup/service.hpp"
 #include "modules/shops/encoding.hpp"
-#include "modules/shops/service.hpp"
 #include "modules/shops/repository.hpp"
+#include "modules/shops/service.hpp"
 #include "modules/users/encoding.hpp"
 #include "modules/users/repository.hpp"
 
@@ -68,14 +68,12 @@ std::pair<shops::ShopInput, ManagerDraft> decode_shop_with_manager(const Json& b
   shops::ShopInput shop;
   ManagerDraft draft;
   nested(boutique, "boutique", [&](http::BodyReader& r) { shop = shops::read_shop_input(r); });
+  // Missing values are the service's to report, with the shop's own problems.
   nested(manager, "manager", [&](http::BodyReader& r) {
-    draft.name = r.text("name", {.label = "Le nom du gérant", .required = true}).value_or("");
-    draft.email =
-        r.text("email", {.label = "L'adresse email", .required = true, .max_length = 254})
-            .value_or("");
+    draft.name = r.text("name", {.label = "Le nom du gérant"}).value_or("");
+    draft.email = r.text("email", {.label = "L'adresse email", .max_length = 254}).value_or("");
     draft.password =
-        r.text("password",
-               {.label = "Le mot de passe", .required = true, .max_length = 4096, .trim = false})
+        r.text("password", {.label = "Le mot de passe", .max_length = 4096, .trim = false})
             .value_or("");
     draft.telephone = r.text("telephone", {.label = "Le téléphone", .max_length = 50});
   });

@@ -35,13 +35,11 @@ void file_under(std::string_view prefix, const http::Json& found, http::Json& er
 
 // Resolves the shop and gathers every problem of both records.
 shops::ShopDraft check(db::Connection& c, std::int64_t account_id, const shops::ShopInput& shop,
-                       const ManagerDraft& manager, const std::string& email,
-                       http::Json& errors) {
+                       const ManagerDraft& manager, const std::string& email, http::Json& errors) {
   const shops::ShopDraft draft = shops::apply(shops::ShopDraft{}, shop);
   shops::validate_shop(c, account_id, draft, errors, {.prefix = "boutique."});
   http::Json found = http::Json::object();
-  users::check_identity(c, manager.name, email, manager.password, users::kMinStaffPassword,
-                        found);
+  users::check_identity(c, manager.name, email, manager.password, users::kMinStaffPassword, found);
   file_under("manager", found, errors);
   return draft;
 }

@@ -72,7 +72,6 @@ struct ShopWithManager {
 // transaction: a refused manager leaves no shop behind. The shop's e-mail is the manager's as
 // sent. Throws 422 with `errors` under "boutique.<champ>" and "manager.<champ>".
 ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_id,
-                                         const shops::ShopInput& shop,
-                                         const ManagerDraft& manager);
+                                         const shops::ShopInput& shop, const ManagerDraft& manager);
 
 }  // namespace tobaro::setup

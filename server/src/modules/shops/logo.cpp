@@ -5,26 +5,28 @@
 #include <optional>
 #include <vector>
 
+#include "modules/catalog/picture_store.hpp"
+
 namespace tobaro::shops {
 namespace {
 
 constexpr std::string_view kScheme = "data:";
 constexpr std::string_view kBase64Marker = ";base64,";
 
-bool starts_with_bytes(const std::vector<unsigned char>& bytes, std::size_t at,
-                       std::string_view magic) {
-  if (bytes.size() < at + magic.size()) return false;
-  for (std::size_t i = 0; i < magic.size(); ++i) {
-    if (bytes[at + i] != static_cast<unsigned char>(magic[i])) return false;
-  }
-  return true;
-}
-
-std::optional<std::string_view> media_type_of(const std::vector<unsigned char>& bytes) {
-  if (starts_with_bytes(bytes, 0, "\x89PNG\r\n\x1a\n")) return "image/png";
-  if (starts_with_bytes(bytes, 0, "\xff\xd8\xff")) return "image/jpeg";
-  if (starts_with_bytes(bytes, 0, "RIFF") && starts_with_bytes(bytes, 8, "WEBP")) {
-    return "image/webp";
+// The logo's media type from its first bytes. GIF, which product pictures accept, is not a
+// logo format here.
+std::optional<std::string_view> media_type_of(std::string_view bytes) {
+  const auto type = catalog::sniff_picture(bytes);
+  if (!type) return std::nullopt;
+  switch (*type) {
+    case catalog::PictureType::png:
+      return "image/png";
+    case catalog::PictureType::jpeg:
+      return "image/jpeg";
+    case catalog::PictureType::webp:
+      return "image/webp";
+    case catalog::PictureType::gif:
+      break;
   }
   return std::nullopt;
 }
@@ -63,7 +65,8 @@ LogoCheck check_logo(std::string_view data_address) {
   }
   bytes.resize(length);
   if (length > kMaxLogoBytes) return {LogoProblem::too_large, {}};
-  const auto type = media_type_of(bytes);
+  const auto type =
+      media_type_of(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
   if (!type) return {LogoProblem::not_a_picture, {}};
 
   std::string normalised;

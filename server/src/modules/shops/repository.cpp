@@ -58,10 +58,10 @@ void bind_profile(db::Statement& s, int first, const ShopProfile& profile) {
 }  // namespace
 
 std::vector<Shop> list_for_account(db::Connection& c, std::int64_t account_id) {
-  auto s = c.cached(
-      fmt::format("SELECT {} FROM boutiques WHERE account_id = ?1 AND deleted_at IS NULL "
-                  "ORDER BY nom COLLATE NOCASE, id",
-                  kColumns));
+  auto s =
+      c.cached(fmt::format("SELECT {} FROM boutiques WHERE account_id = ?1 AND deleted_at IS NULL "
+                           "ORDER BY nom COLLATE NOCASE, id",
+                           kColumns));
   s->bind(1, account_id);
   std::vector<Shop> list;
   while (s->step()) list.push_back(read_row(*s));
@@ -77,8 +77,7 @@ std::optional<Shop> find(db::Connection& c, std::int64_t id) {
 }
 
 std::int64_t count_for_account(db::Connection& c, std::int64_t account_id) {
-  auto s =
-      c.cached("SELECT COUNT(*) FROM boutiques WHERE account_id = ?1 AND deleted_at IS NULL");
+  auto s = c.cached("SELECT COUNT(*) FROM boutiques WHERE account_id = ?1 AND deleted_at IS NULL");
   s->bind(1, account_id);
   s->step();
   return s->int64(0);

@@ -66,8 +66,7 @@ ShopDraft draft_of(const Shop& shop) {
 }
 
 // Validates, throwing 422 with every message, and stores the logo under the type it holds.
-ShopDraft checked(db::Connection& c, std::int64_t account_id, ShopDraft draft,
-                  bool check_nature) {
+ShopDraft checked(db::Connection& c, std::int64_t account_id, ShopDraft draft, bool check_nature) {
   http::Json errors = http::Json::object();
   validate_shop(c, account_id, draft, errors, {}, check_nature);
   if (!errors.empty()) throw http::unprocessable(errors);
@@ -153,8 +152,8 @@ ShopWithNature ShopService::update(const http::AuthContext& caller, std::int64_t
   return db_.write([&](db::Connection& c) {
     const Shop shop = administered_shop(c, caller, id);
     const bool nature_changes = input.nature_id && *input.nature_id != shop.nature_id;
-    const ShopDraft draft = checked(c, shop.account_id, apply(draft_of(shop), input),
-                                    nature_changes);
+    const ShopDraft draft =
+        checked(c, shop.account_id, apply(draft_of(shop), input), nature_changes);
     shops::update(c, id, draft.nature_id, draft.nom, draft.profile);
     return with_nature(c, id);
   });
@@ -238,8 +237,7 @@ void validate_shop(db::Connection& c, std::int64_t account_id, const ShopDraft& 
     add_error(errors, names, "email", "L'adresse email de la boutique n'est pas valide.");
   }
   if (p.format_facture != "80mm" && p.format_facture != "A4" && p.format_facture != "A5") {
-    add_error(errors, names, "format_facture",
-              "Le format d'impression doit être 80mm, A4 ou A5.");
+    add_error(errors, names, "format_facture", "Le format d'impression doit être 80mm, A4 ou A5.");
   }
   if (p.devise.empty()) add_error(errors, names, "devise", "La devise est obligatoire.");
   if (!colour_code(p.couleur_principale)) {
