@@ -1,7 +1,7 @@
 #include "modules/setup/service.hpp"
 
-#include "http/body_reader.hpp"
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/shops/service.hpp"
 #include "modules/users/email.hpp"
 #include "modules/users/repository.hpp"
@@ -13,7 +13,7 @@ namespace {
 
 // Resolves the nature and gathers every problem of the draft.
 shops::ShopDraft check(db::Connection& c, const OwnerDraft& draft, const std::string& email,
-                       http::Json& errors) {
+                       domain::Json& errors) {
   users::check_identity(c, draft.name, email, draft.password, users::kMinOwnerPassword, errors);
   shops::ShopDraft shop{
       .nom = draft.nom, .nature_id = draft.nature_id.value_or(0), .is_parent = true};
@@ -27,7 +27,7 @@ shops::ShopDraft check(db::Connection& c, const OwnerDraft& draft, const std::st
 }
 
 // Moves the messages of one record under its name in the answer ("manager.email").
-void file_under(std::string_view prefix, const http::Json& found, http::Json& errors) {
+void file_under(std::string_view prefix, const domain::Json& found, domain::Json& errors) {
   for (const auto& [field, messages] : found.items()) {
     errors[std::string(prefix) + "." + field] = messages;
   }
@@ -35,10 +35,11 @@ void file_under(std::string_view prefix, const http::Json& found, http::Json& er
 
 // Resolves the shop and gathers every problem of both records.
 shops::ShopDraft check(db::Connection& c, std::int64_t account_id, const shops::ShopInput& shop,
-                       const ManagerDraft& manager, const std::string& email, http::Json& errors) {
+                       const ManagerDraft& manager, const std::string& email,
+                       domain::Json& errors) {
   const shops::ShopDraft draft = shops::apply(shops::ShopDraft{}, shop);
   shops::validate_shop(c, account_id, draft, errors, {.prefix = "boutique."});
-  http::Json found = http::Json::object();
+  domain::Json found = domain::Json::object();
   users::check_identity(c, manager.name, email, manager.password, users::kMinStaffPassword, found);
   file_under("manager", found, errors);
   return draft;
@@ -57,24 +58,24 @@ SetupStatus setup_status(db::Database& db) {
 
 OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_first) {
   OwnerDraft draft = input;
-  draft.name = http::trim(draft.name);
-  draft.nom = http::trim(draft.nom);
+  draft.name = domain::trim(draft.name);
+  draft.nom = domain::trim(draft.nom);
   const std::string email = users::normalise_email(draft.email);
 
   // Checked once before the slow hash, then again under the writer lock where it counts.
   db.read([&](db::Connection& c) {
-    if (only_first && users::owner_exists(c)) throw http::conflict(texts::kOwnerExists);
-    http::Json errors = http::Json::object();
+    if (only_first && users::owner_exists(c)) throw domain::conflict(texts::kOwnerExists);
+    domain::Json errors = domain::Json::object();
     check(c, draft, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
   });
   const std::string hash = security::hash_password(draft.password);
 
   return db.write([&](db::Connection& c) {
-    if (only_first && users::owner_exists(c)) throw http::conflict(texts::kOwnerExists);
-    http::Json errors = http::Json::object();
+    if (only_first && users::owner_exists(c)) throw domain::conflict(texts::kOwnerExists);
+    domain::Json errors = domain::Json::object();
     const shops::ShopDraft shop = check(c, draft, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
 
     OwnerCreated created;
     created.account_id = users::insert_account(c, draft.name);
@@ -83,7 +84,7 @@ OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_f
                                                       .name = draft.name,
                                                       .email = email,
                                                       .password_hash = hash,
-                                                      .role = http::Role::admin,
+                                                      .role = domain::Role::admin,
                                                       .boutique_id = std::nullopt,
                                                       .permissions = {}});
     return created;
@@ -96,13 +97,13 @@ std::int64_t add_shop(db::Database& db, const std::string& owner_email, const st
   return db.write([&](db::Connection& c) {
     const auto owner = users::find_owner_by_email(c, email);
     if (!owner) {
-      throw http::not_found("Aucun propriétaire n'a l'adresse email « " + email + " ».");
+      throw domain::not_found("Aucun propriétaire n'a l'adresse email « " + email + " ».");
     }
     const auto nature = natures::find_by_slug(c, nature_slug);
-    const shops::ShopDraft draft{.nom = http::trim(nom), .nature_id = nature ? nature->id : 0};
-    http::Json errors = http::Json::object();
+    const shops::ShopDraft draft{.nom = domain::trim(nom), .nature_id = nature ? nature->id : 0};
+    domain::Json errors = domain::Json::object();
     shops::validate_shop(c, owner->account_id, draft, errors, {.nature = "nature"});
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
     return shops::create_shop(c, owner->account_id, draft);
   });
 }
@@ -111,30 +112,30 @@ ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_
                                          const shops::ShopInput& input,
                                          const ManagerDraft& manager_input) {
   ManagerDraft manager = manager_input;
-  manager.name = http::trim(manager.name);
+  manager.name = domain::trim(manager.name);
   const std::string email = users::normalise_email(manager.email);
   shops::ShopInput shop = input;
-  shop.email = http::trim(manager.email);
+  shop.email = domain::trim(manager.email);
 
   // Checked once before the slow hash, then again under the writer lock where it counts.
   db.read([&](db::Connection& c) {
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     check(c, account_id, shop, manager, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
   });
   const std::string hash = security::hash_password(manager.password);
 
   return db.write([&](db::Connection& c) {
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     const shops::ShopDraft draft = check(c, account_id, shop, manager, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
     ShopWithManager created;
     created.boutique_id = shops::create_shop(c, account_id, draft);
     created.user_id = users::insert(c, users::NewUser{.account_id = account_id,
                                                       .name = manager.name,
                                                       .email = email,
                                                       .password_hash = hash,
-                                                      .role = http::Role::gestionnaire,
+                                                      .role = domain::Role::gestionnaire,
                                                       .boutique_id = created.boutique_id,
                                                       .permissions = {},
                                                       .telephone = manager.telephone});

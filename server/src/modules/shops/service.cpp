@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "http/body_reader.hpp"
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/catalog/category_repository.hpp"
 #include "modules/fiscal_years/service.hpp"
 #include "modules/shops/logo.hpp"
@@ -18,15 +18,15 @@ std::optional<natures::Nature> nature_of(db::Connection& c, const Shop& shop) {
   return natures::find_by_id(c, shop.nature_id);
 }
 
-void add_error(http::Json& errors, const FieldNames& names, std::string_view field,
+void add_error(domain::Json& errors, const FieldNames& names, std::string_view field,
                std::string_view message) {
   const std::string key = fmt::format("{}{}", names.prefix, field);
-  if (!errors.contains(key)) errors[key] = http::Json::array();
+  if (!errors.contains(key)) errors[key] = domain::Json::array();
   errors[key].push_back(message);
 }
 
 // A refusal with one cause: the message says it all, no field to point at.
-http::ApiError refusal(std::string_view text) { return http::ApiError(422, std::string(text)); }
+domain::Refusal refusal(std::string_view text) { return domain::Refusal(422, std::string(text)); }
 
 bool hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -42,20 +42,20 @@ bool colour_code(std::string_view text) {
 }
 
 // The shop as the account's owner reaches it: 404 when it is not one of its live shops.
-Shop owned_shop(db::Connection& c, const http::AuthContext& caller, std::int64_t id) {
+Shop owned_shop(db::Connection& c, const domain::AuthContext& caller, std::int64_t id) {
   auto shop = find(c, id);
-  if (!shop || shop->account_id != caller.account_id) throw http::not_found(texts::kNotFound);
+  if (!shop || shop->account_id != caller.account_id) throw domain::not_found(texts::kNotFound);
   return std::move(*shop);
 }
 
 // The shop as someone who administers it reaches it: the owner any shop of the account, an
 // `admin1` its own shop only.
-Shop administered_shop(db::Connection& c, const http::AuthContext& caller, std::int64_t id) {
+Shop administered_shop(db::Connection& c, const domain::AuthContext& caller, std::int64_t id) {
   Shop shop = owned_shop(c, caller, id);
   if (caller.is_owner()) return shop;
-  if (caller.role == http::Role::admin1 && caller.own_boutique_id == id) return shop;
-  if (caller.role == http::Role::admin1) throw http::forbidden(texts::kForeignShop);
-  throw http::forbidden(texts::kRoleRefused);
+  if (caller.role == domain::Role::admin1 && caller.own_boutique_id == id) return shop;
+  if (caller.role == domain::Role::admin1) throw domain::forbidden(texts::kForeignShop);
+  throw domain::forbidden(texts::kRoleRefused);
 }
 
 ShopDraft draft_of(const Shop& shop) {
@@ -67,16 +67,16 @@ ShopDraft draft_of(const Shop& shop) {
 
 // Validates, throwing 422 with every message, and stores the logo under the type it holds.
 ShopDraft checked(db::Connection& c, std::int64_t account_id, ShopDraft draft, bool check_nature) {
-  http::Json errors = http::Json::object();
+  domain::Json errors = domain::Json::object();
   validate_shop(c, account_id, draft, errors, {}, check_nature);
-  if (!errors.empty()) throw http::unprocessable(errors);
+  if (!errors.empty()) throw domain::unprocessable(errors);
   draft.profile.logo = check_logo(draft.profile.logo).data_address;
   return draft;
 }
 
 ShopWithNature with_nature(db::Connection& c, std::int64_t id) {
   auto shop = find(c, id);
-  if (!shop) throw http::not_found(texts::kNotFound);
+  if (!shop) throw domain::not_found(texts::kNotFound);
   auto nature = nature_of(c, *shop);
   return ShopWithNature(std::move(*shop), std::move(nature));
 }
@@ -106,11 +106,11 @@ ShopDraft apply(ShopDraft draft, const ShopInput& in) {
   return draft;
 }
 
-void require_owner(const http::AuthContext& caller) {
-  if (!caller.is_owner()) throw http::forbidden(texts::kRoleRefused);
+void require_owner(const domain::AuthContext& caller) {
+  if (!caller.is_owner()) throw domain::forbidden(texts::kRoleRefused);
 }
 
-std::vector<ShopWithNature> ShopService::list(const http::AuthContext& caller) {
+std::vector<ShopWithNature> ShopService::list(const domain::AuthContext& caller) {
   return db_.read([&](db::Connection& c) {
     std::vector<ShopWithNature> result;
     if (caller.is_owner()) {
@@ -128,18 +128,18 @@ std::vector<ShopWithNature> ShopService::list(const http::AuthContext& caller) {
   });
 }
 
-ShopWithNature ShopService::get(const http::AuthContext& caller, std::int64_t id) {
+ShopWithNature ShopService::get(const domain::AuthContext& caller, std::int64_t id) {
   return db_.read([&](db::Connection& c) {
     auto shop = find(c, id);
     const bool reachable = shop && (caller.is_owner() ? shop->account_id == caller.account_id
                                                       : caller.own_boutique_id == id);
-    if (!reachable) throw http::not_found(texts::kNotFound);
+    if (!reachable) throw domain::not_found(texts::kNotFound);
     auto nature = nature_of(c, *shop);
     return ShopWithNature(std::move(*shop), std::move(nature));
   });
 }
 
-ShopWithNature ShopService::create(const http::AuthContext& caller, const ShopInput& input) {
+ShopWithNature ShopService::create(const domain::AuthContext& caller, const ShopInput& input) {
   require_owner(caller);
   return db_.write([&](db::Connection& c) {
     const std::int64_t id = create_shop(c, caller.account_id, apply(ShopDraft{}, input));
@@ -147,7 +147,7 @@ ShopWithNature ShopService::create(const http::AuthContext& caller, const ShopIn
   });
 }
 
-ShopWithNature ShopService::update(const http::AuthContext& caller, std::int64_t id,
+ShopWithNature ShopService::update(const domain::AuthContext& caller, std::int64_t id,
                                    const ShopInput& input) {
   return db_.write([&](db::Connection& c) {
     const Shop shop = administered_shop(c, caller, id);
@@ -159,7 +159,7 @@ ShopWithNature ShopService::update(const http::AuthContext& caller, std::int64_t
   });
 }
 
-void ShopService::remove(const http::AuthContext& caller, std::int64_t id,
+void ShopService::remove(const domain::AuthContext& caller, std::int64_t id,
                          std::optional<std::int64_t> current) {
   require_owner(caller);
   db_.write([&](db::Connection& c) {
@@ -174,7 +174,7 @@ void ShopService::remove(const http::AuthContext& caller, std::int64_t id,
   });
 }
 
-ShopWithNature ShopService::toggle_status(const http::AuthContext& caller, std::int64_t id,
+ShopWithNature ShopService::toggle_status(const domain::AuthContext& caller, std::int64_t id,
                                           std::optional<std::int64_t> current) {
   require_owner(caller);
   return db_.write([&](db::Connection& c) {
@@ -191,7 +191,7 @@ ShopWithNature ShopService::toggle_status(const http::AuthContext& caller, std::
   });
 }
 
-ShopStats ShopService::stats(const http::AuthContext& caller, std::int64_t id) {
+ShopStats ShopService::stats(const domain::AuthContext& caller, std::int64_t id) {
   return db_.read([&](db::Connection& c) {
     ShopStats stats;
     stats.shop = administered_shop(c, caller, id);
@@ -202,7 +202,7 @@ ShopStats ShopService::stats(const http::AuthContext& caller, std::int64_t id) {
   });
 }
 
-std::vector<NetworkRow> ShopService::network_report(const http::AuthContext& caller) {
+std::vector<NetworkRow> ShopService::network_report(const domain::AuthContext& caller) {
   require_owner(caller);
   return db_.read([&](db::Connection& c) {
     std::vector<NetworkRow> rows;
@@ -219,9 +219,9 @@ std::vector<NetworkRow> ShopService::network_report(const http::AuthContext& cal
 }
 
 void validate_shop(db::Connection& c, std::int64_t account_id, const ShopDraft& draft,
-                   http::Json& errors, const FieldNames& names, bool check_nature) {
+                   domain::Json& errors, const FieldNames& names, bool check_nature) {
   const ShopProfile& p = draft.profile;
-  const std::size_t length = http::utf8_length(draft.nom);
+  const std::size_t length = domain::utf8_length(draft.nom);
   if (length < 2) {
     add_error(errors, names, "nom", "Le nom de la boutique doit contenir au moins 2 caractères.");
   } else if (length > 255) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
+#include "domain/caller.hpp"
 #include "modules/natures/repository.hpp"
 #include "modules/shops/repository.hpp"
 
@@ -91,22 +91,22 @@ class ShopService {
  public:
   explicit ShopService(db::Database& db) : db_(db) {}
 
-  std::vector<ShopWithNature> list(const http::AuthContext& caller);
+  std::vector<ShopWithNature> list(const domain::AuthContext& caller);
   // 404 for a shop the caller may not reach, as for one that does not exist.
-  ShopWithNature get(const http::AuthContext& caller, std::int64_t id);
+  ShopWithNature get(const domain::AuthContext& caller, std::int64_t id);
 
-  ShopWithNature create(const http::AuthContext& caller, const ShopInput& input);
-  ShopWithNature update(const http::AuthContext& caller, std::int64_t id, const ShopInput& input);
+  ShopWithNature create(const domain::AuthContext& caller, const ShopInput& input);
+  ShopWithNature update(const domain::AuthContext& caller, std::int64_t id, const ShopInput& input);
   // `current`: the shop the caller works in (X-Boutique-Id), which it cannot pull from under
   // itself.
-  void remove(const http::AuthContext& caller, std::int64_t id,
+  void remove(const domain::AuthContext& caller, std::int64_t id,
               std::optional<std::int64_t> current);
   // Blocks an open shop, reopens a blocked one; answers the shop as it now is.
-  ShopWithNature toggle_status(const http::AuthContext& caller, std::int64_t id,
+  ShopWithNature toggle_status(const domain::AuthContext& caller, std::int64_t id,
                                std::optional<std::int64_t> current);
 
-  ShopStats stats(const http::AuthContext& caller, std::int64_t id);
-  std::vector<NetworkRow> network_report(const http::AuthContext& caller);
+  ShopStats stats(const domain::AuthContext& caller, std::int64_t id);
+  std::vector<NetworkRow> network_report(const domain::AuthContext& caller);
 
  private:
   db::Database& db_;
@@ -114,7 +114,7 @@ class ShopService {
 
 // 403 unless the caller is the owner of the account: `admin1` passes the route's role check
 // wherever `admin` does.
-void require_owner(const http::AuthContext& caller);
+void require_owner(const domain::AuthContext& caller);
 
 // Where validate_shop files its messages: under `prefix` + the field name ("boutique.nom").
 struct FieldNames {
@@ -131,6 +131,6 @@ std::int64_t create_shop(db::Connection& c, std::int64_t account_id, const ShopD
 // Records messages into `errors` (field → [messages]). `check_nature`: false when an update
 // keeps the nature it had (it may have been switched off since, which must not block edits).
 void validate_shop(db::Connection& c, std::int64_t account_id, const ShopDraft& draft,
-                   http::Json& errors, const FieldNames& names = {}, bool check_nature = true);
+                   domain::Json& errors, const FieldNames& names = {}, bool check_nature = true);
 
 }  // namespace tobaro::shops

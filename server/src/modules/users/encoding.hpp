@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/access.hpp"
 #include "http/json.hpp"
 #include "modules/users/repository.hpp"
 

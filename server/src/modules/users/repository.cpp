@@ -18,10 +18,10 @@ User read_row(const db::Statement& s) {
   u.name = s.text(2);
   u.email = s.text(3);
   u.password_hash = s.text(4);
-  u.role = http::parse_role(s.text(5)).value_or(http::Role::vendeur);
+  u.role = domain::parse_role(s.text(5)).value_or(domain::Role::vendeur);
   if (!s.is_null(6)) u.boutique_id = s.int64(6);
   int column = 7;
-  for (http::Permission p : http::kAllPermissions) {
+  for (domain::Permission p : domain::kAllPermissions) {
     if (s.int64(column++) != 0) u.permissions.push_back(p);
   }
   u.is_active = s.int64(11) != 0;
@@ -35,7 +35,7 @@ std::optional<User> read_one(db::Statement& s) {
   return read_row(s);
 }
 
-bool grants(const std::vector<http::Permission>& list, http::Permission p) {
+bool grants(const std::vector<domain::Permission>& list, domain::Permission p) {
   return std::find(list.begin(), list.end(), p) != list.end();
 }
 
@@ -85,10 +85,10 @@ std::int64_t insert(db::Connection& c, const NewUser& u) {
       "can_reappro, can_change_prices, can_view_ca, can_view_margins, telephone) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   s.bind(1, u.account_id).bind(2, u.name).bind(3, u.email).bind(4, u.password_hash);
-  s.bind(5, http::to_string(u.role));
+  s.bind(5, domain::to_string(u.role));
   s.bind(6, u.boutique_id);
   int column = 7;
-  for (http::Permission p : http::kAllPermissions) {
+  for (domain::Permission p : domain::kAllPermissions) {
     s.bind(column++, grants(u.permissions, p) ? 1 : 0);
   }
   s.bind(11, u.telephone);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "http/body_reader.hpp"
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/shops/repository.hpp"
 #include "modules/users/email.hpp"
 #include "security/password.hpp"
@@ -13,28 +13,28 @@
 namespace tobaro::users {
 namespace {
 
-void add_error(http::Json& errors, std::string_view field, std::string message) {
+void add_error(domain::Json& errors, std::string_view field, std::string message) {
   const std::string key(field);
-  if (!errors.contains(key)) errors[key] = http::Json::array();
+  if (!errors.contains(key)) errors[key] = domain::Json::array();
   errors[key].push_back(std::move(message));
 }
 
-bool listed(const std::vector<http::Permission>& list, http::Permission p) {
+bool listed(const std::vector<domain::Permission>& list, domain::Permission p) {
   return std::find(list.begin(), list.end(), p) != list.end();
 }
 
 struct CheckedStaff {
-  http::Role role = http::Role::vendeur;
-  std::vector<http::Permission> permissions;
+  domain::Role role = domain::Role::vendeur;
+  std::vector<domain::Permission> permissions;
   std::int64_t account_id = 0;
 };
 
 CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::string& email,
-                         http::Json& errors) {
+                         domain::Json& errors) {
   CheckedStaff checked;
   check_identity(c, draft.name, email, draft.password, kMinStaffPassword, errors);
-  const auto role = http::parse_role(draft.role);
-  if (!role || *role == http::Role::admin) {
+  const auto role = domain::parse_role(draft.role);
+  if (!role || *role == domain::Role::admin) {
     add_error(errors, "role", "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.");
   } else {
     checked.role = *role;
@@ -46,9 +46,9 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
     checked.account_id = shop->account_id;
   }
   const auto parse = [&](const std::vector<std::string>& keys) {
-    std::vector<http::Permission> parsed;
+    std::vector<domain::Permission> parsed;
     for (const std::string& key : keys) {
-      const auto permission = http::parse_permission(key);
+      const auto permission = domain::parse_permission(key);
       if (!permission) {
         add_error(errors, "permissions", fmt::format("Permission inconnue : « {} ».", key));
       } else if (!listed(parsed, *permission)) {
@@ -57,16 +57,16 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
     }
     return parsed;
   };
-  const std::vector<http::Permission> granted = parse(draft.permissions);
-  const std::vector<http::Permission> denied = parse(draft.denied_permissions);
+  const std::vector<domain::Permission> granted = parse(draft.permissions);
+  const std::vector<domain::Permission> denied = parse(draft.denied_permissions);
   // A key the caller said nothing about takes the role's default, as an absent key does.
-  for (http::Permission p : http::kAllPermissions) {
+  for (domain::Permission p : domain::kAllPermissions) {
     const bool is_granted = listed(granted, p);
     const bool is_denied = listed(denied, p);
     if (is_granted && is_denied) {
       add_error(errors, "permissions",
                 fmt::format("La permission « {} » ne peut pas être à la fois accordée et refusée.",
-                            http::to_string(p)));
+                            domain::to_string(p)));
     } else if (is_granted || (!is_denied && listed(default_permissions(checked.role), p))) {
       checked.permissions.push_back(p);
     }
@@ -76,33 +76,33 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
 
 }  // namespace
 
-std::vector<http::Permission> default_permissions(http::Role role) {
-  if (role == http::Role::comptable) return {http::Permission::can_view_ca};
+std::vector<domain::Permission> default_permissions(domain::Role role) {
+  if (role == domain::Role::comptable) return {domain::Permission::can_view_ca};
   return {};
 }
 
-User UserService::get(const http::AuthContext& caller, std::int64_t id) {
+User UserService::get(const domain::AuthContext& caller, std::int64_t id) {
   const auto user = db_.read([&](db::Connection& c) { return find_by_id(c, id); });
-  if (!user || user->account_id != caller.account_id) throw http::not_found(texts::kNotFound);
+  if (!user || user->account_id != caller.account_id) throw domain::not_found(texts::kNotFound);
   if (user->id == caller.user_id) return *user;
   switch (caller.role) {
-    case http::Role::admin:
+    case domain::Role::admin:
       return *user;
-    case http::Role::admin1:
-    case http::Role::gestionnaire:
+    case domain::Role::admin1:
+    case domain::Role::gestionnaire:
       if (user->boutique_id != caller.own_boutique_id ||
-          (caller.role == http::Role::gestionnaire && user->role == http::Role::admin)) {
-        throw http::not_found(texts::kNotFound);
+          (caller.role == domain::Role::gestionnaire && user->role == domain::Role::admin)) {
+        throw domain::not_found(texts::kNotFound);
       }
       return *user;
     default:
-      throw http::forbidden("Accès refusé : Rôle insuffisant.");
+      throw domain::forbidden("Accès refusé : Rôle insuffisant.");
   }
 }
 
 void check_identity(db::Connection& c, const std::string& name, const std::string& email,
-                    const std::string& password, std::size_t min_password, http::Json& errors) {
-  const std::size_t name_length = http::utf8_length(name);
+                    const std::string& password, std::size_t min_password, domain::Json& errors) {
+  const std::size_t name_length = domain::utf8_length(name);
   if (name_length == 0) {
     add_error(errors, "name", "Le nom est obligatoire.");
   } else if (name_length > 255) {
@@ -117,7 +117,7 @@ void check_identity(db::Connection& c, const std::string& name, const std::strin
   }
   if (password.empty()) {
     add_error(errors, "password", "Le mot de passe est obligatoire.");
-  } else if (http::utf8_length(password) < min_password) {
+  } else if (domain::utf8_length(password) < min_password) {
     add_error(errors, "password",
               fmt::format("Le mot de passe doit contenir au moins {} caractères.", min_password));
   }
@@ -125,7 +125,7 @@ void check_identity(db::Connection& c, const std::string& name, const std::strin
 
 std::int64_t create_staff_user(db::Database& db, const StaffDraft& draft) {
   const std::string email = normalise_email(draft.email);
-  const StaffDraft trimmed{.name = http::trim(draft.name),
+  const StaffDraft trimmed{.name = domain::trim(draft.name),
                            .email = email,
                            .password = draft.password,
                            .role = draft.role,
@@ -134,15 +134,15 @@ std::int64_t create_staff_user(db::Database& db, const StaffDraft& draft) {
                            .denied_permissions = draft.denied_permissions};
   // Checked once before the slow hash, and again under the writer lock where it counts.
   db.read([&](db::Connection& c) {
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     check_staff(c, trimmed, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
   });
   const std::string hash = security::hash_password(trimmed.password);
   return db.write([&](db::Connection& c) {
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     const CheckedStaff checked = check_staff(c, trimmed, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
     return insert(c, NewUser{.account_id = checked.account_id,
                              .name = trimmed.name,
                              .email = email,

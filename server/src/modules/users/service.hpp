@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
-#include "http/json.hpp"
+#include "domain/caller.hpp"
+#include "domain/json.hpp"
 #include "modules/users/repository.hpp"
 
 namespace tobaro::users {
@@ -26,7 +26,7 @@ class UserService {
   // The caller itself, or a user it administers: the owner any user of its account; `admin1`
   // and `gestionnaire` the users of their shop (a `gestionnaire` never the owner). Other
   // users of the account answer 403, users out of reach 404.
-  User get(const http::AuthContext& caller, std::int64_t id);
+  User get(const domain::AuthContext& caller, std::int64_t id);
 
  private:
   db::Database& db_;
@@ -35,7 +35,7 @@ class UserService {
 // Checks a name, e-mail and password for a new account member; records messages in `errors`
 // under "name", "email" and "password". `email` must be normalised already.
 void check_identity(db::Connection& c, const std::string& name, const std::string& email,
-                    const std::string& password, std::size_t min_password, http::Json& errors);
+                    const std::string& password, std::size_t min_password, domain::Json& errors);
 
 // A new member of staff, as the owner creates one.
 struct StaffDraft {
@@ -49,7 +49,7 @@ struct StaffDraft {
 };
 
 // What a role holds when nothing was said about a key: a `comptable` sees the turnover.
-std::vector<http::Permission> default_permissions(http::Role role);
+std::vector<domain::Permission> default_permissions(domain::Role role);
 
 // Validates, hashes the password (outside any transaction: it is slow) and creates the user in
 // the account of its shop. Throws 422 with `errors`. Returns the new id.
