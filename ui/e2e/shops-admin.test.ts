@@ -101,7 +101,7 @@ describe('the owner administers shops, periods and natures', () => {
   it('adds a fiscal year and closes it on the periods screen', async () => {
     await go('/annee');
     await page.getByRole('heading', { name: 'Gestion des Périodes' }).waitFor();
-    expect(await shownScreen(page)).toBe('app-annee-create');
+    await expect.poll(() => shownScreen(page), { timeout: 10_000 }).toBe('app-annee-create');
     await page.locator('#annee-field').fill('2031');
     await page.getByRole('button', { name: "Activer l'année" }).click();
     await waitForToast(page, 'Année ajoutée avec succès');
@@ -116,7 +116,7 @@ describe('the owner administers shops, periods and natures', () => {
 
   it('adds a nature with three units', async () => {
     await go('/admin/natures');
-    expect(await shownScreen(page)).toBe('app-nature-management');
+    await expect.poll(() => shownScreen(page), { timeout: 10_000 }).toBe('app-nature-management');
     await page.getByRole('button', { name: 'Ajouter une Nature' }).click();
     await page.locator('#nature-name').fill('Pharmacie');
     await page.locator('#nature-units').fill('boîte , flacon,plaquette ');
