@@ -41,6 +41,7 @@ struct World {
   std::int64_t boissons = 0;
   std::int64_t old_year = 0;
   std::int64_t nature = 0;
+  std::int64_t annexe = 0;   // a second shop of the owner's
   std::int64_t vendeur = 0;  // a cashier of the shop, signed in
   Caller vendeur_session;
 };
@@ -390,6 +391,56 @@ const std::vector<WritePath>& write_paths() {
        },
        200,
        {{"natures", "DELETE"}}},
+      {"creation_boutique",
+       "création de boutique",
+       [](TestService& s, const World& w) {
+         return s.post("/api/boutiques",
+                       {{"nom", "Boutique Sud"},
+                        {"nature_id", 1},
+                        {"logo", "data:image/png;base64,iVBORw0KGgoAAAAA"}},
+                       w.admin);
+       },
+       201,
+       {{"boutiques", "INSERT"}, {"annees_vente", "INSERT"}, {"categories", "INSERT"}}},
+      {"boutique_avec_gerant",
+       "boutique avec son gérant",
+       [](TestService& s, const World& w) {
+         return s.post("/api/boutiques/store-with-manager",
+                       {{"boutique", {{"nom", "Boutique Nord"}, {"nature_id", 1}}},
+                        {"manager",
+                         {{"name", "Mariam Traoré"},
+                          {"email", "gerant@exemple.com"},
+                          {"password", "gerant1"}}}},
+                       w.admin);
+       },
+       201,
+       {{"boutiques", "INSERT"},
+        {"annees_vente", "INSERT"},
+        {"categories", "INSERT"},
+        {"users", "INSERT"}}},
+      {"modification_boutique",
+       "modification de boutique",
+       [](TestService& s, const World& w) {
+         return s.request("PUT", "/api/boutiques/" + std::to_string(w.annexe), w.admin,
+                          json{{"nom", "Annexe Marché"}, {"footer_facture", "Merci !"}});
+       },
+       200,
+       {{"boutiques", "UPDATE"}}},
+      {"blocage_boutique",
+       "blocage de boutique",
+       [](TestService& s, const World& w) {
+         return s.request("POST", "/api/boutiques/" + std::to_string(w.annexe) + "/toggle-status",
+                          w.admin, json::object());
+       },
+       200,
+       {{"boutiques", "UPDATE"}}},
+      {"suppression_boutique",
+       "suppression de boutique",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/boutiques/" + std::to_string(w.annexe), w.admin);
+       },
+       200,
+       {{"boutiques", "UPDATE"}}},
       {"creation_utilisateur",
        "création d'utilisateur",
        [](TestService& s, const World& w) {
@@ -444,7 +495,8 @@ const std::vector<WritePath>& write_paths() {
 }
 
 // A shop with what every path works on: two products on sale (one with its picture), one in
-// the trash, an empty category, a past fiscal year and a nature of the owner's own.
+// the trash, an empty category, a past fiscal year, a nature of the owner's own and a second
+// shop.
 void furnish(TestService& s, World& w) {
   const Owner owner = s.create_first_owner();
   w.admin = Caller{s.login(owner.email, owner.password), owner.boutique_id};
@@ -467,6 +519,9 @@ void furnish(TestService& s, World& w) {
       s.post("/api/natures", {{"name", "Pharmacie"}, {"config", {{"units", {"boîte"}}}}}, w.admin);
   ASSERT_EQ(nature.status, 201) << nature.raw;
   w.nature = nature.body["nature"]["id"].get<std::int64_t>();
+  const auto annexe = s.post("/api/boutiques", {{"nom", "Annexe"}, {"nature_id", 1}}, w.admin);
+  ASSERT_EQ(annexe.status, 201) << annexe.raw;
+  w.annexe = annexe.body["boutique"]["id"].get<std::int64_t>();
   const auto vendeur = s.post("/api/register",
                               {{"name", "Awa"},
                                {"email", "awa@exemple.com"},

@@ -23,7 +23,7 @@ export const routes: Routes = [
     path: 'admin/natures',
     loadComponent: screens.natureManagement.loadComponent,
     canActivate: [sessionRoleGate, permissionStatusGate],
-    data: { ...screens.natureManagement.data, roles: ['admin'] },
+    data: { roles: ['admin'] },
   },
   {
     path: 'admin/select-boutique',

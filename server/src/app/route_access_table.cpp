@@ -59,6 +59,15 @@ const std::vector<http::AccessRule>& route_access_table() {
       // Shops: each caller sees the shops it may reach.
       {"GET", "/api/boutiques", account_level()},
       {"GET", "/api/boutiques/{id}", account_level()},
+      // Shops administration: the owner's, except that an `admin1` edits its own shop and
+      // reads its figures. The owner-only rule is the service's (admin1 passes role lists).
+      {"POST", "/api/boutiques", account_level(kOwner)},
+      {"POST", "/api/boutiques/store-with-manager", account_level(kOwner)},
+      {"PUT", "/api/boutiques/{id}", account_level(kAdministrators)},
+      {"DELETE", "/api/boutiques/{id}", account_level(kOwner)},
+      {"POST", "/api/boutiques/{id}/toggle-status", account_level(kOwner)},
+      {"GET", "/api/boutiques/{id}/stats", account_level(kAdministrators)},
+      {"GET", "/api/boutiques-reports", account_level(kOwner)},
       {"GET", "/api/boutique/check-status", account_level().allowing_disabled()},
       // Natures
       {"GET", "/api/natures", account_level()},

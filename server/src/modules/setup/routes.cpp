@@ -5,6 +5,7 @@
 #include "modules/setup/service.hpp"
 #include "modules/shops/encoding.hpp"
 #include "modules/shops/repository.hpp"
+#include "modules/shops/service.hpp"
 #include "modules/users/encoding.hpp"
 #include "modules/users/repository.hpp"
 
@@ -44,6 +45,42 @@ OwnerDraft decode_owner(const Json& body) {
   return draft;
 }
 
+// The initialisation form: `boutique` as the shop form sends it, and `manager`. Problems of
+// either record are named after it ("manager.email"), in one answer.
+std::pair<shops::ShopInput, ManagerDraft> decode_shop_with_manager(const Json& body) {
+  http::BodyReader reader(body);
+  const Json* boutique = reader.object("boutique", "La boutique", true);
+  const Json* manager = reader.object("manager", "Le gérant", true);
+  const auto nested = [&](const Json* object, std::string_view prefix, auto read) {
+    if (!object) return;
+    http::BodyReader inner(*object);
+    read(inner);
+    try {
+      inner.finish();
+    } catch (const http::ApiError& refused) {
+      for (const auto& [field, messages] : refused.field_errors().items()) {
+        for (const Json& message : messages) {
+          reader.add_error(std::string(prefix) + "." + field, message.get<std::string>());
+        }
+      }
+    }
+  };
+  shops::ShopInput shop;
+  ManagerDraft draft;
+  nested(boutique, "boutique", [&](http::BodyReader& r) { shop = shops::read_shop_input(r); });
+  // Missing values are the service's to report, with the shop's own problems.
+  nested(manager, "manager", [&](http::BodyReader& r) {
+    draft.name = r.text("name", {.label = "Le nom du gérant"}).value_or("");
+    draft.email = r.text("email", {.label = "L'adresse email", .max_length = 254}).value_or("");
+    draft.password =
+        r.text("password", {.label = "Le mot de passe", .max_length = 4096, .trim = false})
+            .value_or("");
+    draft.telephone = r.text("telephone", {.label = "Le téléphone", .max_length = 50});
+  });
+  reader.finish();
+  return {shop, draft};
+}
+
 }  // namespace
 
 void register_routes(http::RouteRegistry& routes, db::Database& db) {
@@ -65,6 +102,21 @@ void register_routes(http::RouteRegistry& routes, db::Database& db) {
       return Response::json(201, Json{{"message", texts::kCreated},
                                       {"user", users::to_json(*user)},
                                       {"boutique", shops::to_json(*shop, nature)}});
+    });
+  });
+  // An owner opens a shop together with the manager who will run it.
+  routes.post("/api/boutiques/store-with-manager", [&db](Request& request) {
+    shops::require_owner(*request.auth);
+    const auto [shop, manager] = decode_shop_with_manager(request.json());
+    const ShopWithManager created =
+        create_shop_with_manager(db, request.auth->account_id, shop, manager);
+    return db.read([&](db::Connection& c) {
+      const auto user = users::find_by_id(c, created.user_id);
+      const auto stored = shops::find(c, created.boutique_id);
+      const auto nature = natures::find_by_id(c, stored->nature_id);
+      return Response::json(201, Json{{"message", texts::kShopWithManagerCreated},
+                                      {"boutique", shops::to_json(*stored, nature)},
+                                      {"manager", users::to_json(*user)}});
     });
   });
 }

@@ -26,6 +26,25 @@ shops::ShopDraft check(db::Connection& c, const OwnerDraft& draft, const std::st
   return shop;
 }
 
+// Moves the messages of one record under its name in the answer ("manager.email").
+void file_under(std::string_view prefix, const domain::Json& found, domain::Json& errors) {
+  for (const auto& [field, messages] : found.items()) {
+    errors[std::string(prefix) + "." + field] = messages;
+  }
+}
+
+// Resolves the shop and gathers every problem of both records.
+shops::ShopDraft check(db::Connection& c, std::int64_t account_id, const shops::ShopInput& shop,
+                       const ManagerDraft& manager, const std::string& email,
+                       domain::Json& errors) {
+  const shops::ShopDraft draft = shops::apply(shops::ShopDraft{}, shop);
+  shops::validate_shop(c, account_id, draft, errors, {.prefix = "boutique."});
+  domain::Json found = domain::Json::object();
+  users::check_identity(c, manager.name, email, manager.password, users::kMinStaffPassword, found);
+  file_under("manager", found, errors);
+  return draft;
+}
+
 }  // namespace
 
 SetupStatus setup_status(db::Database& db) {
@@ -83,9 +102,44 @@ std::int64_t add_shop(db::Database& db, const std::string& owner_email, const st
     const auto nature = natures::find_by_slug(c, nature_slug);
     const shops::ShopDraft draft{.nom = domain::trim(nom), .nature_id = nature ? nature->id : 0};
     domain::Json errors = domain::Json::object();
-    shops::validate_shop(c, owner->account_id, draft, errors, "nom", "nature");
+    shops::validate_shop(c, owner->account_id, draft, errors, {.nature = "nature"});
     if (!errors.empty()) throw domain::unprocessable(errors);
     return shops::create_shop(c, owner->account_id, draft);
+  });
+}
+
+ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_id,
+                                         const shops::ShopInput& input,
+                                         const ManagerDraft& manager_input) {
+  ManagerDraft manager = manager_input;
+  manager.name = domain::trim(manager.name);
+  const std::string email = users::normalise_email(manager.email);
+  shops::ShopInput shop = input;
+  shop.email = domain::trim(manager.email);
+
+  // Checked once before the slow hash, then again under the writer lock where it counts.
+  db.read([&](db::Connection& c) {
+    domain::Json errors = domain::Json::object();
+    check(c, account_id, shop, manager, email, errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
+  });
+  const std::string hash = security::hash_password(manager.password);
+
+  return db.write([&](db::Connection& c) {
+    domain::Json errors = domain::Json::object();
+    const shops::ShopDraft draft = check(c, account_id, shop, manager, email, errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
+    ShopWithManager created;
+    created.boutique_id = shops::create_shop(c, account_id, draft);
+    created.user_id = users::insert(c, users::NewUser{.account_id = account_id,
+                                                      .name = manager.name,
+                                                      .email = email,
+                                                      .password_hash = hash,
+                                                      .role = domain::Role::gestionnaire,
+                                                      .boutique_id = created.boutique_id,
+                                                      .permissions = {},
+                                                      .telephone = manager.telephone});
+    return created;
   });
 }
 

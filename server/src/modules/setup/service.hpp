@@ -7,6 +7,7 @@
 
 #include "db/database.hpp"
 #include "modules/natures/repository.hpp"
+#include "modules/shops/service.hpp"
 
 namespace tobaro::setup {
 
@@ -16,6 +17,7 @@ inline constexpr std::string_view kOwnerExists = "Le compte propriétaire existe
 inline constexpr std::string_view kLoopbackOnly =
     "La création du compte propriétaire n'est possible que depuis l'ordinateur qui héberge le "
     "service.";
+inline constexpr std::string_view kShopWithManagerCreated = "Boutique et Gérant créés avec succès";
 }  // namespace texts
 
 struct SetupStatus {
@@ -51,5 +53,25 @@ OwnerCreated create_owner(db::Database& db, const OwnerDraft& draft, bool only_f
 // given. Throws 404 for an unknown owner, 422 with `errors` on `nom` and `nature`.
 std::int64_t add_shop(db::Database& db, const std::string& owner_email, const std::string& nom,
                       const std::string& nature_slug);
+
+// The person who will run a new shop, as the initialisation form sends it.
+struct ManagerDraft {
+  std::string name;
+  std::string email;
+  std::string password;
+  std::optional<std::string> telephone;
+};
+
+struct ShopWithManager {
+  std::int64_t boutique_id = 0;
+  std::int64_t user_id = 0;
+};
+
+// Creates a shop of the account (with its category and fiscal year, as every shop) and its
+// manager, an active `gestionnaire` of that shop without delegated permissions, in one
+// transaction: a refused manager leaves no shop behind. The shop's e-mail is the manager's as
+// sent. Throws 422 with `errors` under "boutique.<champ>" and "manager.<champ>".
+ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_id,
+                                         const shops::ShopInput& shop, const ManagerDraft& manager);
 
 }  // namespace tobaro::setup

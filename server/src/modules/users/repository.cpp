@@ -98,13 +98,14 @@ std::optional<User> find_owner_by_email(db::Connection& c, std::string_view norm
 std::int64_t insert(db::Connection& c, const NewUser& u) {
   auto s = c.cached(
       "INSERT INTO users (account_id, name, email, password_hash, role, boutique_id, "
-      "can_reappro, can_change_prices, can_view_ca, can_view_margins) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+      "can_reappro, can_change_prices, can_view_ca, can_view_margins, telephone) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   s->bind(1, u.account_id).bind(2, u.name).bind(3, u.email).bind(4, u.password_hash);
   s->bind(5, domain::to_string(u.role));
   s->bind(6, u.boutique_id);
   int column = 7;
   for (domain::Permission p : domain::kAllPermissions) s->bind(column++, grants(u.permissions, p));
+  s->bind(11, u.telephone);
   s->run();
   return c.last_insert_rowid();
 }

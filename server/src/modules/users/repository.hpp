@@ -32,6 +32,7 @@ struct NewUser {
   domain::Role role = domain::Role::vendeur;
   std::optional<std::int64_t> boutique_id;
   std::vector<domain::Permission> permissions;
+  std::optional<std::string> telephone;
 };
 
 // What an administrator's edit writes over a user; the password hash only when it changes.

@@ -1,0 +1,23 @@
+import type { ScreenEntry } from '../core/routing/screens';
+
+/** The administration screens, by name; the route tables pick theirs from here. */
+export const adminScreens = {
+  boutiqueList: {
+    loadComponent: () => import('./shops/boutique-list/boutique-list').then((m) => m.BoutiqueList),
+  },
+  shopManagerCreate: {
+    loadComponent: () =>
+      import('./shops/shop-manager-create/shop-manager-create').then((m) => m.ShopManagerCreate),
+  },
+  boutiqueDashboard: {
+    loadComponent: () =>
+      import('./shops/boutique-dashboard/boutique-dashboard').then((m) => m.BoutiqueDashboard),
+  },
+  natureManagement: {
+    loadComponent: () =>
+      import('./reference/nature-management/nature-management').then((m) => m.NatureManagement),
+  },
+  anneeCreate: {
+    loadComponent: () => import('./reference/annee-create/annee-create').then((m) => m.AnneeCreate),
+  },
+} satisfies Record<string, ScreenEntry>;
