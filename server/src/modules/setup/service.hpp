@@ -7,6 +7,8 @@
 
 #include "db/database.hpp"
 #include "modules/natures/repository.hpp"
+#include "modules/shops/repository.hpp"
+#include "modules/users/repository.hpp"
 
 namespace tobaro::setup {
 
@@ -39,17 +41,36 @@ struct OwnerCreated {
   std::int64_t boutique_id = 0;
 };
 
-SetupStatus setup_status(db::Database& db);
+// What the first-start form is answered with: the owner and its shop as stored.
+struct OwnerAccount {
+  users::User user;
+  shops::Shop boutique;
+  std::optional<natures::Nature> nature;
+};
 
-// Creates an account with its owner (`admin`) and first shop (with its current fiscal year),
-// in one transaction. `only_first`: refused with 409 once any owner exists (the first-start
-// form); otherwise every call opens a new account (a hosted service has many owners).
-// Throws 422 with `errors` on name, email, password, nom and nature_id.
-OwnerCreated create_owner(db::Database& db, const OwnerDraft& draft, bool only_first);
+// First start and the operator's account commands: owners and their shops.
+class SetupService {
+ public:
+  explicit SetupService(db::Database& db) : db_(db) {}
 
-// Adds a shop (with its current fiscal year) to the account of the owner whose e-mail is
-// given. Throws 404 for an unknown owner, 422 with `errors` on `nom` and `nature`.
-std::int64_t add_shop(db::Database& db, const std::string& owner_email, const std::string& nom,
-                      const std::string& nature_slug);
+  SetupStatus status();
+
+  // Creates an account with its owner (`admin`) and first shop (with its current fiscal
+  // year), in one transaction. `only_first`: refused with 409 once any owner exists (the
+  // first-start form); otherwise every call opens a new account (a hosted service has many
+  // owners). Throws 422 with `errors` on name, email, password, nom and nature_id.
+  OwnerCreated create_owner(const OwnerDraft& draft, bool only_first);
+
+  // The owner and shop that `create_owner` made, read back.
+  OwnerAccount owner_account(const OwnerCreated& created);
+
+  // Adds a shop (with its current fiscal year) to the account of the owner whose e-mail is
+  // given. Throws 404 for an unknown owner, 422 with `errors` on `nom` and `nature`.
+  std::int64_t add_shop(const std::string& owner_email, const std::string& nom,
+                        const std::string& nature_slug);
+
+ private:
+  db::Database& db_;
+};
 
 }  // namespace tobaro::setup
