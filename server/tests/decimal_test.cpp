@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 #include "util/text_key.hpp"
 
 namespace tobaro::util {

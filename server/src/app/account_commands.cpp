@@ -89,14 +89,14 @@ int run_create_owner(const CreateOwnerConfig& config, std::istream& password_inp
                                   .nom = config.nom,
                                   .nature_id = std::nullopt,
                                   .nature_slug = config.nature};
-    return setup::create_owner(*database, draft, /*only_first=*/false).user_id;
+    return setup::SetupService(*database).create_owner(draft, /*only_first=*/false).user_id;
   });
 }
 
 int run_create_shop(const CreateShopConfig& config) {
   return run([&] {
     const auto database = open_database(config.database);
-    return setup::add_shop(*database, config.owner_email, config.nom, config.nature);
+    return setup::SetupService(*database).add_shop(config.owner_email, config.nom, config.nature);
   });
 }
 
@@ -128,7 +128,7 @@ int run_nature_update(const NatureUpdateConfig& config) {
     }
     const natures::NatureInput input = natures::decode_nature(body, /*creating=*/false);
     const auto database = open_database(config.database);
-    return natures::update_builtin(*database, config.slug, input).id;
+    return natures::NatureService(*database).update_builtin(config.slug, input).id;
   });
 }
 

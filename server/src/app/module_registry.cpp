@@ -4,17 +4,14 @@
 
 #include "app/route_access_table.hpp"
 #include "modules/auth/routes.hpp"
-#include "modules/catalog/category_routes.hpp"
-#include "modules/catalog/product_routes.hpp"
-#include "modules/catalog/stock_routes.hpp"
-#include "modules/documents/document_routes.hpp"
+#include "modules/catalog/routes.hpp"
+#include "modules/documents/routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
-#include "modules/invoices/invoice_routes.hpp"
+#include "modules/invoices/routes.hpp"
 #include "modules/natures/routes.hpp"
-#include "modules/sales/sale_routes.hpp"
+#include "modules/sales/routes.hpp"
 #include "modules/setup/routes.hpp"
 #include "modules/shops/routes.hpp"
-#include "modules/system/diagnostic_routes.hpp"
 #include "modules/system/routes.hpp"
 #include "modules/users/routes.hpp"
 
@@ -24,7 +21,7 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   http::Router router;
   http::RouteRegistry routes(router, route_access_table());
   system::register_routes(routes, std::make_shared<system::SystemService>(context.version));
-  setup::register_routes(routes, context.db);
+  setup::register_routes(routes, std::make_shared<setup::SetupService>(context.db));
   auth::register_routes(routes, context.auth);
   users::register_routes(routes, std::make_shared<users::UserService>(context.db));
   shops::register_routes(routes, std::make_shared<shops::ShopService>(context.db));
@@ -34,20 +31,18 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   auto products = std::make_shared<catalog::ProductService>(
       context.db,
       std::make_shared<catalog::PictureStore>(context.public_storage, context.public_base));
-  catalog::register_category_routes(routes,
-                                    std::make_shared<catalog::CategoryService>(context.db));
-  catalog::register_product_routes(routes, products);
-  catalog::register_stock_routes(routes, std::make_shared<catalog::StockService>(context.db),
-                                 products);
-  sales::register_sale_routes(routes, std::make_shared<sales::SaleService>(context.db));
+  catalog::register_routes(routes, std::make_shared<catalog::CategoryService>(context.db), products,
+                           std::make_shared<catalog::StockService>(context.db));
+  sales::register_routes(routes, std::make_shared<sales::SaleService>(context.db));
   auto invoices = std::make_shared<invoices::InvoiceService>(context.db);
-  invoices::register_invoice_routes(routes, invoices);
+  invoices::register_routes(routes, invoices);
   // Fonts are loaded now rather than by the first user who prints.
   auto renderer = std::make_shared<documents::DocumentRenderer>();
   renderer->warm_up();
-  documents::register_document_routes(
-      routes, std::make_shared<documents::DocumentService>(invoices, renderer));
+  documents::register_routes(routes,
+                             std::make_shared<documents::DocumentService>(invoices, renderer));
   routes.check_complete();
+  // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);
   return router;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/invoices/invoice_data.hpp"
+#include "modules/invoices/data.hpp"
 
 namespace tobaro::testing {
 

@@ -4,7 +4,7 @@
 #include "http/errors.hpp"
 #include "http/json_writer.hpp"
 #include "modules/catalog/product_encoding.hpp"
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 #include "util/decimal.hpp"
 
 namespace tobaro::catalog {

@@ -10,7 +10,7 @@
 #include "db/database.hpp"
 #include "domain/caller.hpp"
 #include "modules/catalog/picture_store.hpp"
-#include "modules/catalog/product_form.hpp"
+#include "modules/catalog/product_encoding.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/stock_movements.hpp"
 

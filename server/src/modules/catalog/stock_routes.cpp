@@ -6,9 +6,9 @@
 
 #include "http/body_reader.hpp"
 #include "http/errors.hpp"
-#include "modules/catalog/product_form.hpp"
+#include "modules/catalog/product_encoding.hpp"
 #include "modules/catalog/product_routes.hpp"
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 #include "util/decimal.hpp"
 
 namespace tobaro::catalog {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "modules/documents/pdf_canvas.hpp"
-#include "modules/invoices/invoice_data.hpp"
+#include "modules/invoices/data.hpp"
 
 namespace tobaro::documents {
 

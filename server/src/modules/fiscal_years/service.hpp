@@ -43,7 +43,8 @@ class FiscalYearService {
 void ensure_current_year(db::Connection& c, std::int64_t boutique_id);
 
 // Refuses (422) an operation dated in `annee` unless that year is open for the shop. The
-// current calendar year is opened on first use; any other missing year is refused.
+// current calendar year is opened on first use; any other missing year is refused. A piece of
+// the caller's write (a sale, a stock movement), hence a function over its connection.
 void check_open(db::Connection& c, std::int64_t boutique_id, int annee);
 
 }  // namespace tobaro::fiscal_years

@@ -89,8 +89,8 @@ Nature NatureService::update(const domain::AuthContext& caller, std::int64_t id,
   });
 }
 
-Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput& input) {
-  return db.write([&](db::Connection& c) {
+Nature NatureService::update_builtin(std::string_view slug, const NatureInput& input) {
+  return db_.write([&](db::Connection& c) {
     auto found = find_by_slug(c, slug);
     if (!found || !found->is_builtin) {
       throw domain::not_found(fmt::format("Aucune nature prédéfinie n'a le slug « {} ».", slug));

@@ -47,14 +47,14 @@ class NatureService {
   Nature update(const domain::AuthContext& caller, std::int64_t id, NatureInput input);
   void remove(const domain::AuthContext& caller, std::int64_t id);
 
+  // The operator's adjustment of a built-in nature (a command on the machine, not an
+  // account's call): same fields and rules as an account's own nature. Throws Refusal 404 when
+  // no built-in nature has that slug.
+  Nature update_builtin(std::string_view slug, const NatureInput& input);
+
  private:
   db::Database& db_;
 };
-
-// The operator's adjustment of a built-in nature (a command on the machine, not an account's
-// call): same fields and rules as an account's own nature. Throws Refusal 404 when no
-// built-in nature has that slug.
-Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput& input);
 
 // Derives a slug not yet used by any nature: the name's slug, else with "-2", "-3", ...
 std::string unique_slug(db::Connection& c, std::string_view name);

@@ -4,10 +4,8 @@
 #include "http/errors.hpp"
 #include "modules/setup/service.hpp"
 #include "modules/shops/encoding.hpp"
-#include "modules/shops/repository.hpp"
 #include "modules/shops/service.hpp"
 #include "modules/users/encoding.hpp"
-#include "modules/users/repository.hpp"
 
 namespace tobaro::setup {
 
@@ -83,41 +81,34 @@ std::pair<shops::ShopInput, ManagerDraft> decode_shop_with_manager(const Json& b
 
 }  // namespace
 
-void register_routes(http::RouteRegistry& routes, db::Database& db) {
-  routes.get("/api/setup/status", [&db](Request&) {
-    const SetupStatus status = setup_status(db);
+void register_routes(http::RouteRegistry& routes, std::shared_ptr<SetupService> service) {
+  routes.get("/api/setup/status", [service](Request&) {
+    const SetupStatus status = service->status();
     Json natures = Json::array();
     for (const auto& nature : status.natures) {
       natures.push_back(Json{{"id", nature.id}, {"name", nature.name}, {"slug", nature.slug}});
     }
     return Response::json(Json{{"needs_owner", status.needs_owner}, {"natures", natures}});
   });
-  routes.post("/api/setup/owner", [&db](Request& request) {
+  routes.post("/api/setup/owner", [service](Request& request) {
     if (!request.from_loopback || forwarded(request)) throw http::forbidden(texts::kLoopbackOnly);
-    const OwnerCreated created = create_owner(db, decode_owner(request.json()), true);
-    return db.read([&](db::Connection& c) {
-      const auto user = users::find_by_id(c, created.user_id);
-      const auto shop = shops::find(c, created.boutique_id);
-      const auto nature = natures::find_by_id(c, shop->nature_id);
-      return Response::json(201, Json{{"message", texts::kCreated},
-                                      {"user", users::to_json(*user)},
-                                      {"boutique", shops::to_json(*shop, nature)}});
-    });
+    const OwnerCreated created = service->create_owner(decode_owner(request.json()), true);
+    const OwnerAccount account = service->owner_account(created);
+    return Response::json(201,
+                          Json{{"message", texts::kCreated},
+                               {"user", users::to_json(account.user)},
+                               {"boutique", shops::to_json(account.boutique, account.nature)}});
   });
   // An owner opens a shop together with the manager who will run it.
-  routes.post("/api/boutiques/store-with-manager", [&db](Request& request) {
+  routes.post("/api/boutiques/store-with-manager", [service](Request& request) {
     shops::require_owner(*request.auth);
     const auto [shop, manager] = decode_shop_with_manager(request.json());
     const ShopWithManager created =
-        create_shop_with_manager(db, request.auth->account_id, shop, manager);
-    return db.read([&](db::Connection& c) {
-      const auto user = users::find_by_id(c, created.user_id);
-      const auto stored = shops::find(c, created.boutique_id);
-      const auto nature = natures::find_by_id(c, stored->nature_id);
-      return Response::json(201, Json{{"message", texts::kShopWithManagerCreated},
-                                      {"boutique", shops::to_json(*stored, nature)},
-                                      {"manager", users::to_json(*user)}});
-    });
+        service->create_shop_with_manager(request.auth->account_id, shop, manager);
+    const OwnerAccount account = service->manager_account(created);
+    return Response::json(201, Json{{"message", texts::kShopWithManagerCreated},
+                                    {"boutique", shops::to_json(account.boutique, account.nature)},
+                                    {"manager", users::to_json(account.user)}});
   });
 }
 

@@ -47,8 +47,8 @@ shops::ShopDraft check(db::Connection& c, std::int64_t account_id, const shops::
 
 }  // namespace
 
-SetupStatus setup_status(db::Database& db) {
-  return db.read([](db::Connection& c) {
+SetupStatus SetupService::status() {
+  return db_.read([](db::Connection& c) {
     SetupStatus status;
     status.needs_owner = !users::owner_exists(c);
     if (status.needs_owner) status.natures = natures::list_builtin_active(c);
@@ -56,14 +56,14 @@ SetupStatus setup_status(db::Database& db) {
   });
 }
 
-OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_first) {
+OwnerCreated SetupService::create_owner(const OwnerDraft& input, bool only_first) {
   OwnerDraft draft = input;
   draft.name = domain::trim(draft.name);
   draft.nom = domain::trim(draft.nom);
   const std::string email = users::normalise_email(draft.email);
 
   // Checked once before the slow hash, then again under the writer lock where it counts.
-  db.read([&](db::Connection& c) {
+  db_.read([&](db::Connection& c) {
     if (only_first && users::owner_exists(c)) throw domain::conflict(texts::kOwnerExists);
     domain::Json errors = domain::Json::object();
     check(c, draft, email, errors);
@@ -71,7 +71,7 @@ OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_f
   });
   const std::string hash = security::hash_password(draft.password);
 
-  return db.write([&](db::Connection& c) {
+  return db_.write([&](db::Connection& c) {
     if (only_first && users::owner_exists(c)) throw domain::conflict(texts::kOwnerExists);
     domain::Json errors = domain::Json::object();
     const shops::ShopDraft shop = check(c, draft, email, errors);
@@ -91,10 +91,20 @@ OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_f
   });
 }
 
-std::int64_t add_shop(db::Database& db, const std::string& owner_email, const std::string& nom,
-                      const std::string& nature_slug) {
+OwnerAccount SetupService::owner_account(const OwnerCreated& created) {
+  return db_.read([&](db::Connection& c) {
+    auto shop = shops::find(c, created.boutique_id);
+    auto nature = natures::find_by_id(c, shop->nature_id);
+    return OwnerAccount{.user = *users::find_by_id(c, created.user_id),
+                        .boutique = std::move(*shop),
+                        .nature = std::move(nature)};
+  });
+}
+
+std::int64_t SetupService::add_shop(const std::string& owner_email, const std::string& nom,
+                                    const std::string& nature_slug) {
   const std::string email = users::normalise_email(owner_email);
-  return db.write([&](db::Connection& c) {
+  return db_.write([&](db::Connection& c) {
     const auto owner = users::find_owner_by_email(c, email);
     if (!owner) {
       throw domain::not_found("Aucun propriétaire n'a l'adresse email « " + email + " ».");
@@ -108,9 +118,9 @@ std::int64_t add_shop(db::Database& db, const std::string& owner_email, const st
   });
 }
 
-ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_id,
-                                         const shops::ShopInput& input,
-                                         const ManagerDraft& manager_input) {
+ShopWithManager SetupService::create_shop_with_manager(std::int64_t account_id,
+                                                       const shops::ShopInput& input,
+                                                       const ManagerDraft& manager_input) {
   ManagerDraft manager = manager_input;
   manager.name = domain::trim(manager.name);
   const std::string email = users::normalise_email(manager.email);
@@ -118,14 +128,14 @@ ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_
   shop.email = domain::trim(manager.email);
 
   // Checked once before the slow hash, then again under the writer lock where it counts.
-  db.read([&](db::Connection& c) {
+  db_.read([&](db::Connection& c) {
     domain::Json errors = domain::Json::object();
     check(c, account_id, shop, manager, email, errors);
     if (!errors.empty()) throw domain::unprocessable(errors);
   });
   const std::string hash = security::hash_password(manager.password);
 
-  return db.write([&](db::Connection& c) {
+  return db_.write([&](db::Connection& c) {
     domain::Json errors = domain::Json::object();
     const shops::ShopDraft draft = check(c, account_id, shop, manager, email, errors);
     if (!errors.empty()) throw domain::unprocessable(errors);
@@ -141,6 +151,10 @@ ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_
                                                       .telephone = manager.telephone});
     return created;
   });
+}
+
+OwnerAccount SetupService::manager_account(const ShopWithManager& created) {
+  return owner_account(OwnerCreated{.user_id = created.user_id, .boutique_id = created.boutique_id});
 }
 
 }  // namespace tobaro::setup

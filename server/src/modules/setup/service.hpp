@@ -7,7 +7,9 @@
 
 #include "db/database.hpp"
 #include "modules/natures/repository.hpp"
+#include "modules/shops/repository.hpp"
 #include "modules/shops/service.hpp"
+#include "modules/users/repository.hpp"
 
 namespace tobaro::setup {
 
@@ -41,18 +43,12 @@ struct OwnerCreated {
   std::int64_t boutique_id = 0;
 };
 
-SetupStatus setup_status(db::Database& db);
-
-// Creates an account with its owner (`admin`) and first shop (with its current fiscal year),
-// in one transaction. `only_first`: refused with 409 once any owner exists (the first-start
-// form); otherwise every call opens a new account (a hosted service has many owners).
-// Throws 422 with `errors` on name, email, password, nom and nature_id.
-OwnerCreated create_owner(db::Database& db, const OwnerDraft& draft, bool only_first);
-
-// Adds a shop (with its current fiscal year) to the account of the owner whose e-mail is
-// given. Throws 404 for an unknown owner, 422 with `errors` on `nom` and `nature`.
-std::int64_t add_shop(db::Database& db, const std::string& owner_email, const std::string& nom,
-                      const std::string& nature_slug);
+// What the first-start form is answered with: the owner and its shop as stored.
+struct OwnerAccount {
+  users::User user;
+  shops::Shop boutique;
+  std::optional<natures::Nature> nature;
+};
 
 // The person who will run a new shop, as the initialisation form sends it.
 struct ManagerDraft {
@@ -67,11 +63,39 @@ struct ShopWithManager {
   std::int64_t user_id = 0;
 };
 
-// Creates a shop of the account (with its category and fiscal year, as every shop) and its
-// manager, an active `gestionnaire` of that shop without delegated permissions, in one
-// transaction: a refused manager leaves no shop behind. The shop's e-mail is the manager's as
-// sent. Throws 422 with `errors` under "boutique.<champ>" and "manager.<champ>".
-ShopWithManager create_shop_with_manager(db::Database& db, std::int64_t account_id,
-                                         const shops::ShopInput& shop, const ManagerDraft& manager);
+// First start and the operator's account commands: owners and their shops.
+class SetupService {
+ public:
+  explicit SetupService(db::Database& db) : db_(db) {}
+
+  SetupStatus status();
+
+  // Creates an account with its owner (`admin`) and first shop (with its current fiscal
+  // year), in one transaction. `only_first`: refused with 409 once any owner exists (the
+  // first-start form); otherwise every call opens a new account (a hosted service has many
+  // owners). Throws 422 with `errors` on name, email, password, nom and nature_id.
+  OwnerCreated create_owner(const OwnerDraft& draft, bool only_first);
+
+  // The owner and shop that `create_owner` made, read back.
+  OwnerAccount owner_account(const OwnerCreated& created);
+
+  // Adds a shop (with its current fiscal year) to the account of the owner whose e-mail is
+  // given. Throws 404 for an unknown owner, 422 with `errors` on `nom` and `nature`.
+  std::int64_t add_shop(const std::string& owner_email, const std::string& nom,
+                        const std::string& nature_slug);
+
+  // Creates a shop of the account (with its category and fiscal year, as every shop) and its
+  // manager, an active `gestionnaire` of that shop without delegated permissions, in one
+  // transaction: a refused manager leaves no shop behind. The shop's e-mail is the manager's as
+  // sent. Throws 422 with `errors` under "boutique.<champ>" and "manager.<champ>".
+  ShopWithManager create_shop_with_manager(std::int64_t account_id, const shops::ShopInput& shop,
+                                           const ManagerDraft& manager);
+
+  // The manager and shop that `create_shop_with_manager` made, read back.
+  OwnerAccount manager_account(const ShopWithManager& created);
+
+ private:
+  db::Database& db_;
+};
 
 }  // namespace tobaro::setup

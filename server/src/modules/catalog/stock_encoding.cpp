@@ -1,4 +1,4 @@
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 
 #include <charconv>
 #include <cmath>

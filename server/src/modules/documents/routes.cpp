@@ -1,12 +1,11 @@
-#include "modules/documents/document_routes.hpp"
+#include "modules/documents/routes.hpp"
 
 #include "http/request.hpp"
 #include "http/response.hpp"
 
 namespace tobaro::documents {
 
-void register_document_routes(http::RouteRegistry& routes,
-                              std::shared_ptr<DocumentService> service) {
+void register_routes(http::RouteRegistry& routes, std::shared_ptr<DocumentService> service) {
   routes.post("/api/pdf/generate", [service](http::Request& request) {
     PdfFile file = service->generate(*request.boutique_id, request.json());
     http::Response response;

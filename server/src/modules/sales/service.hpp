@@ -9,7 +9,7 @@
 #include "db/database.hpp"
 #include "domain/caller.hpp"
 #include "domain/json.hpp"
-#include "modules/sales/sale_record.hpp"
+#include "modules/sales/encoding.hpp"
 
 namespace tobaro::sales {
 

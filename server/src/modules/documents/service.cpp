@@ -1,4 +1,4 @@
-#include "modules/documents/document_service.hpp"
+#include "modules/documents/service.hpp"
 
 #include <array>
 #include <cctype>

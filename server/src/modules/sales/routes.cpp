@@ -1,4 +1,4 @@
-#include "modules/sales/sale_routes.hpp"
+#include "modules/sales/routes.hpp"
 
 #include <spdlog/spdlog.h>
 
@@ -42,7 +42,7 @@ Json id_or_null(const std::optional<std::int64_t>& id) { return id ? Json(*id) :
 
 }  // namespace
 
-void register_sale_routes(http::RouteRegistry& routes, std::shared_ptr<SaleService> sales) {
+void register_routes(http::RouteRegistry& routes, std::shared_ptr<SaleService> sales) {
   routes.post("/api/ventes", [sales](Request& request) {
     const SaleRecord record = read_sale_record(request.json());
     const RecordedSale done = sales->record(*request.auth, *request.boutique_id, record);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "db/connection.hpp"
-#include "modules/invoices/invoice_data.hpp"
+#include "modules/invoices/data.hpp"
 
 namespace tobaro::invoices {
 

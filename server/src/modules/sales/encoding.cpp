@@ -1,10 +1,10 @@
-#include "modules/sales/sale_record.hpp"
+#include "modules/sales/encoding.hpp"
 
 #include <fmt/format.h>
 
 #include "http/body_reader.hpp"
 #include "http/errors.hpp"
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 #include "util/decimal.hpp"
 
 namespace tobaro::sales {

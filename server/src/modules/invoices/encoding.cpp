@@ -1,6 +1,6 @@
-#include "modules/invoices/invoice_encoding.hpp"
+#include "modules/invoices/encoding.hpp"
 
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 
 namespace tobaro::invoices {
 namespace {

@@ -1,7 +1,7 @@
-#include "modules/invoices/invoice_service.hpp"
+#include "modules/invoices/service.hpp"
 
 #include "domain/refusal.hpp"
-#include "modules/invoices/invoice_repository.hpp"
+#include "modules/invoices/repository.hpp"
 #include "modules/shops/repository.hpp"
 
 namespace tobaro::invoices {

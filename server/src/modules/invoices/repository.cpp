@@ -1,4 +1,4 @@
-#include "modules/invoices/invoice_repository.hpp"
+#include "modules/invoices/repository.hpp"
 
 #include "util/decimal.hpp"
 

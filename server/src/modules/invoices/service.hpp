@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
-#include "modules/invoices/invoice_data.hpp"
+#include "modules/invoices/data.hpp"
 
 namespace tobaro::invoices {
 

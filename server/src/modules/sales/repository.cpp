@@ -1,4 +1,4 @@
-#include "modules/sales/sale_repository.hpp"
+#include "modules/sales/repository.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "modules/sales/sale_service.hpp"
+#include "modules/sales/service.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -12,7 +12,7 @@
 #include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/posting.hpp"
 #include "modules/sales/payment.hpp"
-#include "modules/sales/sale_repository.hpp"
+#include "modules/sales/repository.hpp"
 #include "util/amount_text.hpp"
 #include "util/checked.hpp"
 #include "util/decimal.hpp"

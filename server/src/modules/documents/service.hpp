@@ -7,7 +7,7 @@
 
 #include "domain/json.hpp"
 #include "modules/documents/document_renderer.hpp"
-#include "modules/invoices/invoice_service.hpp"
+#include "modules/invoices/service.hpp"
 
 namespace tobaro::documents {
 

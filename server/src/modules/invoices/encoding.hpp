@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/json.hpp"
-#include "modules/invoices/invoice_data.hpp"
+#include "modules/invoices/data.hpp"
 
 namespace tobaro::invoices {
 
