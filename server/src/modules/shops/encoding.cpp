@@ -1,6 +1,6 @@
 #include "modules/shops/encoding.hpp"
 
-#include "modules/catalog/quantity_json.hpp"
+#include "modules/catalog/stock_encoding.hpp"
 #include "modules/natures/encoding.hpp"
 
 namespace tobaro::shops {
