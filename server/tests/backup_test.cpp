@@ -245,9 +245,7 @@ TEST_F(BackupTest, TheFiguresCountWhatTheDumpHolds) {
   ASSERT_EQ(stats.status, 200) << stats.raw;
   const std::string dump = download(admin_.token).body;
   EXPECT_EQ(stats.body["database"], "db.sqlite");
-  std::int64_t tables = 0;
-  for (const auto& [table, rows] : digest(service_.database())) ++tables;
-  EXPECT_EQ(stats.body["table_count"], tables);
+  EXPECT_EQ(stats.body["table_count"], digest(service_.database()).size());
   // Every copied row but the schema's version record.
   EXPECT_EQ(stats.body["total_rows"].get<std::int64_t>(),
             static_cast<std::int64_t>(occurrences(dump, "\nINSERT INTO ") -
