@@ -181,6 +181,9 @@ RestoreReport restore_dump(const fs::path& database, std::istream& dump, int kno
       db::Connection c = db::Connection::open(database, db::ConnectionOptions{});
       // References are checked once, at the end: rows arrive in any order.
       c.exec("PRAGMA foreign_keys = OFF");
+      // The whole load is one transaction: a cache that holds it spares spilling pages to the
+      // log halfway through.
+      c.exec("PRAGMA cache_size = -131072");
       c.exec("BEGIN IMMEDIATE");
       try {
         if (number(c, "SELECT COUNT(*) FROM sqlite_master") != 0) {

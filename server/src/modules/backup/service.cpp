@@ -55,7 +55,8 @@ AccountDump::~AccountDump() {
 }
 
 bool AccountDump::next(std::string& out) {
-  while (out.size() < chunk_bytes_) {
+  const std::size_t full = out.size() + chunk_bytes_;
+  while (out.size() < full) {
     switch (stage_) {
       case Stage::header:
         write_header(out);
@@ -68,7 +69,7 @@ bool AccountDump::next(std::string& out) {
         stage_ = Stage::rows;
         break;
       case Stage::rows:
-        if (!write_rows(out)) {
+        if (!write_rows(out, full)) {
           if (++table_ == table_decisions().size()) stage_ = Stage::other_objects;
         }
         break;
@@ -104,11 +105,11 @@ void AccountDump::write_header(std::string& out) {
       account_id_, one_line(*name), now_utc(), schema_version(connection_));
 }
 
-bool AccountDump::write_rows(std::string& out) {
+bool AccountDump::write_rows(std::string& out, std::size_t full) {
   const TableDecision& decision = table_decisions()[table_];
   if (decision.scope == RowScope::never) return false;
   if (!rows_) rows_.emplace(select_rows(connection_, decision, account_id_));
-  while (out.size() < chunk_bytes_) {
+  while (out.size() < full) {
     if (!rows_->step()) {
       rows_.reset();
       return false;

@@ -41,8 +41,9 @@ class AccountDump {
   enum class Stage { header, tables, rows, other_objects, footer, done };
 
   void write_header(std::string& out);
-  // Writes rows until `out` is full or the current table ends; false when it ended.
-  bool write_rows(std::string& out);
+  // Writes rows until `out` reaches `full` bytes or the current table ends; false when it
+  // ended.
+  bool write_rows(std::string& out, std::size_t full);
 
   db::Connection connection_;
   std::int64_t account_id_;
