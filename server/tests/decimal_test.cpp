@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/body_reader.hpp"
 #include "modules/catalog/stock_encoding.hpp"
 #include "util/text_key.hpp"
 
@@ -68,7 +69,7 @@ TEST(DivideRounded, RoundsHalvesAwayFromZero) {
 }
 
 TEST(QuantityJson, ReadsNumbersThroughTheirDecimalWriting) {
-  using catalog::thousandths_from_json;
+  using http::thousandths_from_json;
   EXPECT_EQ(thousandths_from_json(http::Json(7)), 7000);
   EXPECT_EQ(thousandths_from_json(http::Json(2.7)), 2700);  // not 2699 from binary rounding
   EXPECT_EQ(thousandths_from_json(http::Json(0.1 + 0.2)), std::nullopt);  // 0.30000000000000004

@@ -3,12 +3,53 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "http/errors.hpp"
+#include "util/decimal.hpp"
 
 namespace tobaro::http {
 
+std::optional<std::int64_t> thousandths_from_json(const Json& value) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / util::kThousandth;
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(kLimit)) return std::nullopt;
+    return static_cast<std::int64_t>(number) * util::kThousandth;
+  }
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number > kLimit || number < -kLimit) return std::nullopt;
+    return number * util::kThousandth;
+  }
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) return std::nullopt;
+    char buffer[400];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    if (ec != std::errc{}) return std::nullopt;
+    return util::parse_thousandths(std::string_view(buffer, end - buffer));
+  }
+  if (value.is_string()) return util::parse_thousandths(value.get_ref<const std::string&>());
+  return std::nullopt;
+}
+
 BodyReader::BodyReader(const Json& body) : body_(body) {
+  if (!body_.is_object()) throw bad_request("Le corps de la requête doit être un objet JSON.");
+}
+
+BodyReader::BodyReader(const MultipartForm& form)
+    : form_(Json::object()), body_(form_), from_form_(true) {
+  for (const auto& [name, text] : form.texts()) form_[std::string(name)] = std::string(text);
+}
+
+BodyReader::BodyReader(const Json& object, BodyReader& parent, std::string key_prefix)
+    : body_(object),
+      from_form_(parent.from_form_),
+      parent_(&parent),
+      key_prefix_(std::move(key_prefix)) {
   if (!body_.is_object()) throw bad_request("Le corps de la requête doit être un objet JSON.");
 }
 
@@ -18,15 +59,29 @@ const Json* BodyReader::find(std::string_view field) const {
   return &*it;
 }
 
+const Json* BodyReader::find_number(std::string_view field) const {
+  const Json* value = find(field);
+  if (value && from_form_ && value->is_string() &&
+      trim(value->get_ref<const std::string&>()).empty()) {
+    return nullptr;
+  }
+  return value;
+}
+
 bool BodyReader::has(std::string_view field) const { return find(field) != nullptr; }
 
 void BodyReader::add_error(std::string_view field, std::string message) {
+  if (parent_) {
+    parent_->add_error(key_prefix_ + std::string(field), std::move(message));
+    return;
+  }
   const std::string key(field);
   if (!errors_.contains(key)) errors_[key] = Json::array();
   errors_[key].push_back(std::move(message));
 }
 
 bool BodyReader::has_error(std::string_view field) const {
+  if (parent_) return parent_->has_error(key_prefix_ + std::string(field));
   return errors_.contains(std::string(field));
 }
 
@@ -36,11 +91,17 @@ std::optional<std::string> BodyReader::text(std::string_view field, const TextRu
     if (rule.required) add_error(field, fmt::format("{} est obligatoire.", rule.label));
     return std::nullopt;
   }
+  if (rule.accept_number && value->is_number()) return value->dump();
   if (!value->is_string()) {
     add_error(field, fmt::format("{} doit être un texte.", rule.label));
     return std::nullopt;
   }
   const std::string& raw = value->get_ref<const std::string&>();
+  if (!valid_utf8(raw)) {  // only a form's text can be: a JSON body is checked when parsed
+    add_error(field,
+              fmt::format("{} contient des caractères illisibles (UTF-8 attendu).", rule.label));
+    return std::nullopt;
+  }
   std::string result = rule.trim ? trim(raw) : raw;
   const std::size_t length = utf8_length(result);
   if (result.empty() && rule.required) {
@@ -53,17 +114,22 @@ std::optional<std::string> BodyReader::text(std::string_view field, const TextRu
     return std::nullopt;
   }
   if (length > rule.max_length) {
-    add_error(field,
-              fmt::format("{} ne doit pas dépasser {} caractères.", rule.label, rule.max_length));
+    add_error(field, rule.too_long.empty()
+                         ? fmt::format("{} ne doit pas dépasser {} caractères.", rule.label,
+                                       rule.max_length)
+                         : fmt::format(fmt::runtime(rule.too_long), rule.max_length));
     return std::nullopt;
   }
   return result;
 }
 
 std::optional<std::int64_t> BodyReader::integer(std::string_view field, const IntegerRule& rule) {
+  const auto add = [&](std::string message) {
+    add_error(field, rule.message.empty() ? std::move(message) : std::string(rule.message));
+  };
   const Json* value = find(field);
   if (!value) {
-    if (rule.required) add_error(field, fmt::format("{} est obligatoire.", rule.label));
+    if (rule.required) add(fmt::format("{} est obligatoire.", rule.label));
     return std::nullopt;
   }
   std::optional<std::int64_t> number;
@@ -82,28 +148,75 @@ std::optional<std::int64_t> BodyReader::integer(std::string_view field, const In
     if (!text.empty() && ec == std::errc{} && end == text.data() + text.size()) number = parsed;
   }
   if (!number) {
-    add_error(field, fmt::format("{} doit être un nombre entier.", rule.label));
+    add(fmt::format("{} doit être un nombre entier.", rule.label));
     return std::nullopt;
   }
   if (*number < rule.min || *number > rule.max) {
-    add_error(field, fmt::format("{} doit être entre {} et {}.", rule.label, rule.min, rule.max));
+    add(fmt::format("{} doit être entre {} et {}.", rule.label, rule.min, rule.max));
     return std::nullopt;
   }
   return number;
 }
 
+std::optional<std::int64_t> BodyReader::money(std::string_view field, const MoneyRule& rule) {
+  const auto refuse = [&](std::string_view detail) -> std::optional<std::int64_t> {
+    add_error(field, rule.message.empty() ? fmt::format("{} {}", rule.label, detail)
+                                          : std::string(rule.message));
+    return std::nullopt;
+  };
+  const Json* value = find_number(field);
+  if (!value) return rule.required ? refuse("est obligatoire.") : std::nullopt;
+  std::optional<std::int64_t> amount;
+  if (from_form_ && value->is_string()) {
+    amount = util::parse_whole(value->get_ref<const std::string&>());
+  } else if (const auto thousandths = thousandths_from_json(*value);
+             thousandths && *thousandths % util::kThousandth == 0) {
+    amount = *thousandths / util::kThousandth;
+  }
+  if (!amount) return refuse("doit être un nombre entier de FCFA.");
+  if (*amount < rule.min) {
+    return refuse(*amount < 0 ? "ne peut pas être négatif." : "est trop bas.");
+  }
+  if (*amount > rule.max) return refuse("est trop élevé.");
+  return amount;
+}
+
+std::optional<std::int64_t> BodyReader::quantity(std::string_view field, const QuantityRule& rule) {
+  const auto refuse = [&](std::string_view detail) -> std::optional<std::int64_t> {
+    add_error(field, rule.message.empty() ? fmt::format("{} {}", rule.label, detail)
+                                          : std::string(rule.message));
+    return std::nullopt;
+  };
+  const Json* value = find_number(field);
+  if (!value) return rule.required ? refuse("est obligatoire.") : std::nullopt;
+  const auto thousandths = thousandths_from_json(*value);
+  if (!thousandths) return refuse("doit être un nombre (au plus trois décimales).");
+  if (rule.whole && *thousandths % util::kThousandth != 0) {
+    return refuse("doit être un nombre entier.");
+  }
+  if (*thousandths < rule.min) {
+    return refuse(*thousandths < 0 ? "ne peut pas être négative." : "est trop basse.");
+  }
+  if (*thousandths > rule.max) return refuse("est trop élevée.");
+  return thousandths;
+}
+
 std::optional<bool> BodyReader::boolean(std::string_view field, std::string_view label,
                                         bool required) {
+  return boolean(field, BooleanRule{.label = label, .required = required});
+}
+
+std::optional<bool> BodyReader::boolean(std::string_view field, const BooleanRule& rule) {
   const Json* value = find(field);
   if (!value) {
-    if (required) add_error(field, fmt::format("{} est obligatoire.", label));
+    if (rule.required) add_error(field, fmt::format("{} est obligatoire.", rule.label));
     return std::nullopt;
   }
-  if (!value->is_boolean()) {
-    add_error(field, fmt::format("{} doit être vrai ou faux.", label));
-    return std::nullopt;
-  }
-  return value->get<bool>();
+  if (value->is_boolean()) return value->get<bool>();
+  if (rule.accept_number && value->is_number_integer()) return value->get<std::int64_t>() != 0;
+  add_error(field, rule.message.empty() ? fmt::format("{} doit être vrai ou faux.", rule.label)
+                                        : std::string(rule.message));
+  return std::nullopt;
 }
 
 const Json* BodyReader::object(std::string_view field, std::string_view label, bool required) {
@@ -120,6 +233,7 @@ const Json* BodyReader::object(std::string_view field, std::string_view label, b
 }
 
 void BodyReader::finish() const {
+  if (parent_) return parent_->finish();
   if (!errors_.empty()) throw unprocessable(errors_);
 }
 

@@ -202,6 +202,14 @@ std::optional<std::string_view> MultipartForm::text(std::string_view name) const
   return std::nullopt;
 }
 
+std::vector<std::pair<std::string_view, std::string_view>> MultipartForm::texts() const {
+  std::vector<std::pair<std::string_view, std::string_view>> result;
+  for (const Field& field : fields_) {
+    if (!field.file) result.emplace_back(field.name, field.text);
+  }
+  return result;
+}
+
 std::optional<FormFile> MultipartForm::file(std::string_view name) const {
   for (const Field& field : fields_) {
     if (field.name == name && field.file) return field.file;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tobaro::http {
@@ -40,6 +41,8 @@ class MultipartForm {
 
   // A text field as sent, or nullopt when absent.
   std::optional<std::string_view> text(std::string_view name) const;
+  // Every text field as sent, in the order of the body.
+  std::vector<std::pair<std::string_view, std::string_view>> texts() const;
   // A file field; nullopt when absent or sent empty (a file input left blank).
   std::optional<FormFile> file(std::string_view name) const;
 

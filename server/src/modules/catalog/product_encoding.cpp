@@ -26,80 +26,30 @@ const http::FormRules& form_rules() {
   return rules;
 }
 
-class FieldErrors {
- public:
-  void add(std::string_view field, std::string message) {
-    const std::string key(field);
-    if (!errors_.contains(key)) errors_[key] = http::Json::array();
-    errors_[key].push_back(std::move(message));
-  }
-  void finish() const {
-    if (!errors_.empty()) throw http::unprocessable(errors_);
-  }
-
- private:
-  http::Json errors_ = http::Json::object();
-};
-
-std::optional<std::string> read_text(const http::MultipartForm& form, std::string_view field,
-                                     std::string_view label, std::size_t max_length,
-                                     FieldErrors& errors) {
-  const auto value = form.text(field);
-  if (!value) return std::nullopt;
-  if (!http::valid_utf8(*value)) {
-    errors.add(field, fmt::format("{} contient des caractères illisibles (UTF-8 attendu).", label));
-    return std::nullopt;
-  }
-  std::string text = http::trim(*value);
-  if (http::utf8_length(text) > max_length) {
-    errors.add(field, fmt::format("{} ne doit pas dépasser {} caractères.", label, max_length));
-    return std::nullopt;
-  }
-  return text;
-}
-
-// A whole amount of FCFA, 0 or more. "" is absent.
-std::optional<std::int64_t> read_price(const http::MultipartForm& form, std::string_view field,
-                                       std::string_view label, FieldErrors& errors) {
-  const auto value = form.text(field);
-  if (!value || http::trim(*value).empty()) return std::nullopt;
-  const auto amount = util::parse_whole(*value);
-  if (!amount) {
-    errors.add(field, fmt::format("{} doit être un nombre entier de FCFA.", label));
-  } else if (*amount < 0) {
-    errors.add(field, fmt::format("{} ne peut pas être négatif.", label));
-  } else if (*amount > kMaxPrice) {
-    errors.add(field, fmt::format("{} est trop élevé.", label));
-  } else {
-    return amount;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> read_config(std::string_view text, FieldErrors& errors) {
+std::optional<std::string> read_config(std::string_view text, http::BodyReader& reader) {
   const std::string trimmed = http::trim(text);
   if (trimmed.empty() || trimmed == "null") return std::nullopt;
   if (http::json_nesting_depth(trimmed) > http::kMaxJsonDepth) {
-    errors.add("config", std::string(kConfigInvalid));
+    reader.add_error("config", std::string(kConfigInvalid));
     return std::nullopt;
   }
   const http::Json value = http::Json::parse(trimmed, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded() || !value.is_object()) {
-    errors.add("config", std::string(kConfigInvalid));
+    reader.add_error("config", std::string(kConfigInvalid));
     return std::nullopt;
   }
   return http::dump_json(value);
 }
 
 // "YYYY-MM-DD", also when a time follows it. "" clears the date.
-std::optional<std::optional<std::string>> read_day(std::string_view text, FieldErrors& errors,
+std::optional<std::optional<std::string>> read_day(std::string_view text, http::BodyReader& reader,
                                                    std::string_view field) {
   const std::string trimmed = http::trim(text);
   if (trimmed.empty() || trimmed == "null") return std::optional<std::string>{};
   const std::string day = trimmed.substr(0, 10);
   const bool followed = trimmed.size() == 10 || trimmed[10] == 'T' || trimmed[10] == ' ';
   if (!followed || !util::valid_day_year(day)) {
-    errors.add(field, "La date d'achat doit être une date valide (AAAA-MM-JJ).");
+    reader.add_error(field, "La date d'achat doit être une date valide (AAAA-MM-JJ).");
     return std::nullopt;
   }
   return std::optional<std::string>(day);
@@ -110,81 +60,75 @@ std::optional<std::optional<std::string>> read_day(std::string_view text, FieldE
 ProductInput read_product_form(const http::Request& request, bool creation) {
   const auto form =
       http::MultipartForm::parse(request.header("Content-Type"), request.body, form_rules());
-  FieldErrors errors;
+  http::BodyReader reader(form);
   ProductInput input;
+  const auto text = [&](std::string_view field, std::string_view label, std::size_t max_length) {
+    return reader.text(field, {.label = label, .max_length = max_length});
+  };
+  const auto price = [&](std::string_view field, std::string_view label) {
+    return reader.money(field, {.label = label, .max = kMaxPrice});
+  };
 
-  const bool nom_sent = form.text("nom").has_value();
-  input.nom = read_text(form, "nom", "Le nom du produit", 255, errors);
+  const bool nom_sent = reader.has("nom");
+  input.nom = text("nom", "Le nom du produit", 255);
   if ((creation && !nom_sent) || (input.nom && input.nom->empty())) {
-    errors.add("nom", "Le nom du produit est obligatoire.");
+    reader.add_error("nom", "Le nom du produit est obligatoire.");
     input.nom.reset();
   }
-  input.reference = read_text(form, "reference", "La référence", 255, errors);
-  input.description = read_text(form, "description", "La description", 5000, errors);
+  input.reference = text("reference", "La référence", 255);
+  input.description = text("description", "La description", 5000);
 
-  if (const auto category = form.text("categorie_id"); category && !http::trim(*category).empty()) {
+  if (const http::Json* category = reader.value("categorie_id");
+      category && !http::trim(category->get_ref<const std::string&>()).empty()) {
     input.categorie_sent = true;
-    const auto id = util::parse_whole(*category);
+    const auto id = util::parse_whole(category->get_ref<const std::string&>());
     if (!id) {
-      errors.add("categorie_id", "La catégorie choisie n'est pas valide.");
+      reader.add_error("categorie_id", "La catégorie choisie n'est pas valide.");
     } else if (*id > 0) {
       input.categorie_id = *id;
     }
   }
 
-  if (const auto quantity = form.text("quantite"); quantity && !http::trim(*quantity).empty()) {
-    const auto value = util::parse_thousandths(*quantity);
-    if (!value) {
-      errors.add("quantite", "La quantité doit être un nombre (au plus trois décimales).");
-    } else if (*value < 0) {
-      errors.add("quantite", "La quantité ne peut pas être négative.");
-    } else if (*value > kMaxQuantityUnits * util::kThousandth) {
-      errors.add("quantite", "La quantité est trop élevée.");
-    } else {
-      input.quantite = value;
-    }
+  constexpr std::int64_t kMaxQuantity = kMaxQuantityUnits * util::kThousandth;
+  input.quantite = reader.quantity("quantite", {.label = "La quantité", .max = kMaxQuantity});
+  input.quantite_initiale = reader.quantity(
+      "quantite_initiale",
+      {.label = "La quantité chargée",
+       .min = -kMaxQuantity,
+       .max = kMaxQuantity,
+       .message = "La quantité chargée doit être un nombre (au plus trois décimales)."});
+
+  input.prix_vente = price("prix_vente", "Le prix de vente");
+  input.prix_achat = price("prix_achat", "Le prix d'achat");
+  input.prix_detail_sent = reader.has("prix_detail");
+  input.prix_detail = price("prix_detail", "Le prix de détail");
+  input.prix_master = price("prix_master", "Le prix de gros");
+
+  if (const http::Json* config = reader.value("config")) {
+    input.config = read_config(config->get_ref<const std::string&>(), reader);
   }
-
-  if (const auto loaded = form.text("quantite_initiale"); loaded && !http::trim(*loaded).empty()) {
-    const auto value = util::parse_thousandths(*loaded);
-    if (!value || *value > kMaxQuantityUnits * util::kThousandth ||
-        *value < -kMaxQuantityUnits * util::kThousandth) {
-      errors.add("quantite_initiale",
-                 "La quantité chargée doit être un nombre (au plus trois décimales).");
-    } else {
-      input.quantite_initiale = value;
-    }
-  }
-
-  input.prix_vente = read_price(form, "prix_vente", "Le prix de vente", errors);
-  input.prix_achat = read_price(form, "prix_achat", "Le prix d'achat", errors);
-  input.prix_detail_sent = form.text("prix_detail").has_value();
-  input.prix_detail = read_price(form, "prix_detail", "Le prix de détail", errors);
-  input.prix_master = read_price(form, "prix_master", "Le prix de gros", errors);
-
-  if (const auto config = form.text("config")) input.config = read_config(*config, errors);
-  input.unite_mesure = read_text(form, "unite_mesure", "L'unité de mesure", 50, errors);
+  input.unite_mesure = text("unite_mesure", "L'unité de mesure", 50);
   if (input.unite_mesure && input.unite_mesure->empty()) input.unite_mesure.reset();
 
   // The form names the acquisition date differently with and without a picture.
-  if (const auto day = form.text("date_achat")) {
-    input.date_achat = read_day(*day, errors, "date_achat");
-  } else if (const auto other = form.text("dateAchat")) {
-    input.date_achat = read_day(*other, errors, "dateAchat");
+  if (const http::Json* day = reader.value("date_achat")) {
+    input.date_achat = read_day(day->get_ref<const std::string&>(), reader, "date_achat");
+  } else if (const http::Json* other = reader.value("dateAchat")) {
+    input.date_achat = read_day(other->get_ref<const std::string&>(), reader, "dateAchat");
   }
 
-  input.offline_id = read_text(form, "offline_id", "L'identifiant hors-ligne", 100, errors);
+  input.offline_id = text("offline_id", "L'identifiant hors-ligne", 100);
   if (input.offline_id && input.offline_id->empty()) input.offline_id.reset();
 
   if (const auto file = form.file("image")) {
     const auto type = sniff_picture(file->data);
     if (!type) {
-      errors.add("image", std::string(kPictureType));
+      reader.add_error("image", std::string(kPictureType));
     } else {
       input.image = PictureUpload{file->data, *type};
     }
   }
-  errors.finish();
+  reader.finish();
   return input;
 }
 

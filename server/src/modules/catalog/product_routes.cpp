@@ -1,5 +1,7 @@
 #include "modules/catalog/product_routes.hpp"
 
+#include <limits>
+
 #include "http/body_reader.hpp"
 #include "http/errors.hpp"
 #include "http/json_writer.hpp"
@@ -113,15 +115,11 @@ void register_product_routes(http::RouteRegistry& routes, std::shared_ptr<Produc
   routes.post("/api/produits/{id}/restore", [service](Request& request) {
     const std::int64_t id = request.id_param("id");
     http::BodyReader reader(request.json());
-    std::optional<std::int64_t> quantite;
-    if (!reader.has("quantite")) {
-      reader.add_error("quantite", "La quantité est obligatoire.");
-    } else {
-      quantite = thousandths_from_json(request.json()["quantite"]);
-      if (!quantite) {
-        reader.add_error("quantite", "La quantité doit être un nombre (au plus trois décimales).");
-      }
-    }
+    // Any number: the service tells a negative or excessive quantity in words of its own.
+    const auto quantite =
+        reader.quantity("quantite", {.label = "La quantité",
+                                     .required = true,
+                                     .min = std::numeric_limits<std::int64_t>::min()});
     reader.finish();
     const ProductRow row = service->restore(*request.auth, *request.boutique_id, id, *quantite);
     std::string body;

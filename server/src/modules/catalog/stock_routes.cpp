@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "http/body_reader.hpp"
 #include "http/errors.hpp"
@@ -44,26 +45,22 @@ std::vector<ReplenishmentLine> read_replenishment(Request& request) {
       reader.add_error(prefix + "produit_id", fmt::format("Ligne {} : ligne invalide.", i + 1));
       continue;
     }
-    http::BodyReader line(item);
-    const auto produit_id = line.integer(
-        "produit_id", {.label = "Le produit", .required = true, .min = 1, .accept_text = true});
-    if (!produit_id) {
-      reader.add_error(prefix + "produit_id",
-                       fmt::format("Ligne {} : le produit n'est pas valide.", i + 1));
-    }
-    const auto found = item.find("quantite");
-    const auto quantite = found == item.end() ? std::nullopt : thousandths_from_json(*found);
-    const std::int64_t value = quantite.value_or(0);
-    const bool valid = value % util::kThousandth == 0 && value > 0 &&
-                       value <= kMaxQuantityUnits * util::kThousandth;
-    if (!valid) {
-      reader.add_error(prefix + "quantite",
-                       fmt::format("Ligne {} : la quantité doit être un nombre entier supérieur "
-                                   "à 0.",
-                                   i + 1));
-    } else if (produit_id) {
-      lines.push_back(ReplenishmentLine{*produit_id, value});
-    }
+    http::BodyReader line(item, reader, prefix);
+    const std::string product_message =
+        fmt::format("Ligne {} : le produit n'est pas valide.", i + 1);
+    const auto produit_id = line.integer("produit_id", {.label = "Le produit",
+                                                        .required = true,
+                                                        .min = 1,
+                                                        .accept_text = true,
+                                                        .message = product_message});
+    const std::string quantity_message =
+        fmt::format("Ligne {} : la quantité doit être un nombre entier supérieur à 0.", i + 1);
+    const auto quantite = line.quantity("quantite", {.required = true,
+                                                     .min = 1,
+                                                     .max = kMaxQuantityUnits * util::kThousandth,
+                                                     .whole = true,
+                                                     .message = quantity_message});
+    if (produit_id && quantite) lines.push_back(ReplenishmentLine{*produit_id, *quantite});
   }
   reader.finish();
   return lines;
@@ -81,20 +78,13 @@ Adjustment read_adjustment(Request& request) {
   Adjustment adjustment;
   const auto produit_id = reader.integer(
       "produit_id", {.label = "Le produit", .required = true, .min = 1, .accept_text = true});
-  std::optional<std::int64_t> counted;
-  if (!reader.has("quantite_physique")) {
-    reader.add_error("quantite_physique", "La quantité physique constatée est obligatoire.");
-  } else {
-    counted = thousandths_from_json(request.json()["quantite_physique"]);
-    if (!counted) {
-      reader.add_error("quantite_physique",
-                       "La quantité physique constatée doit être un nombre (au plus trois "
-                       "décimales).");
-    } else if (*counted < 0) {
-      reader.add_error("quantite_physique", std::string(texts::kNegativeCount));
-    } else if (*counted > kMaxQuantityUnits * util::kThousandth) {
-      reader.add_error("quantite_physique", "La quantité physique constatée est trop élevée.");
-    }
+  const auto counted =
+      reader.quantity("quantite_physique", {.label = "La quantité physique constatée",
+                                            .required = true,
+                                            .min = std::numeric_limits<std::int64_t>::min(),
+                                            .max = kMaxQuantityUnits * util::kThousandth});
+  if (counted && *counted < 0) {
+    reader.add_error("quantite_physique", std::string(texts::kNegativeCount));
   }
   const auto motif =
       reader.text("motif", {.label = "Le motif de la régularisation", .required = true});
