@@ -1,3 +1,4 @@
+import { adminScreens } from '../admin/admin.routes';
 import { placeholder, type ScreenEntry } from '../core/routing/screens';
 import { salesScreens } from '../sales/sales.routes';
 import { stockScreens } from '../stock/stock.routes';
@@ -11,6 +12,7 @@ import { stockScreens } from '../stock/stock.routes';
 export const screens = {
   ...stockScreens,
   ...salesScreens,
+  ...adminScreens,
 
   // Dashboards
   dashboard: placeholder('app-dashboard', 'Tableau de bord'),
@@ -46,9 +48,6 @@ export const screens = {
 
   // Administration
   anneeCreate: placeholder('app-annee-create', "Gestion de l'année"),
-  profils: placeholder('app-profils', 'Paramètres'),
-  gestionPersonnel: placeholder('app-gestion-personnel', 'Liste des comptes'),
-  userCreate: placeholder('app-user-create', 'Nouveau personnel'),
   boutiqueList: placeholder('app-boutique-list', 'Mes boutiques'),
   shopManagerCreate: placeholder('app-shop-manager-create', 'Nouvelle boutique et son gérant'),
   boutiqueDashboard: placeholder('app-boutique-dashboard', 'Tableau de bord de la boutique'),
