@@ -10,10 +10,14 @@ import { screens } from './screens';
  * its gates run again).
  */
 export const routes: Routes = [
-  { path: 'login', loadComponent: () => import('../core/session/login/login').then((m) => m.Login) },
+  {
+    path: 'login',
+    loadComponent: () => import('../core/session/login/login').then((m) => m.Login),
+  },
   {
     path: 'error',
-    loadComponent: () => import('../core/error/error-generale/error-generale').then((m) => m.ErrorGenerale),
+    loadComponent: () =>
+      import('../core/error/error-generale/error-generale').then((m) => m.ErrorGenerale),
   },
   {
     path: 'admin/natures',

@@ -31,7 +31,9 @@ export const defaultRoutes: Routes = [
     roles: ['admin', 'admin1', 'comptable', 'gestionnaire', 'vendeur'],
     permission: 'can_view_ca',
   }),
-  screenRoute('comptabilite/compta-facture', s.comptaFacture, { roles: ['admin', 'admin1', 'comptable', 'vendeur', 'gestionnaire'] }),
+  screenRoute('comptabilite/compta-facture', s.comptaFacture, {
+    roles: ['admin', 'admin1', 'comptable', 'vendeur', 'gestionnaire'],
+  }),
   screenRoute('comptabilite/compta-inventaire', s.comptaInventaire, { roles: BOOKS }),
   screenRoute('comptabilite/plan-comptable', s.planComptable, { roles: BOOKS }),
   screenRoute('comptabilite/journal', s.journal, { roles: BOOKS }),
@@ -55,7 +57,9 @@ export const defaultRoutes: Routes = [
     path: 'clients',
     children: [
       screenRoute('index', s.listClient, { roles: MANAGERS }),
-      screenRoute('facture/:idVente', s.prodFacture, { roles: ['admin', 'gestionnaire', 'vendeur'] }),
+      screenRoute('facture/:idVente', s.prodFacture, {
+        roles: ['admin', 'gestionnaire', 'vendeur'],
+      }),
       screenRoute('fidele', s.clientFidele, { roles: MANAGERS }),
     ],
   },

@@ -10,6 +10,10 @@ import { routes } from './app.routes';
 bootstrapApplication(App, {
   providers: [
     ...appConfig(routes).providers,
-    { provide: BACKUP_DIALOG, useValue: () => import('../admin/backup/backup-dialog/backup-dialog').then((m) => m.BackupDialog) },
+    {
+      provide: BACKUP_DIALOG,
+      useValue: () =>
+        import('../admin/backup/backup-dialog/backup-dialog').then((m) => m.BackupDialog),
+    },
   ],
 }).catch((err: unknown) => console.error(err));

@@ -20,7 +20,12 @@ interface NatureScreens {
 }
 
 const NATURE_SCREENS: Record<NatureSlug, NatureScreens> = {
-  vetement: { home: s.vetementDashboard, sale: s.vetementVenteCreate, list: s.vetementProdList, form: s.vetementProdCreate },
+  vetement: {
+    home: s.vetementDashboard,
+    sale: s.vetementVenteCreate,
+    list: s.vetementProdList,
+    form: s.vetementProdCreate,
+  },
   carburant: {
     home: s.carburantDashboard,
     sale: s.carburantVenteCreate,
@@ -35,14 +40,25 @@ const NATURE_SCREENS: Record<NatureSlug, NatureScreens> = {
     form: s.alimentationProdCreate,
     extra: { path: 'alertes-expiration', screen: s.alertesExpiration },
   },
-  quincaillerie: { home: s.dashboard, sale: s.venteCreate, list: s.prodList, form: s.prodCreate, detail: true },
+  quincaillerie: {
+    home: s.dashboard,
+    sale: s.venteCreate,
+    list: s.prodList,
+    form: s.prodCreate,
+    detail: true,
+  },
   telephonie: {
     home: s.telephonieDashboard,
     sale: s.telephonieVenteCreate,
     list: s.telephonieProdList,
     form: s.telephonieProdCreate,
   },
-  librairie: { home: s.librairieDashboard, sale: s.venteCreate, list: s.librairieProdList, form: s.librairieProdCreate },
+  librairie: {
+    home: s.librairieDashboard,
+    sale: s.venteCreate,
+    list: s.librairieProdList,
+    form: s.librairieProdCreate,
+  },
   accessoire: { home: s.dashboard, sale: s.venteCreate, list: s.prodList, form: s.prodCreate },
 };
 
@@ -52,7 +68,8 @@ const NATURE_SCREENS: Record<NatureSlug, NatureScreens> = {
  * the screen it opens there.
  */
 function twinRoute(prefix: string) {
-  return (path: string, screen: ScreenEntry): Route => screenRoute(path, screen, defaultAccess(prefix + path));
+  return (path: string, screen: ScreenEntry): Route =>
+    screenRoute(path, screen, defaultAccess(prefix + path));
 }
 
 /**
@@ -144,7 +161,11 @@ export function shellRoutes(): Routes {
   const tables = new Map(NATURE_SLUGS.map((slug) => [slug, natureRoutes(slug)] as const));
   return [
     ...NATURE_SLUGS.map((slug): Route => ({ path: slug, children: tables.get(slug) })),
-    ...NATURE_SLUGS.map((slug): Route => ({ path: '', canMatch: [natureMatch(slug)], children: tables.get(slug) })),
+    ...NATURE_SLUGS.map((slug): Route => ({
+      path: '',
+      canMatch: [natureMatch(slug)],
+      children: tables.get(slug),
+    })),
     ...defaultRoutes,
   ];
 }

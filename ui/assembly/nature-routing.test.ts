@@ -34,7 +34,10 @@ describe('nature routing inside the shell', () => {
     const harness = await RouterTestingHarness.create();
     await harness.navigateByUrl(url);
     const element = harness.routeNativeElement?.querySelector('[data-screen]');
-    return { screen: element?.getAttribute('data-screen') ?? null, url: TestBed.inject(Router).url };
+    return {
+      screen: element?.getAttribute('data-screen') ?? null,
+      url: TestBed.inject(Router).url,
+    };
   }
 
   beforeEach(() => {
@@ -48,7 +51,13 @@ describe('nature routing inside the shell', () => {
         provideHttpClientTesting(),
         provideToastr(),
         provideRouter([
-          { path: '', component: ShellStub, canActivate: [probe], runGuardsAndResolvers: 'always', children: shellRoutes() },
+          {
+            path: '',
+            component: ShellStub,
+            canActivate: [probe],
+            runGuardsAndResolvers: 'always',
+            children: shellRoutes(),
+          },
           { path: 'error', component: ErrorStub },
           { path: '**', redirectTo: 'error' },
         ]),
@@ -117,14 +126,32 @@ describe('nature routing inside the shell', () => {
   });
 
   it.each([
-    ['default', '/produits/reappro', { roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'], permission: 'can_reappro' }],
+    [
+      'default',
+      '/produits/reappro',
+      {
+        roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'],
+        permission: 'can_reappro',
+      },
+    ],
     ['default', '/users/list', { roles: ['admin', 'gestionnaire'], permission: undefined }],
     ['default', '/credits/detail/4', { roles: undefined, permission: undefined }],
     // Nature entries let in whom their default twin lets in.
-    ['vetement', '/produits/reappro', { roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'], permission: 'can_reappro' }],
+    [
+      'vetement',
+      '/produits/reappro',
+      {
+        roles: ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'],
+        permission: 'can_reappro',
+      },
+    ],
     ['vetement', '/vetement/users/new', { roles: ['admin'], permission: undefined }],
     ['quincaillerie', '/quincaillerie/users/new', { roles: ['admin'], permission: undefined }],
-    ['carburant', '/produits/edit/4', { roles: ['admin', 'admin1', 'gestionnaire'], permission: undefined }],
+    [
+      'carburant',
+      '/produits/edit/4',
+      { roles: ['admin', 'admin1', 'gestionnaire'], permission: undefined },
+    ],
     ['vetement', '/vetement/credits/list', { roles: undefined, permission: undefined }],
     // Reached through a nature table but served by its default part: the default declarations hold.
     ['vetement', '/boutiques', { roles: ['admin'], permission: undefined }],

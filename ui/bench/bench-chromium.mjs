@@ -12,7 +12,15 @@ export async function launchBenchChromium(profilePrefix, options = {}) {
       executablePath: process.env.CHROMIUM_BIN || '/usr/bin/chromium',
       headless: true,
       ...options,
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
     });
     return {
       context,

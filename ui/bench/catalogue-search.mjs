@@ -6,14 +6,21 @@ import { launchBenchChromium } from './bench-chromium.mjs';
 import { COUNT, serveGeneratedShop, signInToGeneratedShop } from './generated-shop.mjs';
 
 const shop = await serveGeneratedShop();
-const { context, close } = await launchBenchChromium('tobaro-bench-', { viewport: { width: 1280, height: 800 } });
+const { context, close } = await launchBenchChromium('tobaro-bench-', {
+  viewport: { width: 1280, height: 800 },
+});
 try {
   await signInToGeneratedShop(context);
   const page = await context.newPage();
   await page.goto(`${shop.baseUrl}/#/produits/list`);
-  await page.waitForFunction(() => document.querySelectorAll('[data-test="product-row"]').length === 10, undefined, { timeout: 120_000 });
+  await page.waitForFunction(
+    () => document.querySelectorAll('[data-test="product-row"]').length === 10,
+    undefined,
+    { timeout: 120_000 },
+  );
   const pagerButtons = await page.locator('.pager button').count();
-  if (pagerButtons < 5) throw new Error(`catalogue not fully loaded (${pagerButtons} pager buttons)`);
+  if (pagerButtons < 5)
+    throw new Error(`catalogue not fully loaded (${pagerButtons} pager buttons)`);
 
   // Types a word letter by letter, then clears it, timing each keystroke
   // from the input event to the first task after the next frame was drawn.
@@ -44,11 +51,19 @@ try {
   });
   const ms = timings.map((t) => t.ms).sort((a, b) => a - b);
   const at = (q) => ms[Math.min(ms.length - 1, Math.floor(q * ms.length))];
-  const wrong = timings.filter((t) => t.text.startsWith('ciment') && t.text !== '' && !t.first.toLowerCase().startsWith(t.text));
+  const wrong = timings.filter(
+    (t) =>
+      t.text.startsWith('ciment') && t.text !== '' && !t.first.toLowerCase().startsWith(t.text),
+  );
   if (wrong.length > 0) throw new Error(`page 1 not filtered: ${JSON.stringify(wrong[0])}`);
-  if (process.env.BENCH_VERBOSE) for (const t of timings) console.log(`${JSON.stringify(t.text)}: ${t.ms.toFixed(1)} ms`);
-  console.log(`Chromium ${context.browser()?.version() ?? ''} — catalogue de ${COUNT} produits, ${timings.length} frappes`);
-  console.log(`frappe → page 1 filtrée et repeinte : médiane ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${ms.at(-1).toFixed(1)} ms`);
+  if (process.env.BENCH_VERBOSE)
+    for (const t of timings) console.log(`${JSON.stringify(t.text)}: ${t.ms.toFixed(1)} ms`);
+  console.log(
+    `Chromium ${context.browser()?.version() ?? ''} — catalogue de ${COUNT} produits, ${timings.length} frappes`,
+  );
+  console.log(
+    `frappe → page 1 filtrée et repeinte : médiane ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${ms.at(-1).toFixed(1)} ms`,
+  );
 } finally {
   await close();
   shop.close();

@@ -7,12 +7,29 @@ import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const COUNT = 20_000;
-const webRoot = fileURLToPath(new URL(process.env.TOBARO_WEB_DIR || '../../build/web/', import.meta.url));
-const words = ['Ciment', 'Tuyau', 'Savon', 'Huile', 'Riz', 'Câble', 'Peinture', 'Vis', 'Clou', 'Sucre', 'Lait', 'Ampoule'];
-const categories = ['Général', 'Plomberie', 'Électricité', 'Épicerie', 'Droguerie'].map((nom, i) => ({ id: i + 1, nom }));
+const webRoot = fileURLToPath(
+  new URL(process.env.TOBARO_WEB_DIR || '../../build/web/', import.meta.url),
+);
+const words = [
+  'Ciment',
+  'Tuyau',
+  'Savon',
+  'Huile',
+  'Riz',
+  'Câble',
+  'Peinture',
+  'Vis',
+  'Clou',
+  'Sucre',
+  'Lait',
+  'Ampoule',
+];
+const categories = ['Général', 'Plomberie', 'Électricité', 'Épicerie', 'Droguerie'].map(
+  (nom, i) => ({ id: i + 1, nom }),
+);
 export const products = Array.from({ length: COUNT }, (_, i) => {
   const categorie = categories[i % categories.length];
-  const q = (i * 7) % 40 - 3;
+  const q = ((i * 7) % 40) - 3;
   const price = 100 * ((i % 97) + 1);
   return {
     id: i + 1,
@@ -28,18 +45,44 @@ export const products = Array.from({ length: COUNT }, (_, i) => {
     prix_master: 0,
     quantite: q,
     image: null,
-    stock: { id: i + 1, produit_id: i + 1, boutique_id: 1, quantite: q, prix_vente: price, prix_achat: Math.round(price * 0.7) },
+    stock: {
+      id: i + 1,
+      produit_id: i + 1,
+      boutique_id: 1,
+      quantite: q,
+      prix_vente: price,
+      prix_achat: Math.round(price * 0.7),
+    },
   };
 });
 const catalogue = JSON.stringify(products);
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.ico': 'image/x-icon' };
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.woff2': 'font/woff2',
+  '.ico': 'image/x-icon',
+};
 function api(path) {
   if (path === '/api/produits') return catalogue;
   if (path === '/api/categories') return JSON.stringify(categories);
-  if (path.includes('check-status')) return JSON.stringify({ is_active: true, boutique_active: true });
-  if (path === '/api/boutiques/1') return JSON.stringify({ id: 1, nom: 'Banc d’essai', nature: { id: 1, slug: 'default', name: 'Commerce général', config: {} } });
-  if (path === '/api/stocks/valuation') return JSON.stringify({ total_quantite_physique: 0, total_articles_distincts: COUNT, total_valeur_vente: 0, articles_en_rupture: 0, articles_stock_faible: 0 });
+  if (path.includes('check-status'))
+    return JSON.stringify({ is_active: true, boutique_active: true });
+  if (path === '/api/boutiques/1')
+    return JSON.stringify({
+      id: 1,
+      nom: 'Banc d’essai',
+      nature: { id: 1, slug: 'default', name: 'Commerce général', config: {} },
+    });
+  if (path === '/api/stocks/valuation')
+    return JSON.stringify({
+      total_quantite_physique: 0,
+      total_articles_distincts: COUNT,
+      total_valeur_vente: 0,
+      articles_en_rupture: 0,
+      articles_stock_faible: 0,
+    });
   return '[]';
 }
 
@@ -55,7 +98,9 @@ export async function serveGeneratedShop() {
     const file = normalize(join(webRoot, path === '/' ? 'index.html' : path));
     try {
       const body = await readFile(file.startsWith(webRoot) ? file : join(webRoot, 'index.html'));
-      response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, {
+        'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+      });
       response.end(body);
     } catch {
       response.writeHead(404);
@@ -70,7 +115,14 @@ export async function serveGeneratedShop() {
 /** Stores a signed-in owner with the generated shop chosen, before any page of `context` starts. */
 export function signInToGeneratedShop(context) {
   return context.addInitScript(() => {
-    const session = { access_token: 'banc', user_id: '1', user_role: 'admin', user_permissions: '{}', boutique_id: '1', boutique_nom: 'Banc' };
+    const session = {
+      access_token: 'banc',
+      user_id: '1',
+      user_role: 'admin',
+      user_permissions: '{}',
+      boutique_id: '1',
+      boutique_nom: 'Banc',
+    };
     for (const [k, v] of Object.entries(session)) localStorage.setItem(k, v);
   });
 }

@@ -15,14 +15,29 @@ function product(id: number): Record<string, unknown> {
     prix_detail: 500 + id,
     quantite: 1_000_000,
     categorie_id: 1,
-    stock: { id, produit_id: id, boutique_id: 1, quantite: 1_000_000, prix_vente: 500 + id, prix_achat: 300 },
+    stock: {
+      id,
+      produit_id: id,
+      boutique_id: 1,
+      quantite: 1_000_000,
+      prix_vente: 500 + id,
+      prix_achat: 300,
+    },
   };
 }
 
 function sale(i: number, catalogue: Record<string, unknown>[]): Record<string, unknown> {
   const lines = [0, 1, 2].map((k) => {
     const p = catalogue[(i * 3 + k) % catalogue.length];
-    return { produits: p, prix: p['prix_vente'], surplus_unitaire: 0, remise_unitaire: 0, prix_vendu: p['prix_vente'], quantite: 1 + k, montant: p['prix_vente'] };
+    return {
+      produits: p,
+      prix: p['prix_vente'],
+      surplus_unitaire: 0,
+      remise_unitaire: 0,
+      prix_vendu: p['prix_vente'],
+      quantite: 1 + k,
+      montant: p['prix_vente'],
+    };
   });
   return {
     produits: lines,
@@ -63,7 +78,15 @@ async function run(): Promise<Record<string, number>> {
   await store.localProducts();
   const productListMs = performance.now() - listStarted;
 
-  return { sales: sales.length, pending, writeMs, perSaleMs: writeMs / SALES, countMs, readMs, productListMs };
+  return {
+    sales: sales.length,
+    pending,
+    writeMs,
+    perSaleMs: writeMs / SALES,
+    countMs,
+    readMs,
+    productListMs,
+  };
 }
 
 const page = window as unknown as { benchResult?: unknown; benchError?: string };

@@ -19,9 +19,17 @@ const SALES = 1000;
 const PRODUCTS = 60;
 const STOCK = 1_000_000;
 const run = promisify(execFile);
-const binary = process.env.TOBARO_SERVER_BIN || fileURLToPath(new URL('../../build/bin/tobaro-server', import.meta.url));
-const webRoot = process.env.TOBARO_WEB_DIR || fileURLToPath(new URL('../../build/web', import.meta.url));
-const owner = { name: 'Banc Synchro', email: 'banc@example.ml', password: 'Banc-Synchro-2025!', nom: 'Boutique du banc' };
+const binary =
+  process.env.TOBARO_SERVER_BIN ||
+  fileURLToPath(new URL('../../build/bin/tobaro-server', import.meta.url));
+const webRoot =
+  process.env.TOBARO_WEB_DIR || fileURLToPath(new URL('../../build/web', import.meta.url));
+const owner = {
+  name: 'Banc Synchro',
+  email: 'banc@example.ml',
+  password: 'Banc-Synchro-2025!',
+  nom: 'Boutique du banc',
+};
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -35,7 +43,8 @@ function freePort() {
 }
 
 async function json(response, what) {
-  if (!response.ok) throw new Error(`${what} answered ${response.status}: ${await response.text()}`);
+  if (!response.ok)
+    throw new Error(`${what} answered ${response.status}: ${await response.text()}`);
   return response.json();
 }
 
@@ -45,9 +54,23 @@ async function startService(dataDir) {
   await run(binary, ['tobaro:init-standalone', '--database', database, '--storage', storage]);
   const port = await freePort();
   const baseUrl = `http://127.0.0.1:${port}`;
-  const child = spawn(binary, ['serve', '--listen', `127.0.0.1:${port}`, '--database', database, '--storage', storage, '--web-root', webRoot], {
-    stdio: 'ignore',
-  });
+  const child = spawn(
+    binary,
+    [
+      'serve',
+      '--listen',
+      `127.0.0.1:${port}`,
+      '--database',
+      database,
+      '--storage',
+      storage,
+      '--web-root',
+      webRoot,
+    ],
+    {
+      stdio: 'ignore',
+    },
+  );
   for (let i = 0; i < 100; i++) {
     try {
       if ((await fetch(`${baseUrl}/api/health`)).ok) return { baseUrl, database, child };
@@ -62,7 +85,10 @@ async function startService(dataDir) {
 
 /** The owner, the shop and its catalogue, through the service's own calls. */
 async function provision(baseUrl) {
-  const { natures } = await json(await fetch(`${baseUrl}/api/setup/status`), 'GET /api/setup/status');
+  const { natures } = await json(
+    await fetch(`${baseUrl}/api/setup/status`),
+    'GET /api/setup/status',
+  );
   const nature = natures.find((n) => n.slug === 'default') ?? natures[0];
   await json(
     await fetch(`${baseUrl}/api/setup/owner`, {
@@ -80,18 +106,40 @@ async function provision(baseUrl) {
     }),
     'POST /api/login',
   );
-  const shops = await json(await fetch(`${baseUrl}/api/boutiques`, { headers: { Accept: 'application/json', Authorization: `Bearer ${token}` } }), 'GET /api/boutiques');
+  const shops = await json(
+    await fetch(`${baseUrl}/api/boutiques`, {
+      headers: { Accept: 'application/json', Authorization: `Bearer ${token}` },
+    }),
+    'GET /api/boutiques',
+  );
   const shop = (Array.isArray(shops) ? shops : shops.data).find((s) => s.nom === owner.nom);
-  const headers = { Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Boutique-Id': String(shop.id) };
+  const headers = {
+    Accept: 'application/json',
+    Authorization: `Bearer ${token}`,
+    'X-Boutique-Id': String(shop.id),
+  };
   for (let i = 1; i <= PRODUCTS; i++) {
     const form = new FormData();
     const price = 250 + 25 * i;
-    for (const [k, v] of Object.entries({ nom: `Article ${i}`, reference: `BANC-${i}`, quantite: STOCK, prix_achat: price - 100, prix_vente: price, prix_detail: price })) {
+    for (const [k, v] of Object.entries({
+      nom: `Article ${i}`,
+      reference: `BANC-${i}`,
+      quantite: STOCK,
+      prix_achat: price - 100,
+      prix_vente: price,
+      prix_detail: price,
+    })) {
       form.append(k, String(v));
     }
-    await json(await fetch(`${baseUrl}/api/produits`, { method: 'POST', headers, body: form }), 'POST /api/produits');
+    await json(
+      await fetch(`${baseUrl}/api/produits`, { method: 'POST', headers, body: form }),
+      'POST /api/produits',
+    );
   }
-  const catalogue = await json(await fetch(`${baseUrl}/api/produits`, { headers }), 'GET /api/produits');
+  const catalogue = await json(
+    await fetch(`${baseUrl}/api/produits`, { headers }),
+    'GET /api/produits',
+  );
   return { token, userId: user?.id ?? 1, shopId: shop.id, catalogue };
 }
 
@@ -102,7 +150,15 @@ function queuedSales(catalogue, shopId) {
     const produits = [0, 1, 2].map((k) => {
       const p = catalogue[(i * 3 + k) % catalogue.length];
       const prix = Number(p.prix_detail);
-      return { produits: p, prix, surplus_unitaire: 0, remise_unitaire: 0, prix_vendu: prix, quantite: 1 + k, montant: prix };
+      return {
+        produits: p,
+        prix,
+        surplus_unitaire: 0,
+        remise_unitaire: 0,
+        prix_vendu: prix,
+        quantite: 1 + k,
+        montant: prix,
+      };
     });
     const total = produits.reduce((sum, l) => sum + l.prix_vendu * l.quantite, 0);
     return {
@@ -173,11 +229,18 @@ async function timedSync(page) {
     };
     const deadline = performance.now() + 120_000;
     while ((await count()) > 0) {
-      if (performance.now() > deadline) throw new Error('the queue did not empty within two minutes');
+      if (performance.now() > deadline)
+        throw new Error('the queue did not empty within two minutes');
       await new Promise((done) => setTimeout(done, 20));
     }
-    const sync = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/api/ventes/sync-offline'));
-    return { end: performance.now(), sent: sync?.startTime ?? null, answered: sync?.responseEnd ?? null };
+    const sync = performance
+      .getEntriesByType('resource')
+      .find((e) => e.name.endsWith('/api/ventes/sync-offline'));
+    return {
+      end: performance.now(),
+      sent: sync?.startTime ?? null,
+      answered: sync?.responseEnd ?? null,
+    };
   });
   const totalMs = performance.now() - started;
   // What the page's clock does not see: from the reload order to the page's start.
@@ -197,18 +260,35 @@ try {
   service = await startService(dataDir);
   const { token, userId, shopId, catalogue } = await provision(service.baseUrl);
   browser = await launchBenchChromium('tobaro-bench-');
-  await browser.context.addInitScript((session) => {
-    for (const [k, v] of Object.entries(session)) localStorage.setItem(k, v);
-  }, { access_token: token, user_id: String(userId), user_role: 'admin', user_permissions: '{}', boutique_id: String(shopId), boutique_nom: owner.nom });
+  await browser.context.addInitScript(
+    (session) => {
+      for (const [k, v] of Object.entries(session)) localStorage.setItem(k, v);
+    },
+    {
+      access_token: token,
+      user_id: String(userId),
+      user_role: 'admin',
+      user_permissions: '{}',
+      boutique_id: String(shopId),
+      boutique_nom: owner.nom,
+    },
+  );
   const page = await browser.context.newPage();
   await page.goto(`${service.baseUrl}/#/accueil`, { waitUntil: 'load' });
-  await page.waitForFunction(() => indexedDB.databases().then((d) => d.some((x) => x.name === 'tobaro_pos_offline')), undefined, { timeout: 30_000 });
+  await page.waitForFunction(
+    () => indexedDB.databases().then((d) => d.some((x) => x.name === 'tobaro_pos_offline')),
+    undefined,
+    { timeout: 30_000 },
+  );
 
   const entries = queuedSales(catalogue, shopId);
   const body = JSON.stringify({ ventes: entries }).length;
   await fillQueue(page, entries);
   const first = await timedSync(page);
-  const recorded = await sql(service.database, 'SELECT count(*) || \' \' || count(DISTINCT offline_id) FROM ventes');
+  const recorded = await sql(
+    service.database,
+    "SELECT count(*) || ' ' || count(DISTINCT offline_id) FROM ventes",
+  );
 
   // Every confirmation "lost": the same sales go out again.
   await fillQueue(page, entries);
@@ -216,21 +296,36 @@ try {
   const afterReplay = await sql(service.database, 'SELECT count(*) FROM ventes');
 
   const sold = new Map();
-  for (const e of entries) for (const l of e.produits) sold.set(l.produits.id, (sold.get(l.produits.id) ?? 0) + l.quantite);
+  for (const e of entries)
+    for (const l of e.produits)
+      sold.set(l.produits.id, (sold.get(l.produits.id) ?? 0) + l.quantite);
   // Quantities are kept in thousandths.
-  const stock = await sql(service.database, `SELECT produit_id || ':' || quantite_milliemes FROM stocks`);
+  const stock = await sql(
+    service.database,
+    `SELECT produit_id || ':' || quantite_milliemes FROM stocks`,
+  );
   const wrong = stock
     .split('\n')
     .map((line) => line.split(':').map(Number))
     .filter(([id, q]) => sold.has(id) && q !== (STOCK - sold.get(id)) * 1000);
 
   const ms = (n) => `${(n / 1000).toFixed(2)} s`;
-  console.log(`Chromium ${browser.context.browser()?.version() ?? ''} — tobaro-server, ${SALES} ventes de 3 lignes, corps ${(body / 1e6).toFixed(1)} Mo`);
-  console.log(`synchronisation : ${ms(first.totalMs)} de bout en bout (démarrage de la page ${ms(first.beforeMs)}, requête /ventes/sync-offline ${ms(first.requestMs)}, vidage de la file ${ms(first.afterMs)})`);
+  console.log(
+    `Chromium ${browser.context.browser()?.version() ?? ''} — tobaro-server, ${SALES} ventes de 3 lignes, corps ${(body / 1e6).toFixed(1)} Mo`,
+  );
+  console.log(
+    `synchronisation : ${ms(first.totalMs)} de bout en bout (démarrage de la page ${ms(first.beforeMs)}, requête /ventes/sync-offline ${ms(first.requestMs)}, vidage de la file ${ms(first.afterMs)})`,
+  );
   console.log(`ventes enregistrées / identifiants distincts : ${recorded.replace(' ', ' / ')}`);
-  console.log(`renvoi des mêmes ventes : ${ms(again.totalMs)} (requête ${ms(again.requestMs)}), ventes en base ensuite : ${afterReplay}`);
+  console.log(
+    `renvoi des mêmes ventes : ${ms(again.totalMs)} (requête ${ms(again.requestMs)}), ventes en base ensuite : ${afterReplay}`,
+  );
   console.log(`stocks faux : ${wrong.length}`);
-  const ok = first.totalMs < 10_000 && recorded === `${SALES} ${SALES}` && afterReplay === String(SALES) && wrong.length === 0;
+  const ok =
+    first.totalMs < 10_000 &&
+    recorded === `${SALES} ${SALES}` &&
+    afterReplay === String(SALES) &&
+    wrong.length === 0;
   console.log(ok ? 'objectif tenu (< 10 s, aucune vente doublée)' : 'OBJECTIF MANQUÉ');
   if (!ok) process.exitCode = 1;
 } finally {

@@ -17,7 +17,8 @@ function sources(dir: string): string[] {
 /** Every relative module a file names: static and dynamic imports, re-exports. */
 function importedPaths(text: string): string[] {
   const found: string[] = [];
-  for (const m of text.matchAll(/(?:\bfrom\s*|\bimport\s*\(?\s*)['"](\.[^'"]*)['"]/g)) found.push(m[1]);
+  for (const m of text.matchAll(/(?:\bfrom\s*|\bimport\s*\(?\s*)['"](\.[^'"]*)['"]/g))
+    found.push(m[1]);
   return found;
 }
 
@@ -38,7 +39,13 @@ describe('layering', () => {
   // The sample paths climb out of the interface folder from here, so this file passes its own scan.
   it('reads every kind of import', () => {
     const text = `import { A } from '../../sales/a';\nimport type { B } from "./b";\nexport { C } from '../../stock/c';\nconst d = () => import('../../admin/d');\nimport './side-effect';`;
-    expect(importedPaths(text)).toEqual(['../../sales/a', './b', '../../stock/c', '../../admin/d', './side-effect']);
+    expect(importedPaths(text)).toEqual([
+      '../../sales/a',
+      './b',
+      '../../stock/c',
+      '../../admin/d',
+      './side-effect',
+    ]);
   });
 
   it('keeps the core free of any module', () => {

@@ -7,7 +7,11 @@ export interface ApiSession {
 }
 
 /** Signs in through /api/login; answers the access token. */
-export async function loginToken(baseUrl: string, email: string, password: string): Promise<string> {
+export async function loginToken(
+  baseUrl: string,
+  email: string,
+  password: string,
+): Promise<string> {
   const login = await fetch(`${baseUrl}/api/login`, {
     method: 'POST',
     headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
@@ -21,34 +25,56 @@ async function shopIdOf(baseUrl: string, token: string, nom: string): Promise<nu
   const answer = await fetch(`${baseUrl}/api/boutiques`, {
     headers: { Accept: 'application/json', Authorization: `Bearer ${token}` },
   });
-  const body = (await answer.json()) as { id: number; nom: string }[] | { data: { id: number; nom: string }[] };
+  const body = (await answer.json()) as
+    { id: number; nom: string }[] | { data: { id: number; nom: string }[] };
   const shop = (Array.isArray(body) ? body : body.data).find((s) => s.nom === nom);
   if (!shop) throw new Error(`shop ${nom} not listed: ${JSON.stringify(body)}`);
   return shop.id;
 }
 
 /** The id of one of a user's shops, by name, read through the service as that user. */
-export async function shopIdByName(baseUrl: string, email: string, password: string, nom: string): Promise<number> {
+export async function shopIdByName(
+  baseUrl: string,
+  email: string,
+  password: string,
+  nom: string,
+): Promise<number> {
   return shopIdOf(baseUrl, await loginToken(baseUrl, email, password), nom);
 }
 
 /** Signs the user in and chooses their shop named `nom`. */
-export async function openApiSession(baseUrl: string, user: { email: string; password: string; nom: string }): Promise<ApiSession> {
+export async function openApiSession(
+  baseUrl: string,
+  user: { email: string; password: string; nom: string },
+): Promise<ApiSession> {
   const token = await loginToken(baseUrl, user.email, user.password);
   return { token, shopId: await shopIdOf(baseUrl, token, user.nom) };
 }
 
 /** The headers of a call made in the session's shop. */
 export function authorisedHeaders(session: ApiSession): Record<string, string> {
-  return { Accept: 'application/json', Authorization: `Bearer ${session.token}`, 'X-Boutique-Id': String(session.shopId) };
+  return {
+    Accept: 'application/json',
+    Authorization: `Bearer ${session.token}`,
+    'X-Boutique-Id': String(session.shopId),
+  };
 }
 
 /** Creates a product the way the product form sends it (multipart); answers its id. */
-export async function createProduct(baseUrl: string, session: ApiSession, fields: Record<string, string | number>): Promise<number> {
+export async function createProduct(
+  baseUrl: string,
+  session: ApiSession,
+  fields: Record<string, string | number>,
+): Promise<number> {
   const form = new FormData();
   for (const [k, v] of Object.entries(fields)) form.append(k, String(v));
-  const answer = await fetch(`${baseUrl}/api/produits`, { method: 'POST', headers: authorisedHeaders(session), body: form });
-  if (answer.status !== 201) throw new Error(`POST /api/produits answered ${answer.status}: ${await answer.text()}`);
+  const answer = await fetch(`${baseUrl}/api/produits`, {
+    method: 'POST',
+    headers: authorisedHeaders(session),
+    body: form,
+  });
+  if (answer.status !== 201)
+    throw new Error(`POST /api/produits answered ${answer.status}: ${await answer.text()}`);
   return ((await answer.json()) as { id: number }).id;
 }
 
@@ -59,7 +85,13 @@ export async function recordSale(
   baseUrl: string,
   session: ApiSession,
   product: number,
-  sale: { prix: number; quantite: number; remise: number; credit?: { avance: number }; recu?: number },
+  sale: {
+    prix: number;
+    quantite: number;
+    remise: number;
+    credit?: { avance: number };
+    recu?: number;
+  },
 ): Promise<number> {
   const gross = sale.prix * sale.quantite;
   const net = gross - sale.remise;
@@ -95,6 +127,7 @@ export async function recordSale(
     headers: { ...authorisedHeaders(session), 'Content-Type': 'application/json' },
     body: JSON.stringify(body),
   });
-  if (answer.status !== 201) throw new Error(`POST /api/ventes answered ${answer.status}: ${await answer.text()}`);
+  if (answer.status !== 201)
+    throw new Error(`POST /api/ventes answered ${answer.status}: ${await answer.text()}`);
   return ((await answer.json()) as { venteID: number }).venteID;
 }

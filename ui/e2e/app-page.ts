@@ -16,7 +16,10 @@ export function stored(page: Page, key: string): Promise<string | null> {
 
 /** Texts of the toasts on screen now. */
 export function toastTexts(page: Page): Promise<string[]> {
-  return page.locator('.toast-message').allTextContents().then((texts) => texts.map((t) => t.trim()));
+  return page
+    .locator('.toast-message')
+    .allTextContents()
+    .then((texts) => texts.map((t) => t.trim()));
 }
 
 /** Waits until a toast with this exact text shows. */
@@ -39,7 +42,10 @@ export function shownScreen(page: Page): Promise<string | null> {
 
 /** A style variable of the page's root (the shop theme). */
 export function themeVariable(page: Page, name: string): Promise<string> {
-  return page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
+  return page.evaluate(
+    (n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(),
+    name,
+  );
 }
 
 /** Signs out through the shell's profile menu. */
@@ -49,7 +55,11 @@ export async function signOutFromShell(page: Page): Promise<void> {
 }
 
 /** Where a side-menu entry leads, by its label (its group is opened first when given). */
-export async function sideMenuTarget(page: Page, label: string, group?: string): Promise<string | null> {
+export async function sideMenuTarget(
+  page: Page,
+  label: string,
+  group?: string,
+): Promise<string | null> {
   if (group) {
     const button = page.locator('app-side-menu .group-button', { hasText: group });
     if ((await button.getAttribute('aria-expanded')) !== 'true') await button.click();

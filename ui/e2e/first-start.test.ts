@@ -18,7 +18,12 @@ import { closeInterface, openInterface } from './open-interface';
 import { setupStatus } from './setup-api';
 
 // One service for this file: the steps follow one owner from the first start on.
-const owner = { name: 'Awa Koné', email: 'awa.kone@example.ml', password: 'Sahel-2025!', shop: 'Station du Fleuve' };
+const owner = {
+  name: 'Awa Koné',
+  email: 'awa.kone@example.ml',
+  password: 'Sahel-2025!',
+  shop: 'Station du Fleuve',
+};
 
 describe('first start of a fresh service', () => {
   let service: FreshService;
@@ -34,18 +39,27 @@ describe('first start of a fresh service', () => {
 
   it('creates the owner and lands on /accueil with the only shop selected and themed', async () => {
     await waitForRoute(page, '/login');
-    await page.getByRole('heading', { name: 'Création du compte propriétaire' }).waitFor({ timeout: 10_000 });
+    await page
+      .getByRole('heading', { name: 'Création du compte propriétaire' })
+      .waitFor({ timeout: 10_000 });
     expect(await page.getByRole('button', { name: 'Se connecter' }).count()).toBe(0);
 
     // Refusals first: nothing is sent while the form is incomplete.
     await page.getByRole('button', { name: 'Créer le compte propriétaire' }).click();
     expect(await page.locator('.field-error').allTextContents()).toEqual(
-      expect.arrayContaining(['Nom requis.', 'Adresse email requise.', 'Mot de passe requis.', 'Veuillez choisir une nature.']),
+      expect.arrayContaining([
+        'Nom requis.',
+        'Adresse email requise.',
+        'Mot de passe requis.',
+        'Veuillez choisir une nature.',
+      ]),
     );
     await page.fill('#owner-password', owner.password);
     await page.fill('#owner-confirmation', 'autre chose');
     await page.locator('#owner-shop').focus();
-    expect(await page.locator('.field-error').allTextContents()).toContain('Les mots de passe ne correspondent pas.');
+    expect(await page.locator('.field-error').allTextContents()).toContain(
+      'Les mots de passe ne correspondent pas.',
+    );
 
     await page.fill('#owner-name', owner.name);
     await page.fill('#owner-email', owner.email);
@@ -61,7 +75,10 @@ describe('first start of a fresh service', () => {
     await waitForToast(page, 'Connexion réussie.');
     expect(await stored(page, 'access_token')).toBeTruthy();
     expect(await stored(page, 'user_role')).toBe('admin');
-    const shops = JSON.parse((await stored(page, 'tb_boutiques_list_cache')) ?? '[]') as { id: number; nom: string }[];
+    const shops = JSON.parse((await stored(page, 'tb_boutiques_list_cache')) ?? '[]') as {
+      id: number;
+      nom: string;
+    }[];
     expect(shops.map((s) => s.nom)).toEqual([owner.shop]);
     expect(await stored(page, 'boutique_id')).toBe(String(shops[0].id));
     expect(await stored(page, 'boutique_nom')).toBe(owner.shop);
@@ -69,13 +86,17 @@ describe('first start of a fresh service', () => {
     // The fuel nature's own home screen and menu, its theme and its shop name in the title bar.
     expect(await shownScreen(page)).toBe('app-carburant-dashboard');
     expect(await page.locator('[data-test="shop"]').textContent()).toBe(owner.shop);
-    expect(await sideMenuTarget(page, 'Gestion des pompes', 'Produits')).toBe('#/carburant/gestion-pompes');
+    expect(await sideMenuTarget(page, 'Gestion des pompes', 'Produits')).toBe(
+      '#/carburant/gestion-pompes',
+    );
     expect(await themeVariable(page, '--tb-accent')).toMatch(/^#[0-9a-f]{6}$/);
     expect(await themeVariable(page, '--tb-accent-700')).toMatch(/^#[0-9a-f]{6}$/);
     const secondary = await stored(page, 'tb_boutique_secondary');
     expect(secondary).toMatch(/^#[0-9a-f]{3,6}$/i);
     expect(await themeVariable(page, '--tb-secondary')).toBe(secondary!.toLowerCase());
-    expect(JSON.parse((await stored(page, `tb_boutique_cache_${shops[0].id}`))!).nature.slug).toBe('carburant');
+    expect(JSON.parse((await stored(page, `tb_boutique_cache_${shops[0].id}`))!).nature.slug).toBe(
+      'carburant',
+    );
   });
 
   it('offers the owner creation no more, and signs the owner out', async () => {
@@ -100,7 +121,9 @@ describe('first start of a fresh service', () => {
     });
     await signIn(page, owner.email, owner.password);
     await waitForRoute(page, '/accueil', 15_000);
-    expect(await page.evaluate(() => (window as unknown as { sawCard: boolean }).sawCard)).toBe(false);
+    expect(await page.evaluate(() => (window as unknown as { sawCard: boolean }).sawCard)).toBe(
+      false,
+    );
     expect(await shownScreen(page)).toBe('app-carburant-dashboard');
   });
 
@@ -121,7 +144,9 @@ describe('first start of a fresh service', () => {
     await page.evaluate(() => (location.hash = '#/produits/list'));
     await waitForRoute(page, '/login');
     expect(await stored(page, 'access_token')).toBeNull();
-    expect(await toastTexts(page)).toEqual(expect.arrayContaining([expect.stringMatching(/Session|session/)]));
+    expect(await toastTexts(page)).toEqual(
+      expect.arrayContaining([expect.stringMatching(/Session|session/)]),
+    );
   });
 
   it('shows the error page for an address no route serves, and goes back from it', async () => {

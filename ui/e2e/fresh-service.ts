@@ -25,7 +25,13 @@ export async function startFreshService(): Promise<FreshService> {
   const dataDir = await mkdtemp(join(tmpdir(), 'tobaro-e2e-'));
   const database = join(dataDir, 'db.sqlite');
   try {
-    await runCli(binary, ['tobaro:init-standalone', '--database', database, '--storage', join(dataDir, 'storage')]);
+    await runCli(binary, [
+      'tobaro:init-standalone',
+      '--database',
+      database,
+      '--storage',
+      join(dataDir, 'storage'),
+    ]);
     const service = await startService({ binary, webRoot: inject('webRoot'), dataDir });
     return {
       baseUrl: service.baseUrl,

@@ -21,7 +21,9 @@ const uiRoot = fileURLToPath(new URL('..', import.meta.url));
  * its own service on a fresh database, so files never share state.
  */
 export default function setup(project: TestProject): void {
-  const serverBinary = resolve(process.env['TOBARO_SERVER_BIN'] || resolve(uiRoot, '../build/bin/tobaro-server'));
+  const serverBinary = resolve(
+    process.env['TOBARO_SERVER_BIN'] || resolve(uiRoot, '../build/bin/tobaro-server'),
+  );
   const webRoot = resolve(process.env['TOBARO_WEB_DIR'] || resolve(uiRoot, '../build/web'));
   let serviceError = '';
   if (!existsSync(serverBinary)) {

@@ -13,7 +13,13 @@ import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 
 const run = promisify(execFile);
-const owner = { name: 'Fanta Koné', email: 'fanta@example.ci', password: 'Attieke-2025!', nom: 'Boutique Plateau', natureSlug: 'default' };
+const owner = {
+  name: 'Fanta Koné',
+  email: 'fanta@example.ci',
+  password: 'Attieke-2025!',
+  nom: 'Boutique Plateau',
+  natureSlug: 'default',
+};
 
 async function go(page: Page, path: string): Promise<void> {
   await page.evaluate((p) => (location.hash = `#${p}`), path);
@@ -22,14 +28,19 @@ async function go(page: Page, path: string): Promise<void> {
 
 /** Label and amount of each totals row, spaces normalised. */
 async function totals(page: Page): Promise<string[]> {
-  return page.locator('[data-test="a4-totals"] .pair').evaluateAll((rows) =>
-    rows.map((r) => [...r.children].map((c) => (c.textContent ?? '').replace(/\s+/g, ' ').trim()).join(' | ')),
-  );
+  return page
+    .locator('[data-test="a4-totals"] .pair')
+    .evaluateAll((rows) =>
+      rows.map((r) =>
+        [...r.children].map((c) => (c.textContent ?? '').replace(/\s+/g, ' ').trim()).join(' | '),
+      ),
+    );
 }
 
 /** Grouping as the interface prints it (a plain space). */
 const amount = (n: number) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
-const invoiceNumber = (id: number) => `FAC-${new Date().getFullYear()}-${String(id).padStart(5, '0')}`;
+const invoiceNumber = (id: number) =>
+  `FAC-${new Date().getFullYear()}-${String(id).padStart(5, '0')}`;
 
 describe('the invoice of a recorded sale, end to end', () => {
   let service: FreshService;
@@ -43,7 +54,12 @@ describe('the invoice of a recorded sale, end to end', () => {
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
     session = await openApiSession(service.baseUrl, owner);
-    product = await createProduct(service.baseUrl, session, { nom: 'Sac de riz 25 kg', quantite: 20, prix_vente: 12500, prix_achat: 12500 - 400 });
+    product = await createProduct(service.baseUrl, session, {
+      nom: 'Sac de riz 25 kg',
+      quantite: 20,
+      prix_vente: 12500,
+      prix_achat: 12500 - 400,
+    });
     downloads = await mkdtemp(join(tmpdir(), 'tobaro-invoice-'));
     ({ browser, page } = await openInterface(service.baseUrl));
   });
@@ -57,13 +73,21 @@ describe('the invoice of a recorded sale, end to end', () => {
     // Gross 3 × 12 500 = 37 500, discount 1 500, net 36 000.
     await signIn(page, owner.email, owner.password);
     await waitForRoute(page, '/accueil', 15_000);
-    const id = await recordSale(service.baseUrl, session, product, { prix: 12500, quantite: 3, remise: 1500 });
+    const id = await recordSale(service.baseUrl, session, product, {
+      prix: 12500,
+      quantite: 3,
+      remise: 1500,
+    });
     await go(page, `/clients/facture/${id}`);
     const sheet = page.locator('[data-test="a4-preview"]');
     await sheet.waitFor({ timeout: 10_000 });
-    expect(await page.locator('[data-test="invoice-number"]').innerText()).toBe(`N° : ${invoiceNumber(id)}`);
+    expect(await page.locator('[data-test="invoice-number"]').innerText()).toBe(
+      `N° : ${invoiceNumber(id)}`,
+    );
     expect(await page.locator('[data-test="invoice-state"]').textContent()).toBe(' PAYÉ / SOLDÉ ');
-    expect(await page.locator('[data-test="invoice-line"]').innerText()).toContain('Sac de riz 25 kg');
+    expect(await page.locator('[data-test="invoice-line"]').innerText()).toContain(
+      'Sac de riz 25 kg',
+    );
     expect(await totals(page)).toEqual([
       `Sous-Total Brut : | ${amount(37500)} FCFA`,
       `Remise Commerciale (-) : | - ${amount(1500)} FCFA`,
@@ -114,10 +138,19 @@ describe('the invoice of a recorded sale, end to end', () => {
 
   it('shows a credit sale as owed, with what is left to pay', async () => {
     // Net 25 000, advance 10 000: 15 000 owed.
-    const id = await recordSale(service.baseUrl, session, product, { prix: 12500, quantite: 2, remise: 0, credit: { avance: 10000 } });
+    const id = await recordSale(service.baseUrl, session, product, {
+      prix: 12500,
+      quantite: 2,
+      remise: 0,
+      credit: { avance: 10000 },
+    });
     await go(page, `/produits/facture/${id}`);
-    await expect.poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 }).toBe(`N° : ${invoiceNumber(id)}`);
-    expect(await page.locator('[data-test="invoice-state"]').textContent()).toBe(' EN CRÉDIT (SOLDE DÛ) ');
+    await expect
+      .poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 })
+      .toBe(`N° : ${invoiceNumber(id)}`);
+    expect(await page.locator('[data-test="invoice-state"]').textContent()).toBe(
+      ' EN CRÉDIT (SOLDE DÛ) ',
+    );
     expect(await totals(page)).toEqual([
       `Sous-Total Brut : | ${amount(25000)} FCFA`,
       `Montant Net Vente : | ${amount(25000)} FCFA`,
@@ -130,10 +163,18 @@ describe('the invoice of a recorded sale, end to end', () => {
 
   it('prints no cash received on a credit sale whose cash amount was typed before choosing credit', async () => {
     // The till sent the whole 12 500 typed under "Espèces", then the sale went on credit without advance.
-    const id = await recordSale(service.baseUrl, session, product, { prix: 12500, quantite: 1, remise: 0, credit: { avance: 0 }, recu: 12500 });
+    const id = await recordSale(service.baseUrl, session, product, {
+      prix: 12500,
+      quantite: 1,
+      remise: 0,
+      credit: { avance: 0 },
+      recu: 12500,
+    });
     // The same address as the invoice before it: the view follows its parameter.
     await go(page, `/produits/facture/${id}`);
-    await expect.poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 }).toBe(`N° : ${invoiceNumber(id)}`);
+    await expect
+      .poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 })
+      .toBe(`N° : ${invoiceNumber(id)}`);
     const sheet = await page.locator('[data-test="a4-preview"]').innerText();
     expect(sheet).toContain('Crédit (À terme)');
     expect(sheet).not.toContain('Montant reçu');
@@ -154,6 +195,8 @@ describe('the invoice of a recorded sale, end to end', () => {
   it('says so when the sale has no invoice', async () => {
     await go(page, '/clients/facture/999999');
     await page.locator('[data-test="invoice-empty"]').waitFor({ timeout: 10_000 });
-    expect(await page.locator('[data-test="invoice-empty"]').innerText()).toBe('Aucune donnée de facture trouvée pour cette vente.');
+    expect(await page.locator('[data-test="invoice-empty"]').innerText()).toBe(
+      'Aucune donnée de facture trouvée pour cette vente.',
+    );
   });
 });

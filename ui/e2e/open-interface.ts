@@ -21,7 +21,10 @@ export async function openInterface(
 }
 
 /** Closes the browser, then stops the service, whatever a failed setup left undefined. */
-export async function closeInterface(browser: Browser | undefined, service: FreshService | undefined): Promise<void> {
+export async function closeInterface(
+  browser: Browser | undefined,
+  service: FreshService | undefined,
+): Promise<void> {
   try {
     await browser?.close();
   } finally {

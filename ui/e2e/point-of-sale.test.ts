@@ -10,21 +10,37 @@ import { startFreshService, type FreshService } from './fresh-service';
 import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 
-const owner = { name: 'Fatoumata Keïta', email: 'fatou@example.ml', password: 'Niger-2025!', nom: 'Alimentation du Marché', natureSlug: 'default' };
+const owner = {
+  name: 'Fatoumata Keïta',
+  email: 'fatou@example.ml',
+  password: 'Niger-2025!',
+  nom: 'Alimentation du Marché',
+  natureSlug: 'default',
+};
 const savon = { nom: 'Savon Karité', reference: 'SAV-01', quantite: 10, prix: 500 };
 const riz = { nom: 'Riz parfumé 5 kg', reference: 'RIZ-5', quantite: 8, prix: 4000 };
 const resultsDir = fileURLToPath(new URL('../test-results', import.meta.url));
-const QUEUED_TEXT = 'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.';
+const QUEUED_TEXT =
+  'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.';
 
 /** A product as the product form sends it. */
 function productFields(p: typeof savon): Record<string, string | number> {
-  return { nom: p.nom, reference: p.reference, quantite: p.quantite, prix_achat: p.prix / 2, prix_vente: p.prix, prix_detail: p.prix };
+  return {
+    nom: p.nom,
+    reference: p.reference,
+    quantite: p.quantite,
+    prix_achat: p.prix / 2,
+    prix_vente: p.prix,
+    prix_detail: p.prix,
+  };
 }
 
 /** The stock of a product as the service has it. */
 async function serviceStock(baseUrl: string, api: ApiSession, nom: string): Promise<number> {
   const answer = await fetch(`${baseUrl}/api/produits`, { headers: authorisedHeaders(api) });
-  const body = (await answer.json()) as { nom: string; stock?: { quantite?: number | string } }[] | { data: { nom: string; stock?: { quantite?: number | string } }[] };
+  const body = (await answer.json()) as
+    | { nom: string; stock?: { quantite?: number | string } }[]
+    | { data: { nom: string; stock?: { quantite?: number | string } }[] };
   const product = (Array.isArray(body) ? body : body.data).find((p) => p.nom === nom);
   return Number(product?.stock?.quantite);
 }
@@ -109,7 +125,9 @@ describe('the point of sale, end to end', () => {
     await expect.poll(() => lines.count()).toBe(2);
     expect(await lines.nth(0).locator('input[aria-label="Quantité"]').inputValue()).toBe('2');
     await lines.nth(0).locator('[data-test="line-remise"]').fill('50');
-    await expect.poll(() => lines.nth(0).locator('[data-test="line-total"]').innerText()).toBe('900 F');
+    await expect
+      .poll(() => lines.nth(0).locator('[data-test="line-total"]').innerText())
+      .toBe('900 F');
     await page.fill('#pos-remise', '300');
     await page.press('#pos-remise', 'Tab');
     await expect.poll(() => page.locator('[data-test="net"]').innerText()).toBe('4 700 FCFA');
@@ -117,12 +135,18 @@ describe('the point of sale, end to end', () => {
     await page.locator('[data-method="especes"]').click();
     await expect.poll(() => page.inputValue('#pos-recu')).toBe('4700');
     await page.getByRole('button', { name: '5 000', exact: true }).click();
-    await expect.poll(() => page.locator('[data-test="change"]').innerText()).toBe('Monnaie à rendre : +300 FCFA');
+    await expect
+      .poll(() => page.locator('[data-test="change"]').innerText())
+      .toBe('Monnaie à rendre : +300 FCFA');
     await mkdir(resultsDir, { recursive: true });
     await page.screenshot({ path: join(resultsDir, 'point-of-sale-cart.png') });
 
-    const posted = page.waitForRequest((r) => r.method() === 'POST' && r.url().endsWith('/api/ventes'));
-    const answered = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/ventes'));
+    const posted = page.waitForRequest(
+      (r) => r.method() === 'POST' && r.url().endsWith('/api/ventes'),
+    );
+    const answered = page.waitForResponse(
+      (r) => r.request().method() === 'POST' && r.url().endsWith('/api/ventes'),
+    );
     await page.keyboard.press('F4');
     const body = JSON.parse((await posted).postData() ?? '{}');
     expect(body).toMatchObject({
@@ -137,7 +161,12 @@ describe('the point of sale, end to end', () => {
       montant_avance: 0,
       is_proforma: false,
     });
-    expect(body.produits.map((l: { quantite: number; remise_unitaire: number }) => [l.quantite, l.remise_unitaire])).toEqual([
+    expect(
+      body.produits.map((l: { quantite: number; remise_unitaire: number }) => [
+        l.quantite,
+        l.remise_unitaire,
+      ]),
+    ).toEqual([
       [2, 50],
       [1, 0],
     ]);
@@ -145,12 +174,16 @@ describe('the point of sale, end to end', () => {
 
     const dialog = page.getByRole('dialog', { name: 'Vente Réussie' });
     await dialog.waitFor();
-    expect(await dialog.innerText()).toContain('La transaction a été enregistrée. Voulez-vous générer la facture client maintenant ?');
+    expect(await dialog.innerText()).toContain(
+      'La transaction a été enregistrée. Voulez-vous générer la facture client maintenant ?',
+    );
     const { venteID } = (await (await answered).json()) as { venteID: number };
     await dialog.getByRole('button', { name: 'Facture' }).click();
     await waitForRoute(page, `/clients/facture/${venteID}`);
     const number = `FAC-${new Date().getFullYear()}-${String(venteID).padStart(5, '0')}`;
-    await expect.poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 }).toBe(`N° : ${number}`);
+    await expect
+      .poll(() => page.locator('[data-test="invoice-number"]').innerText(), { timeout: 10_000 })
+      .toBe(`N° : ${number}`);
     const sheet = await page.locator('[data-test="a4-preview"]').innerText();
     expect(sheet).toContain(' PAYÉ / SOLDÉ '.trim());
     expect(sheet).toMatch(/Sous-Total Brut :\s*5 000 FCFA/);
@@ -164,7 +197,9 @@ describe('the point of sale, end to end', () => {
     // Reading the list again caches the stock the service now has.
     await page.reload({ waitUntil: 'load' });
     await openSaleScreen(page);
-    await expect.poll(() => row(page, savon.nom).locator('[data-test="stock-cell"]').innerText()).toBe('8 en stock');
+    await expect
+      .poll(() => row(page, savon.nom).locator('[data-test="stock-cell"]').innerText())
+      .toBe('8 en stock');
     await page.screenshot({ path: join(resultsDir, 'point-of-sale-table.png') });
 
     // The synchronisation's answers, read on their way to the page.
@@ -176,16 +211,25 @@ describe('the point of sale, end to end', () => {
     });
     try {
       await browser.context.setOffline(true);
-      await waitForToast(page, 'Mode Hors-Ligne activé. La caisse reste opérationnelle et synchronisera dès le retour du réseau.');
+      await waitForToast(
+        page,
+        'Mode Hors-Ligne activé. La caisse reste opérationnelle et synchronisera dès le retour du réseau.',
+      );
       await row(page, savon.nom).click();
       await page.keyboard.press('F4');
       await page.locator('[data-test="validate"]').waitFor();
       await page.keyboard.press('F4');
       await waitForToast(page, QUEUED_TEXT);
-      await expect.poll(() => row(page, savon.nom).locator('[data-test="stock-cell"]').innerText()).toBe('7 en stock');
+      await expect
+        .poll(() => row(page, savon.nom).locator('[data-test="stock-cell"]').innerText())
+        .toBe('7 en stock');
       await expect.poll(() => page.locator('[data-test="cart-count"]').innerText()).toBe('0');
       const [queued] = await queuedSales(page);
-      expect(queued).toMatchObject({ client_nom: 'ANONYME', montant_total: 500, is_proforma: false });
+      expect(queued).toMatchObject({
+        client_nom: 'ANONYME',
+        montant_total: 500,
+        is_proforma: false,
+      });
       expect(await serviceStock(service.baseUrl, api, savon.nom)).toBe(8);
 
       await browser.context.setOffline(false);

@@ -67,8 +67,17 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   const port = await freePort();
   const listen = `127.0.0.1:${port}`;
   const baseUrl = `http://${listen}`;
-  const args = ['serve', '--listen', listen, '--database', join(options.dataDir, 'db.sqlite'),
-    '--storage', storage, '--web-root', webRoot];
+  const args = [
+    'serve',
+    '--listen',
+    listen,
+    '--database',
+    join(options.dataDir, 'db.sqlite'),
+    '--storage',
+    storage,
+    '--web-root',
+    webRoot,
+  ];
 
   const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
@@ -101,7 +110,8 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
       } catch {
         // Not listening yet.
       }
-      if (Date.now() > deadline) throw new Error('tobaro-server did not answer /api/health in time');
+      if (Date.now() > deadline)
+        throw new Error('tobaro-server did not answer /api/health in time');
       await new Promise((done) => setTimeout(done, 100));
     }
   } catch (err) {

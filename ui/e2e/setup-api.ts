@@ -6,8 +6,12 @@ export interface SetupNature {
   readonly slug: string;
 }
 
-export async function setupStatus(baseUrl: string): Promise<{ needs_owner: boolean; natures: SetupNature[] }> {
-  const answer = await fetch(`${baseUrl}/api/setup/status`, { headers: { Accept: 'application/json' } });
+export async function setupStatus(
+  baseUrl: string,
+): Promise<{ needs_owner: boolean; natures: SetupNature[] }> {
+  const answer = await fetch(`${baseUrl}/api/setup/status`, {
+    headers: { Accept: 'application/json' },
+  });
   if (answer.status !== 200) throw new Error(`GET /api/setup/status answered ${answer.status}`);
   return answer.json();
 }
@@ -23,7 +27,13 @@ export async function createOwner(
   const answer = await fetch(`${baseUrl}/api/setup/owner`, {
     method: 'POST',
     headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
-    body: JSON.stringify({ name: owner.name, email: owner.email, password: owner.password, nom: owner.nom, nature_id: nature.id }),
+    body: JSON.stringify({
+      name: owner.name,
+      email: owner.email,
+      password: owner.password,
+      nom: owner.nom,
+      nature_id: nature.id,
+    }),
   });
   if (answer.status !== 200 && answer.status !== 201) {
     throw new Error(`POST /api/setup/owner answered ${answer.status}: ${await answer.text()}`);

@@ -1,6 +1,15 @@
 import type { Page, Request } from 'playwright-core';
 
-import { routePath, shownScreen, signIn, stored, themeVariable, toastTexts, waitForRoute, waitForToast } from './app-page';
+import {
+  routePath,
+  shownScreen,
+  signIn,
+  stored,
+  themeVariable,
+  toastTexts,
+  waitForRoute,
+  waitForToast,
+} from './app-page';
 import { shopIdByName } from './api-session';
 import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
@@ -8,7 +17,13 @@ import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 import { createShop, createUser } from './tobaro-cli';
 
-const owner = { name: 'Moussa Diallo', email: 'moussa@example.ml', password: 'Baobab-2025!', nom: 'Boutique Centrale', natureSlug: 'default' };
+const owner = {
+  name: 'Moussa Diallo',
+  email: 'moussa@example.ml',
+  password: 'Baobab-2025!',
+  nom: 'Boutique Centrale',
+  natureSlug: 'default',
+};
 const seller = { name: 'Fatou Sow', email: 'fatou@example.ml', password: 'Caisse-2025!' };
 const annexe = 'Annexe Tissus';
 
@@ -21,9 +36,17 @@ describe('an owner with two shops and a seller', () => {
   beforeAll(async () => {
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
-    annexeId = await createShop(service.binary, service.database, { ownerEmail: owner.email, nom: annexe, nature: 'vetement' });
+    annexeId = await createShop(service.binary, service.database, {
+      ownerEmail: owner.email,
+      nom: annexe,
+      nature: 'vetement',
+    });
     const centrale = await shopIdByName(service.baseUrl, owner.email, owner.password, owner.nom);
-    await createUser(service.binary, service.database, { ...seller, role: 'vendeur', boutiqueId: centrale });
+    await createUser(service.binary, service.database, {
+      ...seller,
+      role: 'vendeur',
+      boutiqueId: centrale,
+    });
     ({ browser, page } = await openInterface(service.baseUrl));
   });
 
@@ -35,8 +58,14 @@ describe('an owner with two shops and a seller', () => {
     await page.getByRole('heading', { name: 'Portail Multi-Établissement' }).waitFor();
     const cards = page.locator('.card');
     await expect.poll(() => cards.count(), { timeout: 10_000 }).toBe(2);
-    expect((await cards.locator('h2').allTextContents()).sort()).toEqual([annexe, owner.nom].sort());
-    expect(await page.getByText("Sélectionnez l'établissement auquel vous souhaitez vous connecter.").count()).toBe(1);
+    expect((await cards.locator('h2').allTextContents()).sort()).toEqual(
+      [annexe, owner.nom].sort(),
+    );
+    expect(
+      await page
+        .getByText("Sélectionnez l'établissement auquel vous souhaitez vous connecter.")
+        .count(),
+    ).toBe(1);
     expect(await cards.first().innerText()).toContain('Accéder');
 
     await cards.filter({ hasText: annexe }).click();
@@ -108,7 +137,10 @@ describe('an owner with two shops and a seller', () => {
 
   it('sends a seller without the replenishment permission home from a nature replenishment address', async () => {
     await page.evaluate(() => (location.hash = '#/vetement/produits/reappro'));
-    await waitForToast(page, "Accès refusé : Vous n'avez pas l'autorisation pour cette fonctionnalité.");
+    await waitForToast(
+      page,
+      "Accès refusé : Vous n'avez pas l'autorisation pour cette fonctionnalité.",
+    );
     await waitForRoute(page, '/accueil');
     expect(await shownScreen(page)).toBe('app-dashboard');
   });

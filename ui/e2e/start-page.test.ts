@@ -87,7 +87,9 @@ describe('start page served by the service', () => {
     const title = page.locator('app-login .brand-name');
     await expect.poll(() => title.textContent(), { timeout: 10_000 }).toBe('Tobaro');
     await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/login');
-    expect(await page.locator('app-login .login-footer').innerText()).toContain('Système Commercial & Comptable Intégré');
+    expect(await page.locator('app-login .login-footer').innerText()).toContain(
+      'Système Commercial & Comptable Intégré',
+    );
     const colour = await title.evaluate((el) => getComputedStyle(el).color);
     const [r, g, b] = colour.match(/\d+/g)!.map(Number);
     expect(Math.max(r, g, b) - Math.min(r, g, b), `title colour ${colour}`).toBeGreaterThan(60);
@@ -99,7 +101,12 @@ describe('start page served by the service', () => {
 
   it('loads the shipped fonts from the local font sheet', async () => {
     const loaded = await page.evaluate(async () => {
-      const faces = ['300 16px Roboto', '400 16px Roboto', '500 16px Roboto', '24px "Material Icons"'];
+      const faces = [
+        '300 16px Roboto',
+        '400 16px Roboto',
+        '500 16px Roboto',
+        '24px "Material Icons"',
+      ];
       const results: Record<string, number> = {};
       for (const face of faces) results[face] = (await document.fonts.load(face)).length;
       return results;

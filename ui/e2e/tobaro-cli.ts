@@ -24,7 +24,15 @@ export async function createShop(
   shop: { ownerEmail: string; nom: string; nature: string },
 ): Promise<number> {
   const out = await runCli(binary, [
-    'create-shop', '--database', database, '--owner-email', shop.ownerEmail, '--nom', shop.nom, '--nature', shop.nature,
+    'create-shop',
+    '--database',
+    database,
+    '--owner-email',
+    shop.ownerEmail,
+    '--nom',
+    shop.nom,
+    '--nature',
+    shop.nature,
   ]);
   return Number(out.split(/\s+/).pop());
 }
@@ -33,11 +41,27 @@ export async function createShop(
 export async function createUser(
   binary: string,
   database: string,
-  user: { name: string; email: string; password: string; role: string; boutiqueId: number; permissions?: string[] },
+  user: {
+    name: string;
+    email: string;
+    password: string;
+    role: string;
+    boutiqueId: number;
+    permissions?: string[];
+  },
 ): Promise<number> {
   const args = [
-    'create-user', '--database', database, '--name', user.name, '--email', user.email,
-    '--role', user.role, '--boutique-id', String(user.boutiqueId),
+    'create-user',
+    '--database',
+    database,
+    '--name',
+    user.name,
+    '--email',
+    user.email,
+    '--role',
+    user.role,
+    '--boutique-id',
+    String(user.boutiqueId),
   ];
   for (const permission of user.permissions ?? []) args.push('--permission', permission);
   const out = await runCli(binary, args, `${user.password}\n`);

@@ -4,17 +4,31 @@ import type { AddressInfo } from 'node:net';
 import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 
-import { signIn, signOutFromShell, stored, toastTexts, waitForRoute, waitForToast } from './app-page';
+import {
+  signIn,
+  signOutFromShell,
+  stored,
+  toastTexts,
+  waitForRoute,
+  waitForToast,
+} from './app-page';
 import { authorisedHeaders, createProduct, openApiSession, type ApiSession } from './api-session';
 import type { Browser } from './browser';
 import { startFreshService, type FreshService } from './fresh-service';
 import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 
-const owner = { name: 'Mariam Sangaré', email: 'mariam@example.ml', password: 'Sikasso-2025!', nom: 'Boutique du Carrefour', natureSlug: 'default' };
+const owner = {
+  name: 'Mariam Sangaré',
+  email: 'mariam@example.ml',
+  password: 'Sikasso-2025!',
+  nom: 'Boutique du Carrefour',
+  natureSlug: 'default',
+};
 const savon = { nom: 'Savon Karité', reference: 'SAV-01', quantite: 10, prix: 500 };
 const run = promisify(execFile);
-const OFFLINE_TOAST = 'Mode Hors-Ligne activé. La caisse reste opérationnelle et synchronisera dès le retour du réseau.';
+const OFFLINE_TOAST =
+  'Mode Hors-Ligne activé. La caisse reste opérationnelle et synchronisera dès le retour du réseau.';
 
 /**
  * A relay on the loopback between the page and the service. It forwards
@@ -33,11 +47,22 @@ interface LossyRelay {
 
 async function startLossyRelay(serviceUrl: string): Promise<LossyRelay> {
   const target = new URL(serviceUrl);
-  const relay: LossyRelay = { baseUrl: '', dropped: 0, syncAnswers: [], close: async () => undefined };
+  const relay: LossyRelay = {
+    baseUrl: '',
+    dropped: 0,
+    syncAnswers: [],
+    close: async () => undefined,
+  };
   const isSale = (r: IncomingMessage) => r.method === 'POST' && r.url === '/api/ventes';
   const server: Server = createServer((incoming, outgoing) => {
     const upstream = forward(
-      { host: target.hostname, port: target.port, path: incoming.url, method: incoming.method, headers: incoming.headers },
+      {
+        host: target.hostname,
+        port: target.port,
+        path: incoming.url,
+        method: incoming.method,
+        headers: incoming.headers,
+      },
       (answer) => {
         if (isSale(incoming)) {
           answer.resume();
@@ -50,7 +75,9 @@ async function startLossyRelay(serviceUrl: string): Promise<LossyRelay> {
         if (incoming.url === '/api/ventes/sync-offline') {
           const chunks: Buffer[] = [];
           answer.on('data', (c: Buffer) => chunks.push(c));
-          answer.on('end', () => relay.syncAnswers.push(JSON.parse(Buffer.concat(chunks).toString('utf8'))));
+          answer.on('end', () =>
+            relay.syncAnswers.push(JSON.parse(Buffer.concat(chunks).toString('utf8'))),
+          );
         }
         outgoing.writeHead(answer.statusCode ?? 502, answer.headers);
         answer.pipe(outgoing);
@@ -152,28 +179,39 @@ describe('a till whose link to the service is unreliable', () => {
 
     // No answer: the till keeps the sale, then hears the service again and
     // sends it with the same offline id.
-    await waitForToast(page, 'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.');
+    await waitForToast(
+      page,
+      'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.',
+    );
     expect(relay.dropped).toBeGreaterThanOrEqual(1);
-    await expect.poll(() => relay.syncAnswers.length, { timeout: 20_000 }).toBeGreaterThanOrEqual(1);
+    await expect
+      .poll(() => relay.syncAnswers.length, { timeout: 20_000 })
+      .toBeGreaterThanOrEqual(1);
     await expect.poll(() => queuedSales(page), { timeout: 10_000 }).toBe(0);
     expect(relay.syncAnswers[0].synced).toEqual([expect.objectContaining({ duplicate: true })]);
 
     expect(await serviceSales(service.database)).toBe(1);
     expect(await serviceStock(service.baseUrl, api, savon.nom)).toBe(savon.quantite - 1);
-    await expect.poll(() => page.locator('[data-test="footer-status"]').innerText()).toBe('Système Connecté');
+    await expect
+      .poll(() => page.locator('[data-test="footer-status"]').innerText())
+      .toBe('Système Connecté');
   });
 
   it('revokes the token on the service when the user signs out', async () => {
     const token = await stored(page, 'access_token');
     expect(token).toBeTruthy();
-    const before = await fetch(`${service.baseUrl}/api/user/check-status`, { headers: { Accept: 'application/json', Authorization: `Bearer ${token}` } });
+    const before = await fetch(`${service.baseUrl}/api/user/check-status`, {
+      headers: { Accept: 'application/json', Authorization: `Bearer ${token}` },
+    });
     expect(before.status).toBe(200);
     await page.evaluate(() => (location.hash = '#/accueil'));
     await waitForRoute(page, '/accueil');
     await signOutFromShell(page);
     await waitForRoute(page, '/login');
     expect(await stored(page, 'access_token')).toBeNull();
-    const after = await fetch(`${service.baseUrl}/api/user/check-status`, { headers: { Accept: 'application/json', Authorization: `Bearer ${token}` } });
+    const after = await fetch(`${service.baseUrl}/api/user/check-status`, {
+      headers: { Accept: 'application/json', Authorization: `Bearer ${token}` },
+    });
     expect(after.status).toBe(401);
   });
 
@@ -182,7 +220,10 @@ describe('a till whose link to the service is unreliable', () => {
     try {
       // The device has no network link; the service on this machine still answers.
       await offlinePage.addInitScript(() => {
-        Object.defineProperty(Navigator.prototype, 'onLine', { configurable: true, get: () => false });
+        Object.defineProperty(Navigator.prototype, 'onLine', {
+          configurable: true,
+          get: () => false,
+        });
       });
       await offlinePage.goto(`${service.baseUrl}/`, { waitUntil: 'load' });
       await offlinePage.evaluate(() => window.dispatchEvent(new Event('offline')));
@@ -190,14 +231,20 @@ describe('a till whose link to the service is unreliable', () => {
 
       // The owner reaches the shop list, not "Aucun établissement disponible".
       await enterShop(offlinePage);
-      await expect.poll(() => offlinePage.locator('[data-test="connection"]').innerText()).toContain('En ligne');
-      await expect.poll(() => offlinePage.locator('[data-test="footer-status"]').innerText()).toBe('Système Connecté');
+      await expect
+        .poll(() => offlinePage.locator('[data-test="connection"]').innerText())
+        .toContain('En ligne');
+      await expect
+        .poll(() => offlinePage.locator('[data-test="footer-status"]').innerText())
+        .toBe('Système Connecté');
       await openSaleScreen(offlinePage);
       await offlinePage.evaluate(() => window.dispatchEvent(new Event('offline')));
       await row(offlinePage).click();
       await offlinePage.keyboard.press('F4');
       await offlinePage.locator('[data-test="validate"]').waitFor();
-      const answered = offlinePage.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/ventes'));
+      const answered = offlinePage.waitForResponse(
+        (r) => r.request().method() === 'POST' && r.url().endsWith('/api/ventes'),
+      );
       await offlinePage.keyboard.press('F4');
       expect((await answered).status()).toBe(201);
       await offlinePage.getByRole('dialog', { name: 'Vente Réussie' }).waitFor();

@@ -5,11 +5,15 @@ import { placeholder, redirect, screenRoute, type ScreenEntry } from '../core/ro
 
 /** The sales screens, by name; the nature tables pick theirs from here. */
 export const salesScreens = {
-  venteCreate: { loadComponent: () => import('./vente-create/vente-create').then((m) => m.VenteCreate) },
+  venteCreate: {
+    loadComponent: () => import('./vente-create/vente-create').then((m) => m.VenteCreate),
+  },
   vetementVenteCreate: placeholder('app-vetement-vente-create', 'Nouvelle vente'),
   carburantVenteCreate: placeholder('app-carburant-vente-create', 'Nouvelle vente'),
   telephonieVenteCreate: placeholder('app-telephonie-vente-create', 'Nouvelle vente'),
-  prodFacture: { loadComponent: () => import('./prod-facture/prod-facture').then((m) => m.ProdFacture) },
+  prodFacture: {
+    loadComponent: () => import('./prod-facture/prod-facture').then((m) => m.ProdFacture),
+  },
   historique: placeholder('app-historique', 'Historique des ventes'),
   proformaList: placeholder('app-proforma-list', 'Factures Pro-forma & Devis'),
   bordereauList: placeholder('app-bordereau-list', 'Bordereaux de Livraison (BL)'),

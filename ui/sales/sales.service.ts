@@ -25,7 +25,9 @@ export class SalesService {
   private readonly data = inject(DataService);
 
   getProduits(): Observable<ProductRecord[]> {
-    return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data
+      .getProductList<unknown>(ApiEndpoints.PRODUITS)
+      .pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   /** The invoice of a sale; offline, the copy last read. */
@@ -34,6 +36,8 @@ export class SalesService {
   }
 
   recordSale(record: SaleRecord | ProformaRecord): Observable<SaleAnswer> {
-    return this.data.sendSaleOrQueue<SaleAnswer | null>(ApiEndpoints.VENTES, record).pipe(map((a) => a ?? {}));
+    return this.data
+      .sendSaleOrQueue<SaleAnswer | null>(ApiEndpoints.VENTES, record)
+      .pipe(map((a) => a ?? {}));
   }
 }

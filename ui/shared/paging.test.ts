@@ -15,5 +15,7 @@ describe('paging', () => {
     [50, 2000, [1, 0, 48, 49, 50, 51, 52, 0, 2000]],
     [2000, 2000, [1, 0, 1998, 1999, 2000]],
     [4, 12, [1, 2, 3, 4, 5, 6, 0, 12]],
-  ])('page %s of %s draws buttons %j', (current, total, buttons) => expect(pageButtons(current, total)).toEqual(buttons));
+  ])('page %s of %s draws buttons %j', (current, total, buttons) =>
+    expect(pageButtons(current, total)).toEqual(buttons),
+  );
 });

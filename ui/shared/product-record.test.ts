@@ -1,6 +1,17 @@
-import { purchaseCost, referenceText, sellingPrice, stockQuantity, stockState, type ProductRecord } from './product-record';
+import {
+  purchaseCost,
+  referenceText,
+  sellingPrice,
+  stockQuantity,
+  stockState,
+  type ProductRecord,
+} from './product-record';
 
-const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({ id: 7, nom: 'Ciment CPJ', ...over });
+const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({
+  id: 7,
+  nom: 'Ciment CPJ',
+  ...over,
+});
 
 describe('stock state', () => {
   it.each([
@@ -14,8 +25,25 @@ describe('stock state', () => {
 
 describe('prices and quantities in force', () => {
   it.each([
-    ['stock first', { stock: { quantite: 4, prix_vente: 900, prix_achat: 600 }, prix_vente: 1, prix_detail: 2, prix_achat: 3 }, 4, 900, 600],
-    ['retail before product price', { prix_detail: 800, prix_vente: 700, prix_achat: 500 }, 0, 800, 500],
+    [
+      'stock first',
+      {
+        stock: { quantite: 4, prix_vente: 900, prix_achat: 600 },
+        prix_vente: 1,
+        prix_detail: 2,
+        prix_achat: 3,
+      },
+      4,
+      900,
+      600,
+    ],
+    [
+      'retail before product price',
+      { prix_detail: 800, prix_vente: 700, prix_achat: 500 },
+      0,
+      800,
+      500,
+    ],
     ['product price last', { prix_vente: '700' }, 0, 700, 0],
     ['nothing at all', {}, 0, 0, 0],
   ] as const)('%s', (_name, over, q, vente, achat) => {

@@ -72,7 +72,12 @@ export function stockQuantity(p: ProductRecord): number {
 
 /** The price in force: the stock's, then the retail price, then the product's price. */
 export function sellingPrice(p: ProductRecord): number {
-  return numberOrNull(p.stock?.prix_vente) ?? numberOrNull(p.prix_detail) ?? numberOrNull(p.prix_vente) ?? 0;
+  return (
+    numberOrNull(p.stock?.prix_vente) ??
+    numberOrNull(p.prix_detail) ??
+    numberOrNull(p.prix_vente) ??
+    0
+  );
 }
 
 /** The cost in force: the stock's, then the product's. */

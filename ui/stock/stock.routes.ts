@@ -7,8 +7,12 @@ import { placeholder, screenRoute, type ScreenEntry } from '../core/routing/scre
 export const stockScreens = {
   prodIndex: { loadComponent: () => import('./prod-index/prod-index').then((m) => m.ProdIndex) },
   prodList: { loadComponent: () => import('./prod-list/prod-list').then((m) => m.ProdList) },
-  prodCreate: { loadComponent: () => import('./prod-create/prod-create').then((m) => m.ProdCreate) },
-  prodDetail: { loadComponent: () => import('./prod-detail/prod-detail').then((m) => m.ProdDetail) },
+  prodCreate: {
+    loadComponent: () => import('./prod-create/prod-create').then((m) => m.ProdCreate),
+  },
+  prodDetail: {
+    loadComponent: () => import('./prod-detail/prod-detail').then((m) => m.ProdDetail),
+  },
   vetementProdList: placeholder('app-vetement-prod-list', 'Liste des produits'),
   vetementProdCreate: placeholder('app-vetement-prod-create', 'Nouveau produit'),
   carburantProdList: placeholder('app-carburant-prod-list', 'Liste des produits'),
@@ -20,7 +24,9 @@ export const stockScreens = {
   librairieProdList: placeholder('app-librairie-prod-list', 'Liste des produits'),
   librairieProdCreate: placeholder('app-librairie-prod-create', 'Nouveau produit'),
   catCreate: { loadComponent: () => import('./cat-create/cat-create').then((m) => m.CatCreate) },
-  reapproIndex: { loadComponent: () => import('./reappro-index/reappro-index').then((m) => m.ReapproIndex) },
+  reapproIndex: {
+    loadComponent: () => import('./reappro-index/reappro-index').then((m) => m.ReapproIndex),
+  },
   transfertList: placeholder('app-transfert-list', 'Transferts Inter-Boutiques'),
   gestionPompes: placeholder('app-gestion-pompes', 'Gestion des pompes'),
   alertesExpiration: placeholder('app-alertes-expiration', 'Alertes Expiration'),

@@ -34,7 +34,10 @@ export function appConfig(routes: Routes): ApplicationConfig {
       provideAnimationsAsync(),
       // The rewriter must see the request before the others see its outcome;
       // whether any answer came is what tells the monitor the service is reachable.
-      provideHttpClient(withFetch(), withInterceptors([requestRewriter, reachabilityReporter, responseReporter])),
+      provideHttpClient(
+        withFetch(),
+        withInterceptors([requestRewriter, reachabilityReporter, responseReporter]),
+      ),
       provideToastr(toastDefaults),
       // The data service answers from the offline sale store when the service cannot.
       { provide: OFFLINE_FALLBACK, useExisting: OfflineAnswers },

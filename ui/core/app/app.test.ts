@@ -10,7 +10,13 @@ import { App } from './app';
 
 describe('App', () => {
   const synchroniser = { start: vi.fn() };
-  const toasts = { warning: vi.fn(() => ({ toastId: 1 })), success: vi.fn(), info: vi.fn(), error: vi.fn(), remove: vi.fn() };
+  const toasts = {
+    warning: vi.fn(() => ({ toastId: 1 })),
+    success: vi.fn(),
+    info: vi.fn(),
+    error: vi.fn(),
+    remove: vi.fn(),
+  };
 
   beforeEach(async () => {
     await TestBed.configureTestingModule({
@@ -35,7 +41,9 @@ describe('App', () => {
     const root = fixture.nativeElement as HTMLElement;
     expect(root.querySelector('router-outlet')).not.toBeNull();
     expect(root.querySelector('ngx-spinner')).not.toBeNull();
-    expect(root.querySelector('.busy-text')?.textContent?.trim()).toBe('Chargement des établissements...');
+    expect(root.querySelector('.busy-text')?.textContent?.trim()).toBe(
+      'Chargement des établissements...',
+    );
   });
 
   it('starts the synchroniser, and tells a device that starts offline, once', async () => {

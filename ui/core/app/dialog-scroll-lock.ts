@@ -1,7 +1,8 @@
 import { DestroyRef, Injectable, inject } from '@angular/core';
 
 /** Elements that cover the page while a dialog is open. */
-const OVERLAY_SELECTOR = '.modal-backdrop, .modal.show, .tb-dialog-backdrop, .cdk-overlay-backdrop, dialog[open]';
+const OVERLAY_SELECTOR =
+  '.modal-backdrop, .modal.show, .tb-dialog-backdrop, .cdk-overlay-backdrop, dialog[open]';
 
 /** The class that stops the page behind a dialog from scrolling. */
 export const DIALOG_OPEN_CLASS = 'tb-dialog-open';
@@ -17,9 +18,19 @@ export class DialogScrollLock {
 
   start(): void {
     const doc = globalThis.document;
-    if (!doc?.body || typeof MutationObserver === 'undefined' || typeof requestAnimationFrame === 'undefined') return;
+    if (
+      !doc?.body ||
+      typeof MutationObserver === 'undefined' ||
+      typeof requestAnimationFrame === 'undefined'
+    )
+      return;
     const observer = new MutationObserver(() => this.schedule(doc));
-    observer.observe(doc.body, { childList: true, subtree: true, attributes: true, attributeFilter: ['class', 'open'] });
+    observer.observe(doc.body, {
+      childList: true,
+      subtree: true,
+      attributes: true,
+      attributeFilter: ['class', 'open'],
+    });
     this.destroyRef.onDestroy(() => {
       observer.disconnect();
       if (this.frame !== null) cancelAnimationFrame(this.frame);

@@ -4,7 +4,12 @@ import { TestBed } from '@angular/core/testing';
 import { Observable } from 'rxjs';
 
 import { DataService } from './data.service';
-import { OFFLINE_FALLBACK, type OfflineFallback, type QueuedKind, type ReadKind } from './offline-fallback';
+import {
+  OFFLINE_FALLBACK,
+  type OfflineFallback,
+  type QueuedKind,
+  type ReadKind,
+} from './offline-fallback';
 
 const A = 'http://127.0.0.1:8001/api/ventesparjour';
 
@@ -13,15 +18,25 @@ describe('DataService', () => {
   let backend: HttpTestingController;
   const seen: string[] = [];
   const fallback: OfflineFallback = {
-    read: <T>(kind: ReadKind, address: string, online: Observable<T>) => (seen.push(`${JSON.stringify(kind)} ${address}`), online),
-    create: <T>(kind: QueuedKind, body: unknown, send: (b: unknown) => Observable<T>) => (seen.push(`queue ${kind}`), send(body)),
+    read: <T>(kind: ReadKind, address: string, online: Observable<T>) => (
+      seen.push(`${JSON.stringify(kind)} ${address}`),
+      online
+    ),
+    create: <T>(kind: QueuedKind, body: unknown, send: (b: unknown) => Observable<T>) => (
+      seen.push(`queue ${kind}`),
+      send(body)
+    ),
   };
 
   beforeEach(() => {
     localStorage.clear();
     seen.length = 0;
     TestBed.configureTestingModule({
-      providers: [provideHttpClient(), provideHttpClientTesting(), { provide: OFFLINE_FALLBACK, useValue: fallback }],
+      providers: [
+        provideHttpClient(),
+        provideHttpClientTesting(),
+        { provide: OFFLINE_FALLBACK, useValue: fallback },
+      ],
     });
     data = TestBed.inject(DataService);
     backend = TestBed.inject(HttpTestingController);
@@ -32,26 +47,104 @@ describe('DataService', () => {
   // What the caller asked for decides the offline answer, whatever the address: the kind is passed on as given.
   it.each([
     ['getAll', (d: DataService) => d.getAll(A), 'GET', A, { kind: 'remembered' }],
-    ['getProductList', (d: DataService) => d.getProductList(A), 'GET', A, { kind: 'local-list', list: 'produits' }],
-    ['getCategoryList', (d: DataService) => d.getCategoryList(A), 'GET', A, { kind: 'local-list', list: 'categories' }],
-    ['getCustomerList', (d: DataService) => d.getCustomerList(A), 'GET', A, { kind: 'local-list', list: 'clients' }],
-    ['getSalesHistory', (d: DataService) => d.getSalesHistory(A), 'GET', A, { kind: 'local-list', list: 'historique' }],
+    [
+      'getProductList',
+      (d: DataService) => d.getProductList(A),
+      'GET',
+      A,
+      { kind: 'local-list', list: 'produits' },
+    ],
+    [
+      'getCategoryList',
+      (d: DataService) => d.getCategoryList(A),
+      'GET',
+      A,
+      { kind: 'local-list', list: 'categories' },
+    ],
+    [
+      'getCustomerList',
+      (d: DataService) => d.getCustomerList(A),
+      'GET',
+      A,
+      { kind: 'local-list', list: 'clients' },
+    ],
+    [
+      'getSalesHistory',
+      (d: DataService) => d.getSalesHistory(A),
+      'GET',
+      A,
+      { kind: 'local-list', list: 'historique' },
+    ],
     ['getById', (d: DataService) => d.getById(A, 5), 'GET', `${A}/5`, { kind: 'one' }],
-    ['getProduct', (d: DataService) => d.getProduct(A, 5), 'GET', `${A}/5`, { kind: 'product', id: '5' }],
+    [
+      'getProduct',
+      (d: DataService) => d.getProduct(A, 5),
+      'GET',
+      `${A}/5`,
+      { kind: 'product', id: '5' },
+    ],
     ['getByAnnee', (d: DataService) => d.getByAnnee(A, 2025), 'GET', `${A}/2025`, { kind: 'list' }],
-    ['getByMois', (d: DataService) => d.getByMois(A, 2025, 3), 'GET', `${A}/2025/3`, { kind: 'list' }],
-    ['getByJour with three parts', (d: DataService) => d.getByJour(A, 2025, 3, 14), 'GET', `${A}/2025/3/14`, { kind: 'day' }],
-    ['getByJour with two parts', (d: DataService) => d.getByJour(A, 2025, 3), 'GET', `${A}/2025/3`, { kind: 'day' }],
-    ['getByIntervalle', (d: DataService) => d.getByIntervalle(A, '2025-01-01', '2025-01-31'), 'GET', `${A}/2025-01-01/2025-01-31`, { kind: 'list' }],
+    [
+      'getByMois',
+      (d: DataService) => d.getByMois(A, 2025, 3),
+      'GET',
+      `${A}/2025/3`,
+      { kind: 'list' },
+    ],
+    [
+      'getByJour with three parts',
+      (d: DataService) => d.getByJour(A, 2025, 3, 14),
+      'GET',
+      `${A}/2025/3/14`,
+      { kind: 'day' },
+    ],
+    [
+      'getByJour with two parts',
+      (d: DataService) => d.getByJour(A, 2025, 3),
+      'GET',
+      `${A}/2025/3`,
+      { kind: 'day' },
+    ],
+    [
+      'getByIntervalle',
+      (d: DataService) => d.getByIntervalle(A, '2025-01-01', '2025-01-31'),
+      'GET',
+      `${A}/2025-01-01/2025-01-31`,
+      { kind: 'list' },
+    ],
     ['getByLimit', (d: DataService) => d.getByLimit(A, 10), 'GET', `${A}/10`, { kind: 'list' }],
     ['add', (d: DataService) => d.add(A, { a: 1 }), 'POST', A, null],
-    ['sendSaleOrQueue', (d: DataService) => d.sendSaleOrQueue(A, { a: 1 }), 'POST', A, 'queue vente'],
-    ['createProductOrQueue', (d: DataService) => d.createProductOrQueue(A, { a: 1 }), 'POST', A, 'queue produit'],
-    ['createCategoryOrQueue', (d: DataService) => d.createCategoryOrQueue(A, { a: 1 }), 'POST', A, 'queue categorie'],
+    [
+      'sendSaleOrQueue',
+      (d: DataService) => d.sendSaleOrQueue(A, { a: 1 }),
+      'POST',
+      A,
+      'queue vente',
+    ],
+    [
+      'createProductOrQueue',
+      (d: DataService) => d.createProductOrQueue(A, { a: 1 }),
+      'POST',
+      A,
+      'queue produit',
+    ],
+    [
+      'createCategoryOrQueue',
+      (d: DataService) => d.createCategoryOrQueue(A, { a: 1 }),
+      'POST',
+      A,
+      'queue categorie',
+    ],
     ['update', (d: DataService) => d.update(A, { id: 9, a: 1 }), 'PUT', `${A}/9`, null],
     ['updateCat', (d: DataService) => d.updateCat(A, 4, { nom: 'x' }), 'PUT', `${A}/4`, null],
     ['delete', (d: DataService) => d.delete(A, 4), 'DELETE', `${A}/4`, null],
-    ['patch with id and body', (d: DataService) => d.patch(A, 4, { s: 1 }), 'PATCH', `${A}/4`, null],
+    [
+      'patch with id and body',
+      (d: DataService) => d.patch(A, 4, { s: 1 }),
+      'PATCH',
+      `${A}/4`,
+      null,
+    ],
     ['patch with body only', (d: DataService) => d.patch(A, { s: 1 }), 'PATCH', A, null],
   ] as const)('%s', (_case, call, method, address, kind) => {
     call(data).subscribe();
@@ -60,7 +153,12 @@ describe('DataService', () => {
       expect(request.request.headers.get('Content-Type')).toBe('application/json');
     }
     request.flush({});
-    const expected = kind === null ? [] : typeof kind === 'string' ? [kind] : [`${JSON.stringify(kind)} ${address}`];
+    const expected =
+      kind === null
+        ? []
+        : typeof kind === 'string'
+          ? [kind]
+          : [`${JSON.stringify(kind)} ${address}`];
     expect(seen).toEqual(expected);
   });
 
@@ -106,7 +204,9 @@ describe('DataService', () => {
     localStorage.setItem('boutique_id', '3');
     localStorage.setItem('boutique_nom', 'Centrale');
     TestBed.resetTestingModule();
-    TestBed.configureTestingModule({ providers: [provideHttpClient(), provideHttpClientTesting()] });
+    TestBed.configureTestingModule({
+      providers: [provideHttpClient(), provideHttpClientTesting()],
+    });
     expect(TestBed.inject(DataService).getCurrentBoutique()).toEqual({ id: '3', nom: 'Centrale' });
   });
 });

@@ -131,7 +131,10 @@ export class DataService {
     return this.offline.create('categorie', category, (sent) => this.post<T>(address, sent));
   }
 
-  update<T = unknown, B extends { id: string | number } = { id: string | number }>(address: string, body: B): Observable<T> {
+  update<T = unknown, B extends { id: string | number } = { id: string | number }>(
+    address: string,
+    body: B,
+  ): Observable<T> {
     return this.http.put<T>(`${address}/${body.id}`, body, { headers: this.contentType(body) });
   }
 
@@ -153,12 +156,21 @@ export class DataService {
     return this.list('list', `${address}/${annee}`);
   }
 
-  getByMois<T = unknown>(address: string, annee: string | number, mois: string | number): Observable<T> {
+  getByMois<T = unknown>(
+    address: string,
+    annee: string | number,
+    mois: string | number,
+  ): Observable<T> {
     return this.list('list', `${address}/${annee}/${mois}`);
   }
 
   /** GET address/{a}/{b}/{c}, or address/{a}/{b} when c is absent. */
-  getByJour<T = unknown>(address: string, a: string | number, b: string | number, c?: string | number): Observable<T> {
+  getByJour<T = unknown>(
+    address: string,
+    a: string | number,
+    b: string | number,
+    c?: string | number,
+  ): Observable<T> {
     return this.list('day', c === undefined ? `${address}/${a}/${b}` : `${address}/${a}/${b}/${c}`);
   }
 

@@ -11,7 +11,12 @@ import { quietFailures } from '../http/report-context';
 import { StorageKeys, localStore } from '../session/storage-keys';
 import { NatureLoader } from '../shop/nature-loader.service';
 import { blobBase64 } from './blob-base64';
-import { documentBody, documentFileName, type DocumentExtra, type DocumentType } from './document-request';
+import {
+  documentBody,
+  documentFileName,
+  type DocumentExtra,
+  type DocumentType,
+} from './document-request';
 import { saveFile } from './save-file';
 
 /** How long a printed document's address stays valid: the new window must have read it by then. */
@@ -33,7 +38,12 @@ export class DocumentExport {
   private readonly host = inject(HostBridge);
 
   /** Saves the document under `fileName`, else "<type>-<id>.pdf". */
-  async download(type: DocumentType, id: string | number = 0, fileName?: string, extra: DocumentExtra = {}): Promise<void> {
+  async download(
+    type: DocumentType,
+    id: string | number = 0,
+    fileName?: string,
+    extra: DocumentExtra = {},
+  ): Promise<void> {
     this.busy.show();
     this.toasts.info('Génération du PDF...', 'Export');
     try {
@@ -52,7 +62,11 @@ export class DocumentExport {
    * Prints the document: in the desktop host through its print dialog, in a
    * browser from a new window that prints it once loaded.
    */
-  async print(type: DocumentType, id: string | number = 0, extra: DocumentExtra = {}): Promise<void> {
+  async print(
+    type: DocumentType,
+    id: string | number = 0,
+    extra: DocumentExtra = {},
+  ): Promise<void> {
     this.busy.show();
     this.toasts.info("Préparation de l'impression...", 'Impression');
     try {
@@ -61,7 +75,10 @@ export class DocumentExport {
         // The host's webview shows a PDF but never finishes loading it nor
         // prints it: the host prints the bytes itself. A cancelled dialog
         // is the user's choice, not a failure.
-        await this.host.printPdf(await blobBase64(pdf), documentFileName(type, id).replace(/\.pdf$/, ''));
+        await this.host.printPdf(
+          await blobBase64(pdf),
+          documentFileName(type, id).replace(/\.pdf$/, ''),
+        );
       } else {
         this.openForPrint(pdf);
       }

@@ -13,12 +13,33 @@ describe('document request', () => {
   const none = { contextShopId: null, storedShopId: null };
 
   it.each([
-    ['the caller names the shop', 'facture', 5, { boutique_id: 9 }, { contextShopId: 2, storedShopId: '3' }, 9],
-    ['an inventory names its shop', 'inventaire', 4, {}, { contextShopId: 2, storedShopId: '3' }, 4],
+    [
+      'the caller names the shop',
+      'facture',
+      5,
+      { boutique_id: 9 },
+      { contextShopId: 2, storedShopId: '3' },
+      9,
+    ],
+    [
+      'an inventory names its shop',
+      'inventaire',
+      4,
+      {},
+      { contextShopId: 2, storedShopId: '3' },
+      4,
+    ],
     ['an inventory without id', 'inventaire', 0, {}, { contextShopId: 2, storedShopId: '3' }, 2],
     ['the current shop', 'facture', 5, {}, { contextShopId: '2', storedShopId: '3' }, 2],
     ['the stored shop', 'bilan', 0, {}, { contextShopId: null, storedShopId: '3' }, 3],
-    ['a stored "undefined" is no shop', 'bilan', 0, {}, { contextShopId: undefined, storedShopId: 'undefined' }, null],
+    [
+      'a stored "undefined" is no shop',
+      'bilan',
+      0,
+      {},
+      { contextShopId: undefined, storedShopId: 'undefined' },
+      null,
+    ],
     ['no shop at all', 'bilan', 0, {}, none, null],
   ] as const)('%s', (_case, type, id, extra, sources, expected) => {
     expect(documentShopId(type, id, extra, sources)).toBe(expected);
@@ -26,14 +47,22 @@ describe('document request', () => {
 
   it('merges the extras over type, id and shop, and leaves empty ones out', () => {
     const sources = { contextShopId: 2, storedShopId: null };
-    expect(documentBody('facture', '42', {}, sources)).toEqual({ type: 'facture', id: 42, boutique_id: 2 });
-    expect(documentBody('bilan', undefined, { start_date: '2025-01-01', end_date: '2025-12-31' }, none)).toEqual({
+    expect(documentBody('facture', '42', {}, sources)).toEqual({
+      type: 'facture',
+      id: 42,
+      boutique_id: 2,
+    });
+    expect(
+      documentBody('bilan', undefined, { start_date: '2025-01-01', end_date: '2025-12-31' }, none),
+    ).toEqual({
       type: 'bilan',
       id: 0,
       start_date: '2025-01-01',
       end_date: '2025-12-31',
     });
-    expect(documentBody('journal', 0, { id: 7, type: 'autre', search: '', journal_id: null }, sources)).toEqual({
+    expect(
+      documentBody('journal', 0, { id: 7, type: 'autre', search: '', journal_id: null }, sources),
+    ).toEqual({
       type: 'autre',
       id: 7,
       boutique_id: 2,
@@ -53,7 +82,11 @@ describe('document request', () => {
 describe('DocumentExport', () => {
   let backend: HttpTestingController;
   let exporter: DocumentExport;
-  let toasts: { info: ReturnType<typeof vi.fn>; success: ReturnType<typeof vi.fn>; error: ReturnType<typeof vi.fn> };
+  let toasts: {
+    info: ReturnType<typeof vi.fn>;
+    success: ReturnType<typeof vi.fn>;
+    error: ReturnType<typeof vi.fn>;
+  };
   let busy: { show: ReturnType<typeof vi.fn>; hide: ReturnType<typeof vi.fn> };
   const pdf = new Blob(['%PDF-1.4'], { type: 'application/pdf' });
 
@@ -86,7 +119,9 @@ describe('DocumentExport', () => {
 
   it('posts the request with the shared headers and saves the answer under its name', async () => {
     const clicked: string[] = [];
-    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
+      this: HTMLAnchorElement,
+    ) {
       clicked.push(this.download);
     });
     const done = exporter.download('facture', '42', 'Facture_FAC-2025-00042.pdf');
@@ -108,7 +143,9 @@ describe('DocumentExport', () => {
   it('reports a failed rendering and still closes the overlay', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const done = exporter.download('bilan');
-    backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(new Blob(['{}']), { status: 500, statusText: 'Erreur' });
+    backend
+      .expectOne(ApiEndpoints.PDF_GENERATE)
+      .flush(new Blob(['{}']), { status: 500, statusText: 'Erreur' });
     await done;
     expect(toasts.error).toHaveBeenCalledWith('Erreur lors de la génération du PDF.', 'Erreur');
     expect(toasts.success).not.toHaveBeenCalled();
@@ -116,7 +153,10 @@ describe('DocumentExport', () => {
   });
 
   it('opens the document in a window that prints itself once loaded', async () => {
-    const opened = new EventTarget() as EventTarget & { focus: () => void; print: ReturnType<typeof vi.fn> };
+    const opened = new EventTarget() as EventTarget & {
+      focus: () => void;
+      print: ReturnType<typeof vi.fn>;
+    };
     opened.focus = () => undefined;
     opened.print = vi.fn();
     const open = vi.spyOn(window, 'open').mockReturnValue(opened as unknown as Window);
@@ -143,7 +183,10 @@ describe('DocumentExport', () => {
     const failed = exporter.print('facture', 7);
     backend.expectOne(ApiEndpoints.PDF_GENERATE).error(new ProgressEvent('error'), { status: 0 });
     await failed;
-    expect(toasts.error).toHaveBeenCalledWith("Erreur lors de la préparation de l'impression", 'Erreur');
+    expect(toasts.error).toHaveBeenCalledWith(
+      "Erreur lors de la préparation de l'impression",
+      'Erreur',
+    );
     expect(busy.hide).toHaveBeenCalledTimes(2);
   });
 
@@ -169,13 +212,15 @@ describe('DocumentExport', () => {
       await done;
       expect(open).not.toHaveBeenCalled();
       // "%PDF-1.4" in base64, with no data-address prefix.
-      expect(calls).toEqual([['document.print_pdf', { data: 'JVBERi0xLjQ=', title: 'facture-42' }]]);
+      expect(calls).toEqual([
+        ['document.print_pdf', { data: 'JVBERi0xLjQ=', title: 'facture-42' }],
+      ]);
       expect(toasts.success).toHaveBeenCalledWith('Document prêt à imprimer', 'Succès');
       expect(toasts.error).not.toHaveBeenCalled();
       expect(busy.hide).toHaveBeenCalledTimes(1);
     });
 
-    it('takes a cancelled print dialog as the user\'s choice', async () => {
+    it("takes a cancelled print dialog as the user's choice", async () => {
       answer = () => Promise.resolve({ printed: false });
       const done = exporter.print('proforma', 12);
       backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(pdf);
@@ -194,7 +239,10 @@ describe('DocumentExport', () => {
       const done = exporter.print('facture', 7);
       backend.expectOne(ApiEndpoints.PDF_GENERATE).flush(pdf);
       await done;
-      expect(toasts.error).toHaveBeenCalledWith("Erreur lors de la préparation de l'impression", 'Erreur');
+      expect(toasts.error).toHaveBeenCalledWith(
+        "Erreur lors de la préparation de l'impression",
+        'Erreur',
+      );
       expect(toasts.success).not.toHaveBeenCalled();
       expect(open).not.toHaveBeenCalled();
       expect(busy.hide).toHaveBeenCalledTimes(1);
@@ -202,7 +250,9 @@ describe('DocumentExport', () => {
 
     it('still saves a download as a file', async () => {
       const clicked: string[] = [];
-      vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
+        this: HTMLAnchorElement,
+      ) {
         clicked.push(this.download);
       });
       const done = exporter.download('facture', 42);

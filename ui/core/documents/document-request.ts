@@ -15,7 +15,9 @@ export interface ShopSources {
 }
 
 function blank(value: unknown): boolean {
-  return value === null || value === undefined || (typeof value === 'string' && value.trim() === '');
+  return (
+    value === null || value === undefined || (typeof value === 'string' && value.trim() === '')
+  );
 }
 
 /** Digits travel as numbers; anything else as given. */
@@ -65,7 +67,11 @@ export function documentBody(
 }
 
 /** The saved file's name: the caller's, else "<type>-<id>.pdf" ("export" without an id). */
-export function documentFileName(type: DocumentType, id: string | number | null | undefined, fileName?: string): string {
+export function documentFileName(
+  type: DocumentType,
+  id: string | number | null | undefined,
+  fileName?: string,
+): string {
   if (fileName && fileName.trim() !== '') return fileName;
   const named = blank(id) || id === 0 || id === '0' ? 'export' : String(id);
   return `${type}-${named}.pdf`;

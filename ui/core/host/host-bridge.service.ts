@@ -70,7 +70,9 @@ export class HostBridge {
   /** The update offer of the host's updater, or null when the running version is current. */
   async checkForUpdate(): Promise<UpdateOffer | null> {
     const answer = await this.required().invoke('updater.check');
-    return answer !== null && typeof answer === 'object' && typeof (answer as UpdateOffer).version === 'string'
+    return answer !== null &&
+      typeof answer === 'object' &&
+      typeof (answer as UpdateOffer).version === 'string'
       ? (answer as UpdateOffer)
       : null;
   }
@@ -87,12 +89,17 @@ export class HostBridge {
    */
   async printPdf(data: string, title: string): Promise<boolean> {
     const answer = await this.required().invoke('document.print_pdf', { data, title });
-    return answer !== null && typeof answer === 'object' && (answer as { printed?: unknown }).printed === true;
+    return (
+      answer !== null &&
+      typeof answer === 'object' &&
+      (answer as { printed?: unknown }).printed === true
+    );
   }
 
   /** Platform name as the page reports it (the host on macOS draws no window buttons). */
   isMac(): boolean {
-    const nav = globalThis.navigator as (Navigator & { userAgentData?: { platform?: string } }) | undefined;
+    const nav = globalThis.navigator as
+      (Navigator & { userAgentData?: { platform?: string } }) | undefined;
     const platform = nav?.userAgentData?.platform || nav?.platform || '';
     return platform.toLowerCase().includes('mac');
   }

@@ -36,7 +36,9 @@ describe('HostBridge', () => {
   });
 
   it('ignores a refused or failed window command', async () => {
-    window.__TOBARO__ = { invoke: () => Promise.reject(new Error('Commande non autorisée : window.close')) };
+    window.__TOBARO__ = {
+      invoke: () => Promise.reject(new Error('Commande non autorisée : window.close')),
+    };
     const bridge = new HostBridge();
     await expect(bridge.close()).resolves.toBeUndefined();
     expect(await bridge.isMaximized()).toBe(false);
@@ -62,9 +64,15 @@ describe('HostBridge', () => {
   });
 
   it('lets a refused print fail, and fails outside the host', async () => {
-    window.__TOBARO__ = { invoke: () => Promise.reject(new Error('Commande non autorisée : document.print_pdf')) };
-    await expect(new HostBridge().printPdf('JVBERi0=', 'x')).rejects.toThrow('Commande non autorisée');
+    window.__TOBARO__ = {
+      invoke: () => Promise.reject(new Error('Commande non autorisée : document.print_pdf')),
+    };
+    await expect(new HostBridge().printPdf('JVBERi0=', 'x')).rejects.toThrow(
+      'Commande non autorisée',
+    );
     delete window.__TOBARO__;
-    await expect(new HostBridge().printPdf('JVBERi0=', 'x')).rejects.toThrow("Pas d'application bureau");
+    await expect(new HostBridge().printPdf('JVBERi0=', 'x')).rejects.toThrow(
+      "Pas d'application bureau",
+    );
   });
 });

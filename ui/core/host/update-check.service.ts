@@ -36,7 +36,10 @@ export class UpdateCheck {
 
   async checkOnDemand(): Promise<void> {
     if (!this.host.isHost()) {
-      this.toasts.warning("Les mises à jour sont disponibles uniquement dans l'application bureau.", 'Info');
+      this.toasts.warning(
+        "Les mises à jour sont disponibles uniquement dans l'application bureau.",
+        'Info',
+      );
       return;
     }
     try {

@@ -5,7 +5,8 @@ import { UpdateCheck } from './update-check.service';
 
 describe('UpdateCheck', () => {
   const said: unknown[][] = [];
-  const speak = (kind: string) => (message: string, title?: string) => said.push(title === undefined ? [kind, message] : [kind, message, title]);
+  const speak = (kind: string) => (message: string, title?: string) =>
+    said.push(title === undefined ? [kind, message] : [kind, message, title]);
   let updates: UpdateCheck;
   let calls: string[];
 
@@ -23,7 +24,15 @@ describe('UpdateCheck', () => {
     calls = [];
     TestBed.configureTestingModule({
       providers: [
-        { provide: ToastrService, useValue: { info: speak('info'), success: speak('success'), warning: speak('warning'), error: speak('error') } },
+        {
+          provide: ToastrService,
+          useValue: {
+            info: speak('info'),
+            success: speak('success'),
+            warning: speak('warning'),
+            error: speak('error'),
+          },
+        },
       ],
     });
     updates = TestBed.inject(UpdateCheck);
@@ -39,7 +48,13 @@ describe('UpdateCheck', () => {
     await updates.checkAtStart();
     expect(said).toEqual([]);
     await updates.checkOnDemand();
-    expect(said).toEqual([['warning', "Les mises à jour sont disponibles uniquement dans l'application bureau.", 'Info']]);
+    expect(said).toEqual([
+      [
+        'warning',
+        "Les mises à jour sont disponibles uniquement dans l'application bureau.",
+        'Info',
+      ],
+    ]);
   });
 
   it('installs an offered update, worded for each entry point', async () => {

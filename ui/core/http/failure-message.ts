@@ -38,9 +38,13 @@ export function failureMessage(facts: FailureFacts): string {
     case 0:
       return 'Impossible de contacter le serveur. Veuillez vérifier votre connexion Internet.';
     case 400:
-      return bodyText(body, 'error') ?? 'Requête incorrecte. Veuillez vérifier les données soumises.';
+      return (
+        bodyText(body, 'error') ?? 'Requête incorrecte. Veuillez vérifier les données soumises.'
+      );
     case 401:
-      return bodyText(body, 'error') ?? 'Session expirée ou non autorisée. Veuillez vous reconnecter.';
+      return (
+        bodyText(body, 'error') ?? 'Session expirée ou non autorisée. Veuillez vous reconnecter.'
+      );
     case 403:
       return (
         bodyText(body, 'error') ??
@@ -50,7 +54,9 @@ export function failureMessage(facts: FailureFacts): string {
     case 404:
       return bodyText(body, 'error') ?? "Ressource non trouvée. Veuillez vérifier l'URL.";
     case 422: {
-      const lead = bodyText(body, 'message') ?? 'Erreur de validation. Veuillez vérifier les données soumises.';
+      const lead =
+        bodyText(body, 'message') ??
+        'Erreur de validation. Veuillez vérifier les données soumises.';
       const details = validationMessages(body);
       return details.length > 0 ? `${lead}: ${details.join(', ')}` : lead;
     }
@@ -67,7 +73,12 @@ export function failureMessage(facts: FailureFacts): string {
  * writes (or a 201) whose body carries a message, and never the status checks
  * that every screen change makes.
  */
-export function successMessage(method: string, address: string, status: number, body: unknown): string | null {
+export function successMessage(
+  method: string,
+  address: string,
+  status: number,
+  body: unknown,
+): string | null {
   const isWriteAnswer = status === 201 || (status === 200 && method.toUpperCase() !== 'GET');
   if (!isWriteAnswer || address.includes('check-status')) return null;
   return bodyText(body, 'message') ?? null;

@@ -64,7 +64,11 @@ describe('request rewriter and response reporter together', () => {
   it('replaces a header the caller set and marks requests from the desktop host', () => {
     window.__TOBARO__ = { invoke: () => Promise.resolve() };
     localStorage.setItem('access_token', 'tok-2');
-    http.get(`${API_BASE}/natures`, { headers: { Authorization: 'Bearer stale', Accept: 'text/html' } }).subscribe();
+    http
+      .get(`${API_BASE}/natures`, {
+        headers: { Authorization: 'Bearer stale', Accept: 'text/html' },
+      })
+      .subscribe();
     const call = backend.expectOne(`${API_BASE}/natures`);
     expect(call.request.headers.getAll('Authorization')).toEqual(['Bearer tok-2']);
     expect(call.request.headers.get('Accept')).toBe('application/json');
@@ -92,21 +96,38 @@ describe('request rewriter and response reporter together', () => {
     backend.expectOne(`${API_BASE}/annulevente/3`).flush({ message: 'Vente annulée avec succès' });
     await read;
     expect(toasts.success.mock.calls).toEqual([
-      ['Client supprimé avec succès', 'Succès', expect.objectContaining({ timeOut: 3500, closeButton: true, progressAnimation: 'increasing' })],
+      [
+        'Client supprimé avec succès',
+        'Succès',
+        expect.objectContaining({
+          timeOut: 3500,
+          closeButton: true,
+          progressAnimation: 'increasing',
+        }),
+      ],
     ]);
   });
 
   it('reports a failure once and hands on its status, body and text', async () => {
-    const body = { message: 'Données invalides', errors: { nom: ['Le nom est requis.'], prix: ['Prix invalide.'] } };
+    const body = {
+      message: 'Données invalides',
+      errors: { nom: ['Le nom est requis.'], prix: ['Prix invalide.'] },
+    };
     const outcome = firstValueFrom(http.post(`${API_BASE}/produits`, {})).catch((e: unknown) => e);
-    backend.expectOne(`${API_BASE}/produits`).flush(body, { status: 422, statusText: 'Unprocessable Entity' });
+    backend
+      .expectOne(`${API_BASE}/produits`)
+      .flush(body, { status: 422, statusText: 'Unprocessable Entity' });
     const failure = (await outcome) as ApiFailure;
     expect(failure).toBeInstanceOf(ApiFailure);
     expect(failure.status).toBe(422);
     expect(failure.error).toEqual(body);
     expect(failure.message).toBe('Données invalides: Le nom est requis., Prix invalide.');
     expect(toasts.error).toHaveBeenCalledTimes(1);
-    expect(toasts.error).toHaveBeenCalledWith(failure.message, 'Erreur', expect.objectContaining({ timeOut: 5000, closeButton: true }));
+    expect(toasts.error).toHaveBeenCalledWith(
+      failure.message,
+      'Erreur',
+      expect.objectContaining({ timeOut: 5000, closeButton: true }),
+    );
     expect(router.navigateByUrl).not.toHaveBeenCalled();
   });
 
@@ -115,16 +136,23 @@ describe('request rewriter and response reporter together', () => {
     backend.expectOne(`${API_BASE}/produits`).error(new ProgressEvent('error'), { status: 0 });
     const failure = (await outcome) as ApiFailure;
     expect(failure.status).toBe(0);
-    expect(failure.message).toBe('Impossible de contacter le serveur. Veuillez vérifier votre connexion Internet.');
+    expect(failure.message).toBe(
+      'Impossible de contacter le serveur. Veuillez vérifier votre connexion Internet.',
+    );
   });
 
   it('ends the session on a 401 from any call', async () => {
     localStorage.setItem('access_token', 'revoked');
     localStorage.setItem('user_role', 'vendeur');
-    const outcome = firstValueFrom(http.get(`${API_BASE}/user/check-status`)).catch((e: unknown) => e);
+    const outcome = firstValueFrom(http.get(`${API_BASE}/user/check-status`)).catch(
+      (e: unknown) => e,
+    );
     backend
       .expectOne(`${API_BASE}/user/check-status`)
-      .flush({ error: 'Session expirée ou non autorisée. Veuillez vous reconnecter.' }, { status: 401, statusText: 'Unauthorized' });
+      .flush(
+        { error: 'Session expirée ou non autorisée. Veuillez vous reconnecter.' },
+        { status: 401, statusText: 'Unauthorized' },
+      );
     expect(((await outcome) as ApiFailure).status).toBe(401);
     expect(localStorage.getItem('access_token')).toBeNull();
     expect(localStorage.getItem('user_role')).toBe('vendeur');
@@ -132,8 +160,12 @@ describe('request rewriter and response reporter together', () => {
   });
 
   it('stays silent for a request whose caller asked so, but still hands the failure on', async () => {
-    const outcome = firstValueFrom(http.get(`${API_BASE}/setup/status`, { context: quietFailures() })).catch((e: unknown) => e);
-    backend.expectOne(`${API_BASE}/setup/status`).flush('', { status: 404, statusText: 'Not Found' });
+    const outcome = firstValueFrom(
+      http.get(`${API_BASE}/setup/status`, { context: quietFailures() }),
+    ).catch((e: unknown) => e);
+    backend
+      .expectOne(`${API_BASE}/setup/status`)
+      .flush('', { status: 404, statusText: 'Not Found' });
     expect(((await outcome) as ApiFailure).status).toBe(404);
     expect(toasts.error).not.toHaveBeenCalled();
   });

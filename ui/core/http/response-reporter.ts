@@ -11,7 +11,8 @@ import { REPORT_FAILURES } from './report-context';
 
 function factsOf(failure: unknown): FailureFacts {
   if (!(failure instanceof HttpErrorResponse)) return { status: 0, body: null };
-  const event = typeof ErrorEvent !== 'undefined' && failure.error instanceof ErrorEvent ? failure.error : null;
+  const event =
+    typeof ErrorEvent !== 'undefined' && failure.error instanceof ErrorEvent ? failure.error : null;
   return event
     ? { status: failure.status, body: null, clientEventMessage: event.message }
     : { status: failure.status, body: failure.error };
@@ -35,7 +36,8 @@ export const responseReporter: HttpInterceptorFn = (request, next) => {
     catchError((failure: unknown) => {
       const facts = factsOf(failure);
       const message = failureMessage(facts);
-      if (request.context.get(REPORT_FAILURES)) toasts.error(message, 'Erreur', reporterToast(5000));
+      if (request.context.get(REPORT_FAILURES))
+        toasts.error(message, 'Erreur', reporterToast(5000));
       if (facts.status === 401) auth.logout();
       return throwError(() => new ApiFailure(message, facts.status, facts.body));
     }),

@@ -15,7 +15,8 @@ export interface HeaderSources {
 export function sharedHeaders(sources: HeaderSources, credentials = true): Record<string, string> {
   const headers: Record<string, string> = { Accept: 'application/json' };
   if (credentials && sources.token) headers['Authorization'] = `Bearer ${sources.token}`;
-  if (credentials && isUsableShopId(sources.boutiqueId)) headers['X-Boutique-Id'] = sources.boutiqueId;
+  if (credentials && isUsableShopId(sources.boutiqueId))
+    headers['X-Boutique-Id'] = sources.boutiqueId;
   if (sources.platform) headers['X-Platform'] = sources.platform;
   return headers;
 }

@@ -28,7 +28,9 @@ export class HealthProbe {
     try {
       await firstValueFrom(
         this.http
-          .get(HEALTH_ADDRESS, { context: new HttpContext().set(REPORT_FAILURES, false).set(IS_PROBE, true) })
+          .get(HEALTH_ADDRESS, {
+            context: new HttpContext().set(REPORT_FAILURES, false).set(IS_PROBE, true),
+          })
           .pipe(timeout(PROBE_TIMEOUT_MS)),
       );
       return true;

@@ -16,8 +16,18 @@ describe('NetworkMonitor', () => {
   let serviceAnswers: boolean;
   const probe = { answers: vi.fn(async () => serviceAnswers) };
   const toasts = {
-    warning: vi.fn((message: string, title: string, options: object) => (said.push(['warning', message, title, options]), { toastId: ++nextId })),
-    success: vi.fn((message: string, title: string, options: object) => (said.push(['success', message, title, options]), { toastId: ++nextId })),
+    warning: vi.fn(
+      (message: string, title: string, options: object) => (
+        said.push(['warning', message, title, options]),
+        { toastId: ++nextId }
+      ),
+    ),
+    success: vi.fn(
+      (message: string, title: string, options: object) => (
+        said.push(['success', message, title, options]),
+        { toastId: ++nextId }
+      ),
+    ),
     remove: vi.fn((id: number) => said.push(['remove', id])),
   };
 
@@ -62,7 +72,12 @@ describe('NetworkMonitor', () => {
       await vi.waitFor(() => expect(probe.answers).toHaveBeenCalledTimes(2));
       expect(monitor.isOnline()).toBe(false);
       expect(said).toEqual([
-        ['warning', NetworkTexts.offline, 'Hors-Ligne', { timeOut: 6000, closeButton: true, progressBar: true }],
+        [
+          'warning',
+          NetworkTexts.offline,
+          'Hors-Ligne',
+          { timeOut: 6000, closeButton: true, progressBar: true },
+        ],
       ]);
     });
 
@@ -76,7 +91,12 @@ describe('NetworkMonitor', () => {
       expect(said).toEqual([
         ['warning', NetworkTexts.offline, 'Hors-Ligne', expect.anything()],
         ['remove', 1],
-        ['success', 'Connexion Internet rétablie. Vos données se synchronisent.', 'En Ligne', { timeOut: 4000, progressBar: true }],
+        [
+          'success',
+          'Connexion Internet rétablie. Vos données se synchronisent.',
+          'En Ligne',
+          { timeOut: 4000, progressBar: true },
+        ],
       ]);
     });
   });
@@ -166,15 +186,26 @@ describe('the reachability filter and the health probe', () => {
 
   it.each([
     ['an answer', (r: ReturnType<HttpTestingController['expectOne']>) => r.flush([]), 'answered'],
-    ['a refusal', (r: ReturnType<HttpTestingController['expectOne']>) => r.flush({}, { status: 500, statusText: 'E' }), 'answered'],
-    ['no answer', (r: ReturnType<HttpTestingController['expectOne']>) => r.error(new ProgressEvent('error'), { status: 0 }), 'silent'],
+    [
+      'a refusal',
+      (r: ReturnType<HttpTestingController['expectOne']>) =>
+        r.flush({}, { status: 500, statusText: 'E' }),
+      'answered',
+    ],
+    [
+      'no answer',
+      (r: ReturnType<HttpTestingController['expectOne']>) =>
+        r.error(new ProgressEvent('error'), { status: 0 }),
+      'silent',
+    ],
   ])('reports %s from the service', async (_case, outcome, report) => {
     const done = firstValueFrom(http.get(address)).catch(() => undefined);
     outcome(backend.expectOne(address));
     await done;
-    expect([monitor.reportAnswered.mock.calls.length, monitor.reportNoAnswer.mock.calls.length]).toEqual(
-      report === 'answered' ? [1, 0] : [0, 1],
-    );
+    expect([
+      monitor.reportAnswered.mock.calls.length,
+      monitor.reportNoAnswer.mock.calls.length,
+    ]).toEqual(report === 'answered' ? [1, 0] : [0, 1]);
   });
 
   it('ignores other hosts and the probe itself', async () => {

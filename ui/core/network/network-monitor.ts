@@ -4,10 +4,18 @@ import { BehaviorSubject, Observable, distinctUntilChanged } from 'rxjs';
 
 import { environment } from '../environments/environment';
 import { HealthProbe } from './health-probe';
-import { initialReachability, isReachable, reach, type ProbePlan, type ReachEvent, type Reachability } from './reachability';
+import {
+  initialReachability,
+  isReachable,
+  reach,
+  type ProbePlan,
+  type ReachEvent,
+  type Reachability,
+} from './reachability';
 
 export const NetworkTexts = {
-  offline: 'Mode Hors-Ligne activé. La caisse reste opérationnelle et synchronisera dès le retour du réseau.',
+  offline:
+    'Mode Hors-Ligne activé. La caisse reste opérationnelle et synchronisera dès le retour du réseau.',
   offlineTitle: 'Hors-Ligne',
   online: 'Connexion Internet rétablie. Vos données se synchronisent.',
   onlineTitle: 'En Ligne',
@@ -42,7 +50,10 @@ export class NetworkMonitor {
   readonly online$: Observable<boolean>;
 
   constructor() {
-    const start = initialReachability(inject(STANDALONE_EDITION), globalThis.navigator?.onLine ?? true);
+    const start = initialReachability(
+      inject(STANDALONE_EDITION),
+      globalThis.navigator?.onLine ?? true,
+    );
     this.reachability = start.state;
     this.state = new BehaviorSubject<boolean>(isReachable(start.state));
     this.online$ = this.state.pipe(distinctUntilChanged());
@@ -133,7 +144,10 @@ export class NetworkMonitor {
       return;
     }
     this.clearOffline();
-    this.toasts.success(NetworkTexts.online, NetworkTexts.onlineTitle, { timeOut: 4000, progressBar: true });
+    this.toasts.success(NetworkTexts.online, NetworkTexts.onlineTitle, {
+      timeOut: 4000,
+      progressBar: true,
+    });
   }
 
   private showOffline(): void {

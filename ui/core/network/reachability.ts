@@ -66,10 +66,16 @@ export function reach(state: Reachability, event: ReachEvent): ReachStep {
     case 'no-answer':
       // Confirm soon; the request that failed is already handled by its caller.
       // Already silent: the probe planned by the backoff stays as it is.
-      return { state: { ...state, serviceAnswers: false }, probe: state.serviceAnswers ? FIRST_RETRY_MS : 'keep' };
+      return {
+        state: { ...state, serviceAnswers: false },
+        probe: state.serviceAnswers ? FIRST_RETRY_MS : 'keep',
+      };
     case 'probe-missed': {
       const missedProbes = state.missedProbes + 1;
-      return { state: { ...state, serviceAnswers: false, missedProbes }, probe: retryDelay(missedProbes) };
+      return {
+        state: { ...state, serviceAnswers: false, missedProbes },
+        probe: retryDelay(missedProbes),
+      };
     }
   }
 }

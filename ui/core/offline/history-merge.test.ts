@@ -19,7 +19,13 @@ describe('sales history with pending sales', () => {
           type_paiement: 'credit',
           montant_total: '1500',
           date: '2025-03-13 18:00:00',
-          produits: [{ produits: { id: 4, nom: 'Savon', stock: { prix_vente: 500 } }, quantite: 3, remise_unitaire: 50 }],
+          produits: [
+            {
+              produits: { id: 4, nom: 'Savon', stock: { prix_vente: 500 } },
+              quantite: 3,
+              remise_unitaire: 50,
+            },
+          ],
         }),
         sale('off_2'),
       ],
@@ -49,12 +55,25 @@ describe('sales history with pending sales', () => {
         },
       ],
     });
-    expect(merged[0]).toMatchObject({ statut: 'payee', type_paiement: 'contant', date_vente: '2025-03-14' });
+    expect(merged[0]).toMatchObject({
+      statut: 'payee',
+      type_paiement: 'contant',
+      date_vente: '2025-03-14',
+    });
   });
 
   it('shows a pending proforma as a proforma, not as a paid sale', () => {
-    const [row] = mergeHistory([], [sale('off_3', { is_proforma: true, client_nom: 'Anonyme', montant_total: 900 })], now) as Record<string, unknown>[];
-    expect(row).toMatchObject({ statut: 'proforma', type_paiement: 'proforma', is_proforma: true, montant_total: 900 });
+    const [row] = mergeHistory(
+      [],
+      [sale('off_3', { is_proforma: true, client_nom: 'Anonyme', montant_total: 900 })],
+      now,
+    ) as Record<string, unknown>[];
+    expect(row).toMatchObject({
+      statut: 'proforma',
+      type_paiement: 'proforma',
+      is_proforma: true,
+      montant_total: 900,
+    });
   });
 
   it('hands back an answer that is not a list, and lists only pending sales without one', () => {

@@ -53,7 +53,11 @@ export function historyRow(sale: QueuedSale, now: Date): Json {
         montant: price * quantite,
         montant_total: price * quantite,
         montant_paye: price * quantite - remise,
-        produit: { id: produitId, nom: textOf(product['nom']) ?? 'Article Hors-Ligne', reference: product['reference'] },
+        produit: {
+          id: produitId,
+          nom: textOf(product['nom']) ?? 'Article Hors-Ligne',
+          reference: product['reference'],
+        },
       };
     }),
   };

@@ -18,8 +18,21 @@ describe('id remapping after the service created records', () => {
     } as unknown as QueuedProduct;
     const next = remapProductCategory(entry, pairs)!;
     expect(next.payload.categorie_id).toBe(41);
-    expect(next.produit_obj).toEqual({ id: -300, categorie_id: 41, categorie: { id: 41, nom: 'Pagnes' } });
-    expect(remapProductCategory({ ...entry, payload: { categorie_id: 3 }, produit_obj: { id: -300, categorie_id: 3 } } as unknown as QueuedProduct, pairs)).toBeNull();
+    expect(next.produit_obj).toEqual({
+      id: -300,
+      categorie_id: 41,
+      categorie: { id: 41, nom: 'Pagnes' },
+    });
+    expect(
+      remapProductCategory(
+        {
+          ...entry,
+          payload: { categorie_id: 3 },
+          produit_obj: { id: -300, categorie_id: 3 },
+        } as unknown as QueuedProduct,
+        pairs,
+      ),
+    ).toBeNull();
   });
 
   it('points sale lines at real product ids and leaves other lines alone', () => {
@@ -33,7 +46,11 @@ describe('id remapping after the service created records', () => {
     };
     expect(remapSaleProducts(sale, pairs)).toEqual({
       offline_id: 'v',
-      produits: [{ produits: { id: 42, nom: 'Savon' }, id: 42, quantite: 1 }, { produits: { id: 9 }, quantite: 2 }, { produits: { id: -999 } }],
+      produits: [
+        { produits: { id: 42, nom: 'Savon' }, id: 42, quantite: 1 },
+        { produits: { id: 9 }, quantite: 2 },
+        { produits: { id: -999 } },
+      ],
     });
     expect(remapSaleProducts({ produits: [{ produits: { id: 9 } }] }, pairs)).toBeNull();
   });

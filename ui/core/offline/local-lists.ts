@@ -6,7 +6,11 @@ function absoluteId(record: { readonly id: unknown }): number {
 }
 
 /** Records made offline first, then by decreasing id (absolute for products). */
-function byOfflineThenId<T extends { readonly id: unknown; readonly is_offline?: unknown }>(a: T, b: T, absolute: boolean): number {
+function byOfflineThenId<T extends { readonly id: unknown; readonly is_offline?: unknown }>(
+  a: T,
+  b: T,
+  absolute: boolean,
+): number {
   const offline = Number(b.is_offline === true) - Number(a.is_offline === true);
   if (offline !== 0) return offline;
   const ida = absolute ? absoluteId(a) : (numberOf(a.id) ?? 0);
@@ -18,7 +22,10 @@ function byOfflineThenId<T extends { readonly id: unknown; readonly is_offline?:
  * The catalogue as the device knows it: the pending products' local records,
  * then the stored products not already listed.
  */
-export function localProductList(pending: readonly LocalProduct[], stored: readonly LocalProduct[]): LocalProduct[] {
+export function localProductList(
+  pending: readonly LocalProduct[],
+  stored: readonly LocalProduct[],
+): LocalProduct[] {
   const seen = new Set(pending.map((p) => p.id));
   const list = [...pending, ...stored.filter((p) => !seen.has(p.id))];
   return list.sort((a, b) => byOfflineThenId(a, b, true));
@@ -30,7 +37,11 @@ export function localCategoryList(stored: readonly LocalCategory[]): LocalCatego
 
 /** A listed product as it is stored: with a shop and a stock object. */
 export function storedProduct(product: Json, shop: number): LocalProduct | null {
-  if (numberOf(product['id']) === null && (typeof product['id'] !== 'string' || product['id'] === '')) return null;
+  if (
+    numberOf(product['id']) === null &&
+    (typeof product['id'] !== 'string' || product['id'] === '')
+  )
+    return null;
   const stock = isObject(product['stock']) ? product['stock'] : null;
   const boutique = product['boutique_id'] ?? stock?.['boutique_id'] ?? shop;
   return {
@@ -49,5 +60,9 @@ export function storedProduct(product: Json, shop: number): LocalProduct | null 
 
 export function storedCategory(category: Json, shop: number): LocalCategory | null {
   if (category['id'] === null || category['id'] === undefined || category['id'] === '') return null;
-  return { ...category, id: category['id'] as number, boutique_id: (category['boutique_id'] ?? shop) as number };
+  return {
+    ...category,
+    id: category['id'] as number,
+    boutique_id: (category['boutique_id'] ?? shop) as number,
+  };
 }

@@ -35,6 +35,7 @@ function lowered(value: unknown, quantity: number): number {
 /** The product with both its stock quantity and its own quantity lowered, never below 0. */
 export function lowerStock<T extends LocalProduct>(product: T, quantity: number): T {
   const next: T = { ...product, quantite: lowered(product.quantite, quantity) };
-  if (isObject(product.stock)) next.stock = { ...product.stock, quantite: lowered(product.stock['quantite'], quantity) };
+  if (isObject(product.stock))
+    next.stock = { ...product.stock, quantite: lowered(product.stock['quantite'], quantity) };
   return next;
 }

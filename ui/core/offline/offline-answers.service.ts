@@ -8,10 +8,12 @@ import { OfflineStoreService } from './offline-store.service';
 import { currentViewer, forViewer } from './viewer-fields';
 
 export const QueuedTexts = {
-  vente: 'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.',
+  vente:
+    'Vente enregistrée en local (mode hors-ligne). Elle sera synchronisée au retour du réseau.',
   produit:
     'Produit enregistré en mode hors-ligne. Il est immédiatement disponible et sera synchronisé dès le retour de la connexion.',
-  categorie: 'Catégorie enregistrée en mode hors-ligne. Elle sera synchronisée dès le retour de la connexion.',
+  categorie:
+    'Catégorie enregistrée en mode hors-ligne. Elle sera synchronisée dès le retour de la connexion.',
 } as const;
 
 /** What a failed read answers when it has nothing better. */
@@ -39,7 +41,9 @@ export class OfflineAnswers implements OfflineFallback {
    * of the device read.
    */
   read<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
-    return this.answerRead<T>(kind, address, online).pipe(map((answer) => forViewer(answer, currentViewer())));
+    return this.answerRead<T>(kind, address, online).pipe(
+      map((answer) => forViewer(answer, currentViewer())),
+    );
   }
 
   private answerRead<T>(kind: ReadKind, address: string, online: Observable<T>): Observable<T> {
@@ -69,7 +73,9 @@ export class OfflineAnswers implements OfflineFallback {
           return online.pipe(
             switchMap((answer) => from(this.remembered(address, answer))),
             catchError((failure: unknown) =>
-              this.unreachable(failure) ? from(this.recallOr(address, emptyAnswer(kind))) : throwError(() => failure),
+              this.unreachable(failure)
+                ? from(this.recallOr(address, emptyAnswer(kind)))
+                : throwError(() => failure),
             ),
           );
       }
@@ -81,12 +87,18 @@ export class OfflineAnswers implements OfflineFallback {
    * records it but the answer is lost, the queued copy carries the same id
    * and the service recognises it instead of recording it twice.
    */
-  create<T>(target: QueuedKind, body: unknown, send: (body: unknown) => Observable<T>): Observable<T> {
+  create<T>(
+    target: QueuedKind,
+    body: unknown,
+    send: (body: unknown) => Observable<T>,
+  ): Observable<T> {
     return defer(() => {
       const sent = target === 'vente' ? this.store.stampSale(body) : body;
       if (!this.network.isOnline()) return from(this.queue(target, sent));
       return send(sent).pipe(
-        catchError((failure: unknown) => (this.unreachable(failure) ? from(this.queue(target, sent)) : throwError(() => failure))),
+        catchError((failure: unknown) =>
+          this.unreachable(failure) ? from(this.queue(target, sent)) : throwError(() => failure),
+        ),
       );
     }) as Observable<T>;
   }
@@ -101,12 +113,25 @@ export class OfflineAnswers implements OfflineFallback {
     switch (target) {
       case 'vente': {
         const sale = await this.store.queueSale(body);
-        return { message: QueuedTexts.vente, venteID: `local_${sale.offline_id}`, factID: null, is_offline: true };
+        return {
+          message: QueuedTexts.vente,
+          venteID: `local_${sale.offline_id}`,
+          factID: null,
+          is_offline: true,
+        };
       }
       case 'produit':
-        return { ...(await this.store.queueProduct(body)), message: QueuedTexts.produit, is_offline: true };
+        return {
+          ...(await this.store.queueProduct(body)),
+          message: QueuedTexts.produit,
+          is_offline: true,
+        };
       case 'categorie':
-        return { ...(await this.store.queueCategory(body)), message: QueuedTexts.categorie, is_offline: true };
+        return {
+          ...(await this.store.queueCategory(body)),
+          message: QueuedTexts.categorie,
+          is_offline: true,
+        };
     }
   }
 
@@ -121,10 +146,16 @@ export class OfflineAnswers implements OfflineFallback {
   }
 
   /** An online list answer: cached where the store keeps that list, then answered. */
-  private async listAnswered(target: ListTarget, address: string, answer: unknown): Promise<unknown> {
+  private async listAnswered(
+    target: ListTarget,
+    address: string,
+    answer: unknown,
+  ): Promise<unknown> {
     if (!Array.isArray(answer) || target === 'historique' || target === 'other') {
       await this.store.remember(address, answer);
-      return target === 'historique' ? mergeHistory(answer, await this.store.pendingSales(), new Date()) : answer;
+      return target === 'historique'
+        ? mergeHistory(answer, await this.store.pendingSales(), new Date())
+        : answer;
     }
     try {
       switch (target) {
@@ -145,7 +176,11 @@ export class OfflineAnswers implements OfflineFallback {
     }
   }
 
-  private async listFailed(target: ListTarget, address: string, failure: unknown): Promise<unknown> {
+  private async listFailed(
+    target: ListTarget,
+    address: string,
+    failure: unknown,
+  ): Promise<unknown> {
     if (target === 'other') {
       if (!this.unreachable(failure)) throw failure;
       const kept = await this.store.recall(address);
@@ -177,7 +212,11 @@ export class OfflineAnswers implements OfflineFallback {
       case 'clients':
         return this.store.localClients();
       case 'historique':
-        return mergeHistory((await this.store.recall(address)) ?? null, await this.store.pendingSales(), new Date());
+        return mergeHistory(
+          (await this.store.recall(address)) ?? null,
+          await this.store.pendingSales(),
+          new Date(),
+        );
     }
   }
 
@@ -190,7 +229,11 @@ export class OfflineAnswers implements OfflineFallback {
     }
   }
 
-  private async oneFailed(productId: string | null, address: string, failure: unknown): Promise<unknown> {
+  private async oneFailed(
+    productId: string | null,
+    address: string,
+    failure: unknown,
+  ): Promise<unknown> {
     const product = await this.localProduct(productId);
     if (product !== undefined) return product;
     if (!this.unreachable(failure)) throw failure;

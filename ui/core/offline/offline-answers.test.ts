@@ -22,7 +22,12 @@ describe('data service answers with the offline sale store', () => {
   const unreachable = { status: 0, statusText: 'Unknown Error' };
 
   /** Waits for the request (on some paths the store is read first), then answers it. */
-  async function answer(method: string, url: string, body: string | object, init?: { status: number; statusText: string }) {
+  async function answer(
+    method: string,
+    url: string,
+    body: string | object,
+    init?: { status: number; statusText: string },
+  ) {
     let found = backend.match({ method, url });
     for (let i = 0; found.length === 0 && i < 500; i++) {
       await new Promise((done) => setTimeout(done, 1));
@@ -65,8 +70,14 @@ describe('data service answers with the offline sale store', () => {
     expect((await read).map((p) => p.id)).toEqual([made.id, 3]);
 
     online = false;
-    expect((await firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.PRODUITS))).map((p) => p.id)).toEqual([made.id, 3]);
-    expect((await firstValueFrom(data.getProduct<{ nom: string }>(ApiEndpoints.PRODUITS, 3))).nom).toBe('Savon');
+    expect(
+      (await firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.PRODUITS))).map(
+        (p) => p.id,
+      ),
+    ).toEqual([made.id, 3]);
+    expect(
+      (await firstValueFrom(data.getProduct<{ nom: string }>(ApiEndpoints.PRODUITS, 3))).nom,
+    ).toBe('Savon');
   });
 
   it('answers a product or customer list from the store when the service fails', async () => {
@@ -79,13 +90,20 @@ describe('data service answers with the offline sale store', () => {
     backend.expectOne(ApiEndpoints.CLIENT).flush([{ id: 8, nom: 'Awa' }]);
     expect(await clients).toEqual([{ id: 8, nom: 'Awa' }]);
     online = false;
-    expect(await firstValueFrom(data.getCustomerList(ApiEndpoints.CLIENT))).toEqual([{ id: 8, nom: 'Awa' }]);
+    expect(await firstValueFrom(data.getCustomerList(ApiEndpoints.CLIENT))).toEqual([
+      { id: 8, nom: 'Awa' },
+    ]);
   });
 
   it.each([
     ['unreachable, with a remembered answer', true, unreachable, { total: 5 }],
     ['unreachable, with nothing remembered', false, unreachable, { failed: 0 }],
-    ['refused, even with a remembered answer', true, { status: 500, statusText: 'Server Error' }, { failed: 500 }],
+    [
+      'refused, even with a remembered answer',
+      true,
+      { status: 500, statusText: 'Server Error' },
+      { failed: 500 },
+    ],
   ])('answers another read that fails %s', async (_case, remembered, failure, expected) => {
     if (remembered) {
       const first = firstValueFrom(data.getAll(SUMMARY));
@@ -100,18 +118,27 @@ describe('data service answers with the offline sale store', () => {
   it.each([
     ['getAll', (d: DataService) => d.getAll(SUMMARY), []],
     ['getByAnnee', (d: DataService) => d.getByAnnee(ApiEndpoints.VENTESPARANNEE, 2025), []],
-    ['getByJour', (d: DataService) => d.getByJour(ApiEndpoints.VENTESPARJOUR, 2025, 3, 14), [{ nombre: 0, total: 0 }]],
+    [
+      'getByJour',
+      (d: DataService) => d.getByJour(ApiEndpoints.VENTESPARJOUR, 2025, 3, 14),
+      [{ nombre: 0, total: 0 }],
+    ],
     ['getById', (d: DataService) => d.getById(ApiEndpoints.CLIENT, 4), null],
-  ])('offline with nothing remembered, %s answers %j without a request', async (_name, call, expected) => {
-    online = false;
-    expect(await firstValueFrom(call(data))).toEqual(expected);
-  });
+  ])(
+    'offline with nothing remembered, %s answers %j without a request',
+    async (_name, call, expected) => {
+      online = false;
+      expect(await firstValueFrom(call(data))).toEqual(expected);
+    },
+  );
 
   it('answers as the caller asked, whatever the address says', async () => {
     await store.cacheProducts([{ id: 3, nom: 'Savon' }]);
     online = false;
     // A product list read elsewhere (replenishment) still answers the local products.
-    expect(await firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.REAPPROVISIONNEMENT))).toMatchObject([{ id: 3 }]);
+    expect(
+      await firstValueFrom(data.getProductList<{ id: number }[]>(ApiEndpoints.REAPPROVISIONNEMENT)),
+    ).toMatchObject([{ id: 3 }]);
     // The same addresses read plainly answer only what was remembered for them.
     expect(await firstValueFrom(data.getAll(ApiEndpoints.PRODUITS))).toEqual([]);
     expect(await firstValueFrom(data.getById(ApiEndpoints.PRODUITS, 3))).toBeNull();
@@ -127,8 +154,15 @@ describe('data service answers with the offline sale store', () => {
     const sale = { montant_total: 1000, produits: [{ produits: { id: 3 }, quantite: 2 }] };
 
     online = false;
-    const queued = (await firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale))) as Record<string, unknown>;
-    expect(queued).toEqual({ message: QueuedTexts.vente, venteID: expect.stringMatching(/^local_off_\d+_/), factID: null, is_offline: true });
+    const queued = (await firstValueFrom(
+      data.sendSaleOrQueue(ApiEndpoints.VENTES, sale),
+    )) as Record<string, unknown>;
+    expect(queued).toEqual({
+      message: QueuedTexts.vente,
+      venteID: expect.stringMatching(/^local_off_\d+_/),
+      factID: null,
+      is_offline: true,
+    });
 
     online = true;
     const lost = firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale));
@@ -136,7 +170,12 @@ describe('data service answers with the offline sale store', () => {
     expect(await lost).toMatchObject({ is_offline: true });
 
     const refused = outcome(firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, sale)));
-    await answer('POST', ApiEndpoints.VENTES, { message: 'Stock insuffisant' }, { status: 422, statusText: 'Unprocessable' });
+    await answer(
+      'POST',
+      ApiEndpoints.VENTES,
+      { message: 'Stock insuffisant' },
+      { status: 422, statusText: 'Unprocessable' },
+    );
     expect(await refused).toEqual({ failed: 422 });
 
     expect((await store.pendingSales()).length).toBe(2);
@@ -162,13 +201,17 @@ describe('data service answers with the offline sale store', () => {
   });
 
   it('keeps the offline id a record already carries, and stamps no product', async () => {
-    const sale = firstValueFrom(data.sendSaleOrQueue(ApiEndpoints.VENTES, { offline_id: 'off_1_abc', produits: [] }));
+    const sale = firstValueFrom(
+      data.sendSaleOrQueue(ApiEndpoints.VENTES, { offline_id: 'off_1_abc', produits: [] }),
+    );
     const request = backend.expectOne(ApiEndpoints.VENTES);
     expect(request.request.body).toEqual({ offline_id: 'off_1_abc', produits: [] });
     request.flush({ venteID: 5, factID: 5, duplicate: true });
     expect(await sale).toMatchObject({ venteID: 5, duplicate: true });
 
-    const product = firstValueFrom(data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }));
+    const product = firstValueFrom(
+      data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }),
+    );
     const call = backend.expectOne(ApiEndpoints.CATEGORIES);
     expect(call.request.body).toEqual({ nom: 'Céréales' });
     call.flush({ id: 2 });
@@ -177,22 +220,37 @@ describe('data service answers with the offline sale store', () => {
 
   it('queues products and categories offline with their local record', async () => {
     online = false;
-    const product = (await firstValueFrom(data.createProductOrQueue(ApiEndpoints.PRODUITS, { nom: 'Riz' }))) as Record<string, unknown>;
+    const product = (await firstValueFrom(
+      data.createProductOrQueue(ApiEndpoints.PRODUITS, { nom: 'Riz' }),
+    )) as Record<string, unknown>;
     expect(product).toMatchObject({ nom: 'Riz', is_offline: true, message: QueuedTexts.produit });
-    const category = (await firstValueFrom(data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }))) as Record<string, unknown>;
-    expect(category).toMatchObject({ nom: 'Céréales', is_offline: true, message: QueuedTexts.categorie });
+    const category = (await firstValueFrom(
+      data.createCategoryOrQueue(ApiEndpoints.CATEGORIES, { nom: 'Céréales' }),
+    )) as Record<string, unknown>;
+    expect(category).toMatchObject({
+      nom: 'Céréales',
+      is_offline: true,
+      message: QueuedTexts.categorie,
+    });
     expect(await store.pendingCount()).toBe(2);
   });
 
   it('lists pending sales first in the sales history, online and offline', async () => {
     await store.queueSale({ client_nom: 'Awa', montant_total: 500, produits: [] });
-    const read = firstValueFrom(data.getSalesHistory<Record<string, unknown>[]>(ApiEndpoints.VENTEHISTORIQUE));
+    const read = firstValueFrom(
+      data.getSalesHistory<Record<string, unknown>[]>(ApiEndpoints.VENTEHISTORIQUE),
+    );
     backend.expectOne(ApiEndpoints.VENTEHISTORIQUE).flush([{ id: 12 }]);
     const rows = await read;
-    expect(rows.map((r) => r['user'] ?? r['id'])).toEqual([{ name: 'Hors-Ligne (En attente sync)' }, 12]);
+    expect(rows.map((r) => r['user'] ?? r['id'])).toEqual([
+      { name: 'Hors-Ligne (En attente sync)' },
+      12,
+    ]);
 
     online = false;
-    expect((await firstValueFrom(data.getSalesHistory<unknown[]>(ApiEndpoints.VENTEHISTORIQUE))).length).toBe(2);
+    expect(
+      (await firstValueFrom(data.getSalesHistory<unknown[]>(ApiEndpoints.VENTEHISTORIQUE))).length,
+    ).toBe(2);
   });
 
   describe('what the next user of the device may see', () => {
@@ -204,8 +262,19 @@ describe('data service answers with the offline sale store', () => {
       localStorage.setItem('user_role', 'vendeur');
       localStorage.setItem('user_permissions', JSON.stringify({ can_view_ca: true }));
     };
-    const savon = { id: 3, nom: 'Savon', prix_vente: 500, prix_achat: 320, stock: { quantite: 5, prix_vente: 500, prix_achat: 320 } };
-    const valuation = { total_valeur_vente: 9000, total_valeur_achat: 6000, marge_brute_potentielle: 3000, categories: [{ nom: 'Hygiène', valeur_vente: 9000, valeur_achat: 6000 }] };
+    const savon = {
+      id: 3,
+      nom: 'Savon',
+      prix_vente: 500,
+      prix_achat: 320,
+      stock: { quantite: 5, prix_vente: 500, prix_achat: 320 },
+    };
+    const valuation = {
+      total_valeur_vente: 9000,
+      total_valeur_achat: 6000,
+      marge_brute_potentielle: 3000,
+      categories: [{ nom: 'Hygiène', valeur_vente: 9000, valeur_achat: 6000 }],
+    };
 
     async function readByManager(): Promise<void> {
       manager();
@@ -220,25 +289,40 @@ describe('data service answers with the offline sale store', () => {
     it.each([
       ['the device is offline', () => (online = false), undefined],
       ['the service does not answer', () => undefined, unreachable],
-    ])('a seller gets the cached catalogue and reads without costs when %s', async (_case, cut, failure) => {
-      await readByManager();
-      seller();
-      cut();
-      const products = outcome(firstValueFrom(data.getProductList<Record<string, unknown>[]>(ApiEndpoints.PRODUITS)));
-      if (failure) await answer('GET', ApiEndpoints.PRODUITS, '', failure);
-      const [product] = (await products) as Record<string, unknown>[];
-      expect(product).toMatchObject({ id: 3, nom: 'Savon', prix_vente: 500, stock: { quantite: 5, prix_vente: 500 } });
-      expect(product).not.toHaveProperty('prix_achat');
-      expect(product['stock']).not.toHaveProperty('prix_achat');
+    ])(
+      'a seller gets the cached catalogue and reads without costs when %s',
+      async (_case, cut, failure) => {
+        await readByManager();
+        seller();
+        cut();
+        const products = outcome(
+          firstValueFrom(data.getProductList<Record<string, unknown>[]>(ApiEndpoints.PRODUITS)),
+        );
+        if (failure) await answer('GET', ApiEndpoints.PRODUITS, '', failure);
+        const [product] = (await products) as Record<string, unknown>[];
+        expect(product).toMatchObject({
+          id: 3,
+          nom: 'Savon',
+          prix_vente: 500,
+          stock: { quantite: 5, prix_vente: 500 },
+        });
+        expect(product).not.toHaveProperty('prix_achat');
+        expect(product['stock']).not.toHaveProperty('prix_achat');
 
-      const one = firstValueFrom(data.getProduct<Record<string, unknown>>(ApiEndpoints.PRODUITS, 3));
-      if (failure) await answer('GET', `${ApiEndpoints.PRODUITS}/3`, '', failure);
-      expect(await one).not.toHaveProperty('prix_achat');
+        const one = firstValueFrom(
+          data.getProduct<Record<string, unknown>>(ApiEndpoints.PRODUITS, 3),
+        );
+        if (failure) await answer('GET', `${ApiEndpoints.PRODUITS}/3`, '', failure);
+        expect(await one).not.toHaveProperty('prix_achat');
 
-      const summary = firstValueFrom(data.getAll(SUMMARY));
-      if (failure) await answer('GET', SUMMARY, '', failure);
-      expect(await summary).toEqual({ total_valeur_vente: 9000, categories: [{ nom: 'Hygiène', valeur_vente: 9000 }] });
-    });
+        const summary = firstValueFrom(data.getAll(SUMMARY));
+        if (failure) await answer('GET', SUMMARY, '', failure);
+        expect(await summary).toEqual({
+          total_valeur_vente: 9000,
+          categories: [{ nom: 'Hygiène', valeur_vente: 9000 }],
+        });
+      },
+    );
 
     it('a manager still gets the costs offline, and the stored records keep them', async () => {
       await readByManager();
@@ -246,7 +330,9 @@ describe('data service answers with the offline sale store', () => {
       online = false;
       await firstValueFrom(data.getProductList(ApiEndpoints.PRODUITS));
       manager();
-      const [product] = await firstValueFrom(data.getProductList<Record<string, unknown>[]>(ApiEndpoints.PRODUITS));
+      const [product] = await firstValueFrom(
+        data.getProductList<Record<string, unknown>[]>(ApiEndpoints.PRODUITS),
+      );
       expect(product).toMatchObject({ prix_achat: 320, stock: { prix_achat: 320 } });
     });
   });

@@ -5,8 +5,12 @@ describe('offline identifiers', () => {
     const random = () => 0.123456789;
     const tail = (0.123456789).toString(36).substring(2);
     expect(saleOfflineId(1700000000000, random)).toBe(`off_1700000000000_${tail.slice(0, 6)}`);
-    expect(productOfflineId(1700000000000, random)).toBe(`off_prod_1700000000000_${tail.slice(0, 6)}`);
-    expect(categoryOfflineId(1700000000000, random)).toBe(`off_cat_1700000000000_${tail.slice(0, 5)}`);
+    expect(productOfflineId(1700000000000, random)).toBe(
+      `off_prod_1700000000000_${tail.slice(0, 6)}`,
+    );
+    expect(categoryOfflineId(1700000000000, random)).toBe(
+      `off_cat_1700000000000_${tail.slice(0, 5)}`,
+    );
   });
 
   it('hands out negative temporary ids that never repeat, even within one millisecond', () => {

@@ -1,6 +1,8 @@
 /** Up to `length` random base-36 characters. */
 function randomPart(length: number, random: () => number): string {
-  return random().toString(36).substring(2, 2 + length);
+  return random()
+    .toString(36)
+    .substring(2, 2 + length);
 }
 
 /** Identifier of a sale queued offline: "off_", the time, "_" and up to six random characters. */

@@ -7,7 +7,14 @@ describe('records made offline', () => {
   it('builds a product from form text with its stock, picture and payload', () => {
     const { record, payload } = offlineProduct(
       {
-        fields: { nom: 'Savon', categorie_id: '4', prix_detail: '500', quantite: '12', config: '{"taille":"M"}', dateAchat: '2025-03-01' },
+        fields: {
+          nom: 'Savon',
+          categorie_id: '4',
+          prix_detail: '500',
+          quantite: '12',
+          config: '{"taille":"M"}',
+          dateAchat: '2025-03-01',
+        },
         image: 'data:image/png;base64,AAAA',
       },
       stamp,
@@ -28,7 +35,14 @@ describe('records made offline', () => {
       quantite: 12,
       image: 'data:image/png;base64,AAAA',
       config: { taille: 'M' },
-      stock: { id: -987654, produit_id: -987654, boutique_id: 3, quantite: 12, prix_vente: 500, date_reapprovisionnement: '2025-03-14' },
+      stock: {
+        id: -987654,
+        produit_id: -987654,
+        boutique_id: 3,
+        quantite: 12,
+        prix_vente: 500,
+        date_reapprovisionnement: '2025-03-14',
+      },
     });
     expect(payload).toMatchObject({
       offline_id: 'off_prod_1_a',
@@ -42,15 +56,39 @@ describe('records made offline', () => {
 
   it('fills the gaps of a bare product, takes its local category and drops an unreadable config', () => {
     const category = { id: -5, nom: 'Pagnes', boutique_id: 3 };
-    const { record, payload } = offlineProduct({ fields: { categorie_id: -5, config: '{oops' }, image: null }, stamp, category);
-    expect(record).toMatchObject({ nom: 'Produit Hors-Ligne', description: '', categorie: category, prix_vente: 0, config: null });
+    const { record, payload } = offlineProduct(
+      { fields: { categorie_id: -5, config: '{oops' }, image: null },
+      stamp,
+      category,
+    );
+    expect(record).toMatchObject({
+      nom: 'Produit Hors-Ligne',
+      description: '',
+      categorie: category,
+      prix_vente: 0,
+      config: null,
+    });
     // The text goes out as it was typed: the service judges it.
-    expect(payload).toMatchObject({ nom: 'Produit Hors-Ligne', config: '{oops', date_achat: '2025-03-14' });
+    expect(payload).toMatchObject({
+      nom: 'Produit Hors-Ligne',
+      config: '{oops',
+      date_achat: '2025-03-14',
+    });
   });
 
   it('builds a category with its payload', () => {
-    const { record, payload } = offlineCategory({ fields: {}, image: null }, { ...stamp, offlineId: 'off_cat_1_b' });
-    expect(record).toMatchObject({ id: -987654, offline_id: 'off_cat_1_b', is_offline: true, nom: 'Catégorie Hors-Ligne', description: '', boutique_id: 3 });
+    const { record, payload } = offlineCategory(
+      { fields: {}, image: null },
+      { ...stamp, offlineId: 'off_cat_1_b' },
+    );
+    expect(record).toMatchObject({
+      id: -987654,
+      offline_id: 'off_cat_1_b',
+      is_offline: true,
+      nom: 'Catégorie Hors-Ligne',
+      description: '',
+      boutique_id: 3,
+    });
     expect(payload).toEqual({ nom: 'Catégorie Hors-Ligne', description: '', boutique_id: 3 });
   });
 });

@@ -1,5 +1,11 @@
 import { isObject, localDay, numberOf, textOf } from './offline-values';
-import type { CategoryPayload, Json, LocalCategory, LocalProduct, ProductPayload } from './offline-types';
+import type {
+  CategoryPayload,
+  Json,
+  LocalCategory,
+  LocalProduct,
+  ProductPayload,
+} from './offline-types';
 
 /** A creation body made plain: its fields, and its picture as a data address. */
 export interface CreationInput {
@@ -69,7 +75,11 @@ export function offlineProduct(
     reference,
     description,
     categorie_id: categorieId,
-    categorie: category ?? { id: categorieId, nom: textOf(f['categorie_nom']) ?? 'Général', boutique_id: shop },
+    categorie: category ?? {
+      id: categorieId,
+      nom: textOf(f['categorie_nom']) ?? 'Général',
+      boutique_id: shop,
+    },
     prix_vente: prixVente,
     prix_achat: prixAchat,
     prix_detail: prixDetail,
@@ -135,7 +145,12 @@ export function offlineCategory(
 
 /** Whether a field value is a picture file worth keeping. */
 function isImageFile(value: unknown): value is Blob {
-  return typeof Blob !== 'undefined' && value instanceof Blob && value.size > 0 && value.type.startsWith('image/');
+  return (
+    typeof Blob !== 'undefined' &&
+    value instanceof Blob &&
+    value.size > 0 &&
+    value.type.startsWith('image/')
+  );
 }
 
 function dataAddress(file: Blob): Promise<string> {
@@ -162,6 +177,9 @@ export async function creationInput(body: unknown): Promise<CreationInput> {
     return { fields, image };
   }
   const fields: Json = isObject(body) ? { ...body } : {};
-  const image = typeof fields['image_base64'] === 'string' && fields['image_base64'] !== '' ? fields['image_base64'] : null;
+  const image =
+    typeof fields['image_base64'] === 'string' && fields['image_base64'] !== ''
+      ? fields['image_base64']
+      : null;
   return { fields, image };
 }

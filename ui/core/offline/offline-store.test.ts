@@ -54,14 +54,21 @@ describe('OfflineStore on IndexedDB', () => {
         { produits: { id: 5 }, quantite: 4 },
       ],
     });
-    expect(sale).toMatchObject({ boutique_id: 1, created_offline_at: new Date(clock).toISOString() });
+    expect(sale).toMatchObject({
+      boutique_id: 1,
+      created_offline_at: new Date(clock).toISOString(),
+    });
     expect(sale.offline_id).toMatch(/^off_1700000000000_[0-9a-z]{1,6}$/);
 
     // A new page: a new connection to the same database.
     await db.close();
     store = openStore();
     expect((await store.pendingSales()).map((s) => s.offline_id)).toEqual([sale.offline_id]);
-    const stock = (await store.localProducts()).map((p) => [p.id, p.quantite, p.stock?.['quantite']]);
+    const stock = (await store.localProducts()).map((p) => [
+      p.id,
+      p.quantite,
+      p.stock?.['quantite'],
+    ]);
     expect(stock).toEqual([
       [5, 0, 0],
       [4, 7, 7],
@@ -70,9 +77,17 @@ describe('OfflineStore on IndexedDB', () => {
 
   it('queues a proforma without touching the local stock', async () => {
     await store.cacheProducts(catalogue);
-    await store.queueSale({ is_proforma: true, montant_total: 1500, produits: [{ produits: { id: 4 }, quantite: 3 }] });
+    await store.queueSale({
+      is_proforma: true,
+      montant_total: 1500,
+      produits: [{ produits: { id: 4 }, quantite: 3 }],
+    });
     expect((await store.pendingSales()).length).toBe(1);
-    const stock = (await store.localProducts()).map((p) => [p.id, p.quantite, p.stock?.['quantite']]);
+    const stock = (await store.localProducts()).map((p) => [
+      p.id,
+      p.quantite,
+      p.stock?.['quantite'],
+    ]);
     expect(stock).toEqual([
       [5, 1, 1],
       [4, 10, 10],
@@ -125,7 +140,9 @@ describe('OfflineStore on IndexedDB', () => {
     const category = await store.queueCategory({ nom: 'Pagnes' });
     const product = await store.queueProduct({ nom: 'Wax', categorie_id: category.id });
     expect(product['categorie']).toMatchObject({ id: category.id, nom: 'Pagnes' });
-    const sale = await store.queueSale({ produits: [{ produits: { id: product.id }, id: product.id, quantite: 1 }] });
+    const sale = await store.queueSale({
+      produits: [{ produits: { id: product.id }, id: product.id, quantite: 1 }],
+    });
 
     await store.remapCategoryIds(new Map([[category.id, 41]]));
     await store.dropCategories(await store.pendingCategories());
@@ -139,7 +156,9 @@ describe('OfflineStore on IndexedDB', () => {
     const [pendingSale] = await store.pendingSales();
     expect(pendingSale.offline_id).toBe(sale.offline_id);
     expect(pendingSale['produits']).toEqual([{ produits: { id: 77 }, id: 77, quantite: 1 }]);
-    expect((await store.localProducts()).some((p: LocalProduct) => p.id === product.id)).toBe(false);
+    expect((await store.localProducts()).some((p: LocalProduct) => p.id === product.id)).toBe(
+      false,
+    );
   });
 
   it('fails queueing without IndexedDB, but its reads of the queues answer nothing', async () => {

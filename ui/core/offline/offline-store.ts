@@ -110,7 +110,10 @@ export class OfflineStore {
     const db = await this.open();
     const tx = db.transaction(['categories', 'produits', 'produits_queue'], 'readwrite');
     const categoryId = numberOf(input.fields['categorie_id']);
-    const category = categoryId === null ? undefined : ((await tx.objectStore('categories').get(categoryId)) as Json | undefined);
+    const category =
+      categoryId === null
+        ? undefined
+        : ((await tx.objectStore('categories').get(categoryId)) as Json | undefined);
     const { record, payload } = offlineProduct(input, stamp, category ?? null);
     const entry: QueuedProduct = {
       offline_id: stamp.offlineId,
@@ -120,7 +123,11 @@ export class OfflineStore {
       produit_obj: record,
       created_offline_at: now.toISOString(),
     };
-    await Promise.all([tx.objectStore('produits').put(record), tx.objectStore('produits_queue').put(entry), tx.done]);
+    await Promise.all([
+      tx.objectStore('produits').put(record),
+      tx.objectStore('produits_queue').put(entry),
+      tx.done,
+    ]);
     this.changes.next();
     return record;
   }
@@ -146,7 +153,11 @@ export class OfflineStore {
     };
     const db = await this.open();
     const tx = db.transaction(['categories', 'categories_queue'], 'readwrite');
-    await Promise.all([tx.objectStore('categories').put(record), tx.objectStore('categories_queue').put(entry), tx.done]);
+    await Promise.all([
+      tx.objectStore('categories').put(record),
+      tx.objectStore('categories_queue').put(entry),
+      tx.done,
+    ]);
     this.changes.next();
     return record;
   }
@@ -157,7 +168,12 @@ export class OfflineStore {
    * plain record is handed back as it is.
    */
   stampSale(sale: unknown): unknown {
-    if (!isObject(sale) || Array.isArray(sale) || (typeof FormData !== 'undefined' && sale instanceof FormData)) return sale;
+    if (
+      !isObject(sale) ||
+      Array.isArray(sale) ||
+      (typeof FormData !== 'undefined' && sale instanceof FormData)
+    )
+      return sale;
     if (givenOfflineId(sale) !== null) return sale;
     return { ...sale, offline_id: saleOfflineId(this.clock().getTime(), this.random) };
   }
@@ -173,7 +189,8 @@ export class OfflineStore {
       if (product.is_offline && product.offline_id) {
         const queue = tx.objectStore('produits_queue');
         const entry = (await queue.get(product.offline_id)) as QueuedProduct | undefined;
-        if (entry) await queue.put({ ...entry, produit_obj: lowerStock(entry.produit_obj, quantity) });
+        if (entry)
+          await queue.put({ ...entry, produit_obj: lowerStock(entry.produit_obj, quantity) });
       }
     }
     await tx.done;
@@ -203,7 +220,9 @@ export class OfflineStore {
     return sales.length + products.length + categories.length;
   }
 
-  private async pending<T extends { boutique_id?: unknown }>(store: 'ventes_queue' | 'produits_queue' | 'categories_queue'): Promise<T[]> {
+  private async pending<T extends { boutique_id?: unknown }>(
+    store: 'ventes_queue' | 'produits_queue' | 'categories_queue',
+  ): Promise<T[]> {
     try {
       const db = await this.open();
       return inShop((await db.getAll(store)) as T[], this.shop());
@@ -230,7 +249,10 @@ export class OfflineStore {
       const record = isObject(item) ? storedProduct(item, shop) : null;
       if (record) await products.put(record);
     }
-    for (const entry of inShop((await tx.objectStore('produits_queue').getAll()) as QueuedProduct[], shop)) {
+    for (const entry of inShop(
+      (await tx.objectStore('produits_queue').getAll()) as QueuedProduct[],
+      shop,
+    )) {
       await products.put(entry.produit_obj);
     }
     await tx.done;
@@ -248,7 +270,10 @@ export class OfflineStore {
       const record = isObject(item) ? storedCategory(item, shop) : null;
       if (record) await categories.put(record);
     }
-    for (const entry of inShop((await tx.objectStore('categories_queue').getAll()) as QueuedCategory[], shop)) {
+    for (const entry of inShop(
+      (await tx.objectStore('categories_queue').getAll()) as QueuedCategory[],
+      shop,
+    )) {
       await categories.put(entry.categorie_obj);
     }
     await tx.done;
@@ -260,7 +285,8 @@ export class OfflineStore {
     const tx = db.transaction('clients', 'readwrite');
     await tx.store.clear();
     for (const item of list) {
-      if (isObject(item) && item['id'] !== undefined && item['id'] !== null) await tx.store.put(item);
+      if (isObject(item) && item['id'] !== undefined && item['id'] !== null)
+        await tx.store.put(item);
     }
     await tx.done;
   }
@@ -282,7 +308,9 @@ export class OfflineStore {
 
   async localCategories(): Promise<LocalCategory[]> {
     const db = await this.open();
-    return localCategoryList(inShop((await db.getAll('categories')) as LocalCategory[], this.shop()));
+    return localCategoryList(
+      inShop((await db.getAll('categories')) as LocalCategory[], this.shop()),
+    );
   }
 
   async localClients(): Promise<Json[]> {
@@ -294,14 +322,22 @@ export class OfflineStore {
   async findProduct(key: number | string): Promise<LocalProduct | null> {
     const products = await this.localProducts();
     const id = numberOf(key);
-    return products.find((p) => (id !== null && p.id === id) || p.offline_id === String(key)) ?? null;
+    return (
+      products.find((p) => (id !== null && p.id === id) || p.offline_id === String(key)) ?? null
+    );
   }
 
   // ---- Remembered answers -------------------------------------------------
 
   async remember(url: string, data: unknown): Promise<void> {
     const shop = this.shop();
-    const entry: CacheEntry = { cache_key: `${shop}:${url}`, boutique_id: shop, url, data, updated_at: Date.now() };
+    const entry: CacheEntry = {
+      cache_key: `${shop}:${url}`,
+      boutique_id: shop,
+      url,
+      data,
+      updated_at: Date.now(),
+    };
     try {
       const db = await this.open();
       await db.put('generic_cache', entry);
@@ -314,7 +350,8 @@ export class OfflineStore {
   async recall(url: string): Promise<unknown> {
     try {
       const db = await this.open();
-      const entry = (await db.get('generic_cache', `${this.shop()}:${url}`)) as CacheEntry | undefined;
+      const entry = (await db.get('generic_cache', `${this.shop()}:${url}`)) as
+        CacheEntry | undefined;
       return entry?.data;
     } catch {
       return undefined;

@@ -47,7 +47,8 @@ export function productForm(payload: ProductPayload, now: number): FormData {
     if (present(payload[key])) form.append(key, String(payload[key]));
   }
   const config: unknown = payload.config;
-  if (present(config)) form.append('config', typeof config === 'object' ? JSON.stringify(config) : String(config));
+  if (present(config))
+    form.append('config', typeof config === 'object' ? JSON.stringify(config) : String(config));
   form.append('offline_id', payload.offline_id);
   const image = imageFile(payload.image_base64, now);
   if (image) form.append('image', image, image.name);

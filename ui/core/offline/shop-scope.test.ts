@@ -15,7 +15,18 @@ describe('shop scope', () => {
   });
 
   it('keeps the entries of the shop and those of no shop', () => {
-    const entries = [{ boutique_id: 2 }, { boutique_id: '2' }, { boutique_id: 3 }, {}, { boutique_id: null }];
-    expect(inShop(entries, 2)).toEqual([{ boutique_id: 2 }, { boutique_id: '2' }, {}, { boutique_id: null }]);
+    const entries = [
+      { boutique_id: 2 },
+      { boutique_id: '2' },
+      { boutique_id: 3 },
+      {},
+      { boutique_id: null },
+    ];
+    expect(inShop(entries, 2)).toEqual([
+      { boutique_id: 2 },
+      { boutique_id: '2' },
+      {},
+      { boutique_id: null },
+    ]);
   });
 });

@@ -11,7 +11,10 @@ export function shopScope(stored: string | null | undefined): number {
 }
 
 /** Entries of the current shop, and those that belong to no shop. */
-export function inShop<T extends { readonly boutique_id?: unknown }>(entries: readonly T[], shop: number): T[] {
+export function inShop<T extends { readonly boutique_id?: unknown }>(
+  entries: readonly T[],
+  shop: number,
+): T[] {
   return entries.filter((entry) => {
     const owner = entry.boutique_id;
     return owner === null || owner === undefined || owner === '' || Number(owner) === shop;

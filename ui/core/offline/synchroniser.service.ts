@@ -65,11 +65,20 @@ export class Synchroniser {
     if (this.started) return;
     this.started = true;
     const subscriptions = [
-      merge(this.store.changes, this.data.boutique$.pipe(skip(1))).subscribe(() => void this.refreshCount()),
-      this.network.online$.pipe(filter((online) => online)).subscribe(() => void this.syncWhenPending()),
+      merge(this.store.changes, this.data.boutique$.pipe(skip(1))).subscribe(
+        () => void this.refreshCount(),
+      ),
+      this.network.online$
+        .pipe(filter((online) => online))
+        .subscribe(() => void this.syncWhenPending()),
       // A sign-in (or the owner's choice of shop) makes a shop current with a
       // fresh token: its queue is tried at once rather than at the next reconnection.
-      this.data.boutique$.pipe(skip(1), filter((shop) => shop.id !== null)).subscribe(() => void this.syncWhenPending()),
+      this.data.boutique$
+        .pipe(
+          skip(1),
+          filter((shop) => shop.id !== null),
+        )
+        .subscribe(() => void this.syncWhenPending()),
     ];
     this.destroyRef.onDestroy(() => subscriptions.forEach((s) => s.unsubscribe()));
     void this.refreshCount();
@@ -103,7 +112,11 @@ export class Synchroniser {
     if (!silent && !this.network.isOnline()) await this.network.checkNow();
     if (this.running) return;
     if (!this.network.isOnline()) {
-      if (!silent) this.toasts.warning('Impossible de synchroniser : vous êtes hors-ligne.', 'Mode Hors-Ligne');
+      if (!silent)
+        this.toasts.warning(
+          'Impossible de synchroniser : vous êtes hors-ligne.',
+          'Mode Hors-Ligne',
+        );
       return;
     }
     this.running = true;
@@ -123,18 +136,25 @@ export class Synchroniser {
     const total = categories.length + products.length + sales.length;
     if (total === 0) {
       this.count.next(0);
-      if (!silent) this.toasts.info('Toutes vos opérations hors-ligne sont déjà synchronisées.', 'À jour');
+      if (!silent)
+        this.toasts.info('Toutes vos opérations hors-ligne sont déjà synchronisées.', 'À jour');
       return;
     }
 
     this.syncing.next(true);
-    if (!silent) this.toasts.info(`Synchronisation de ${total} opération(s) hors-ligne en cours...`, 'Synchronisation');
+    if (!silent)
+      this.toasts.info(
+        `Synchronisation de ${total} opération(s) hors-ligne en cours...`,
+        'Synchronisation',
+      );
     try {
       const sentCategories = await this.sendCategories(categories);
       const sentProducts = await this.sendProducts();
       // The sales are read again only when their product ids changed: a
       // thousand queued sales take a while to read.
-      const sentSales = await this.sendSales(sentProducts.remapped ? await this.store.pendingSales() : sales);
+      const sentSales = await this.sendSales(
+        sentProducts.remapped ? await this.store.pendingSales() : sales,
+      );
       const pending = sentCategories.pending + sentProducts.pending + sentSales.pending;
       await this.refreshCount();
       this.syncing.next(false);
@@ -150,11 +170,17 @@ export class Synchroniser {
       this.syncing.next(false);
       await this.refreshCount();
       console.error('Erreur de synchronisation hors-ligne:', failure);
-      if (!silent) this.toasts.error('Échec de synchronisation avec le serveur. Nouvelle tentative ultérieure.', 'Erreur Réseau');
+      if (!silent)
+        this.toasts.error(
+          'Échec de synchronisation avec le serveur. Nouvelle tentative ultérieure.',
+          'Erreur Réseau',
+        );
     }
   }
 
-  private async sendCategories(entries: readonly QueuedCategory[]): Promise<{ done: number; pending: number }> {
+  private async sendCategories(
+    entries: readonly QueuedCategory[],
+  ): Promise<{ done: number; pending: number }> {
     const pairs = new Map<number, number>();
     const confirmed: QueuedCategory[] = [];
     let pending = 0;
@@ -162,7 +188,10 @@ export class Synchroniser {
       try {
         // The offline id lets the service recognise a creation whose answer was lost.
         const answer = await firstValueFrom(
-          this.http.post<unknown>(ApiEndpoints.CATEGORIES, { ...entry.payload, offline_id: entry.offline_id }),
+          this.http.post<unknown>(ApiEndpoints.CATEGORIES, {
+            ...entry.payload,
+            offline_id: entry.offline_id,
+          }),
         );
         const id = createdId(answer, 'categorie');
         if (id === null) throw new Error('Réponse sans identifiant de catégorie');
@@ -218,9 +247,13 @@ export class Synchroniser {
     }
   }
 
-  private async sendSales(sales: readonly QueuedSale[]): Promise<{ done: number; pending: number }> {
+  private async sendSales(
+    sales: readonly QueuedSale[],
+  ): Promise<{ done: number; pending: number }> {
     if (sales.length === 0) return { done: 0, pending: 0 };
-    const answer = await firstValueFrom(this.http.post<unknown>(SYNC_OFFLINE_ADDRESS, { ventes: sales }));
+    const answer = await firstValueFrom(
+      this.http.post<unknown>(SYNC_OFFLINE_ADDRESS, { ventes: sales }),
+    );
     const synced = namedIds(isObject(answer) ? answer['synced'] : undefined);
     const confirmed = sales.map((s) => s.offline_id).filter((id) => synced.has(id));
     await this.store.dropSales(confirmed);

@@ -4,9 +4,21 @@ describe('answers cut to what the user may see', () => {
   const noMargins = { canViewMargins: false };
 
   it.each([
-    ['a product and its stock', { id: 1, prix_achat: 3, stock: { prix_achat: 3, quantite: 2 } }, { id: 1, stock: { quantite: 2 } }],
-    ['a list of movements', [{ id: 1, prix_vente: 5, prix_achat: 3 }, { id: 2 }], [{ id: 1, prix_vente: 5 }, { id: 2 }]],
-    ['a valuation', { total_valeur_achat: 9, taux_marge_moyen: 12.5, total_valeur_vente: 20 }, { total_valeur_vente: 20 }],
+    [
+      'a product and its stock',
+      { id: 1, prix_achat: 3, stock: { prix_achat: 3, quantite: 2 } },
+      { id: 1, stock: { quantite: 2 } },
+    ],
+    [
+      'a list of movements',
+      [{ id: 1, prix_vente: 5, prix_achat: 3 }, { id: 2 }],
+      [{ id: 1, prix_vente: 5 }, { id: 2 }],
+    ],
+    [
+      'a valuation',
+      { total_valeur_achat: 9, taux_marge_moyen: 12.5, total_valeur_vente: 20 },
+      { total_valeur_vente: 20 },
+    ],
     ['nothing hidden', { id: 1, nom: 'x' }, { id: 1, nom: 'x' }],
     ['plain values', 7, 7],
     ['null', null, null],

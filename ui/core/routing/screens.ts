@@ -1,7 +1,9 @@
 import type { Route } from '@angular/router';
 
 /** How a route opens its screen: the lazy loader and the data the screen reads. */
-export type ScreenEntry = Pick<Route, 'loadComponent'> & { readonly data?: Readonly<Record<string, unknown>> };
+export type ScreenEntry = Pick<Route, 'loadComponent'> & {
+  readonly data?: Readonly<Record<string, unknown>>;
+};
 
 /** A screen still to be written: its title on an empty page. */
 export function placeholder(screen: string, title: string): ScreenEntry {
@@ -18,7 +20,11 @@ export function screenRoute(
   access: { readonly roles?: readonly string[]; readonly permission?: string } = {},
 ): Route {
   const data = { ...screen.data, ...access };
-  return { path, loadComponent: screen.loadComponent, ...(Object.keys(data).length > 0 ? { data } : {}) };
+  return {
+    path,
+    loadComponent: screen.loadComponent,
+    ...(Object.keys(data).length > 0 ? { data } : {}),
+  };
 }
 
 /** A redirect within the same table. */

@@ -1,5 +1,9 @@
 import { provideHttpClient } from '@angular/common/http';
-import { HttpTestingController, provideHttpClientTesting, type TestRequest } from '@angular/common/http/testing';
+import {
+  HttpTestingController,
+  provideHttpClientTesting,
+  type TestRequest,
+} from '@angular/common/http/testing';
 import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
@@ -45,18 +49,30 @@ describe('AuthService.login', () => {
 
   it('sends the owner to the shop selection even when the answer names a shop', async () => {
     expect(
-      await answer({ access_token: 'tok', user: { id: 1, role: 'admin' }, permissions: { can_reappro: true }, boutique_id: 4 }),
+      await answer({
+        access_token: 'tok',
+        user: { id: 1, role: 'admin' },
+        permissions: { can_reappro: true },
+        boutique_id: 4,
+      }),
     ).toBe(true);
     expect(router.navigateByUrl).toHaveBeenCalledWith('/admin/select-boutique');
     expect(localStorage.getItem('access_token')).toBe('tok');
     expect(localStorage.getItem('user_id')).toBe('1');
     expect(localStorage.getItem('boutique_id')).toBe('4');
-    expect(toasts.success).toHaveBeenCalledWith('Connexion réussie.', 'Bienvenue', expect.objectContaining({ timeOut: 2000 }));
+    expect(toasts.success).toHaveBeenCalledWith(
+      'Connexion réussie.',
+      'Bienvenue',
+      expect.objectContaining({ timeOut: 2000 }),
+    );
   });
 
   it('sends every other role to the start address, with the permissions of `user` and no shop as ""', async () => {
     localStorage.setItem('boutique_nom', 'Ancienne boutique');
-    await answer({ access_token: 'tok', user: { id: 7, role: 'admin1', permissions: { can_view_ca: true } } });
+    await answer({
+      access_token: 'tok',
+      user: { id: 7, role: 'admin1', permissions: { can_view_ca: true } },
+    });
     expect(router.navigateByUrl).toHaveBeenCalledWith('/');
     expect(localStorage.getItem('user_role')).toBe('admin1');
     expect(JSON.parse(localStorage.getItem('user_permissions')!)).toEqual({ can_view_ca: true });
@@ -71,7 +87,11 @@ describe('AuthService.login', () => {
     ['our text without a body', null, 'Information Invalide : Veuillez réessayer !'],
   ])('reports a refusal with %s', async (_case, body, text) => {
     expect(await answer(body, 401)).toBe(false);
-    expect(toasts.error).toHaveBeenCalledWith(text, 'Erreur', expect.objectContaining({ timeOut: 3000, positionClass: 'toast-top-center' }));
+    expect(toasts.error).toHaveBeenCalledWith(
+      text,
+      'Erreur',
+      expect.objectContaining({ timeOut: 3000, positionClass: 'toast-top-center' }),
+    );
     expect(localStorage.getItem('access_token')).toBeNull();
     expect(router.navigateByUrl).not.toHaveBeenCalled();
   });
@@ -96,7 +116,11 @@ describe('AuthService.login', () => {
     ['a@b.c', '', 'Veuillez renseigner votre mot de passe.', 'Mot de Passe Requis'],
   ])('asks for what is missing before calling (%j, %j)', async (email, password, text, title) => {
     expect(await auth.login(email, password)).toBe(false);
-    expect(toasts.warning).toHaveBeenCalledWith(text, title, expect.objectContaining({ timeOut: 3000 }));
+    expect(toasts.warning).toHaveBeenCalledWith(
+      text,
+      title,
+      expect.objectContaining({ timeOut: 3000 }),
+    );
     backend.expectNone(ApiEndpoints.LOGIN);
   });
 });
@@ -134,24 +158,40 @@ describe('AuthService.signOut', () => {
     expect(localStorage.getItem('access_token')).toBeNull();
     expect(localStorage.getItem('boutique_id')).toBeNull();
     expect(router.navigateByUrl).toHaveBeenCalledWith('/login');
-    expect(toasts.error).toHaveBeenCalledWith('Vous êtes déconnecté.', 'Déconnexion', expect.anything());
+    expect(toasts.error).toHaveBeenCalledWith(
+      'Vous êtes déconnecté.',
+      'Déconnexion',
+      expect.anything(),
+    );
   }
 
   it.each([
-    ['the service revokes the token', (call: TestRequest) => call.flush({}, { status: 200, statusText: 'OK' })],
-    ['the service refuses', (call: TestRequest) => call.flush({ message: 'x' }, { status: 500, statusText: 'Error' })],
-    ['no answer comes', (call: TestRequest) => call.error(new ProgressEvent('error'), { status: 0 })],
-  ])('asks the service to revoke the token while it is still stored, then forgets it: %s', async (_case, outcome) => {
-    const done = auth.signOut();
-    const call = backend.expectOne(ApiEndpoints.LOGOUT);
-    expect(call.request.method).toBe('POST');
-    // The request filter reads the token from storage when the request leaves.
-    expect(localStorage.getItem('access_token')).toBe('tok-42');
-    expect(router.navigateByUrl).not.toHaveBeenCalled();
-    outcome(call);
-    await done;
-    expectSignedOut();
-  });
+    [
+      'the service revokes the token',
+      (call: TestRequest) => call.flush({}, { status: 200, statusText: 'OK' }),
+    ],
+    [
+      'the service refuses',
+      (call: TestRequest) => call.flush({ message: 'x' }, { status: 500, statusText: 'Error' }),
+    ],
+    [
+      'no answer comes',
+      (call: TestRequest) => call.error(new ProgressEvent('error'), { status: 0 }),
+    ],
+  ])(
+    'asks the service to revoke the token while it is still stored, then forgets it: %s',
+    async (_case, outcome) => {
+      const done = auth.signOut();
+      const call = backend.expectOne(ApiEndpoints.LOGOUT);
+      expect(call.request.method).toBe('POST');
+      // The request filter reads the token from storage when the request leaves.
+      expect(localStorage.getItem('access_token')).toBe('tok-42');
+      expect(router.navigateByUrl).not.toHaveBeenCalled();
+      outcome(call);
+      await done;
+      expectSignedOut();
+    },
+  );
 
   it('does not wait more than three seconds for the service', async () => {
     vi.useFakeTimers();

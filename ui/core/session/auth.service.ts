@@ -10,13 +10,24 @@ import { BusyService } from '../feedback/busy.service';
 import { topCentre } from '../feedback/toast-options';
 import { bodyText } from '../http/failure-message';
 import { quietFailures } from '../http/report-context';
-import { hasPermission, hasRole, isPlainObject, parsePermissions, type PermissionKey, type Permissions } from './roles';
+import {
+  hasPermission,
+  hasRole,
+  isPlainObject,
+  parsePermissions,
+  type PermissionKey,
+  type Permissions,
+} from './roles';
 import { StorageKeys, localStore } from './storage-keys';
 
 /** What the service answers to a login (the fields read). */
 export interface LoginAnswer {
   readonly access_token?: string;
-  readonly user?: { readonly id?: number | string; readonly role?: string; readonly permissions?: unknown };
+  readonly user?: {
+    readonly id?: number | string;
+    readonly role?: string;
+    readonly permissions?: unknown;
+  };
   readonly permissions?: unknown;
   readonly boutique_id?: number | string | null;
 }
@@ -35,7 +46,9 @@ const LOGIN_FAILED = 'Information Invalide : Veuillez réessayer !';
 
 /** The body of a failure, whether it came through the reporter or not. */
 function failureBody(failure: unknown): unknown {
-  return failure !== null && typeof failure === 'object' ? (failure as { error?: unknown }).error : undefined;
+  return failure !== null && typeof failure === 'object'
+    ? (failure as { error?: unknown }).error
+    : undefined;
 }
 
 /**
@@ -67,11 +80,19 @@ export class AuthService {
   async login(email: string, password: string): Promise<boolean> {
     const address = email.trim();
     if (address === '') {
-      this.toasts.warning('Veuillez renseigner votre adresse email.', 'Email Requis', topCentre(3000, false));
+      this.toasts.warning(
+        'Veuillez renseigner votre adresse email.',
+        'Email Requis',
+        topCentre(3000, false),
+      );
       return false;
     }
     if (password === '') {
-      this.toasts.warning('Veuillez renseigner votre mot de passe.', 'Mot de Passe Requis', topCentre(3000, false));
+      this.toasts.warning(
+        'Veuillez renseigner votre mot de passe.',
+        'Mot de Passe Requis',
+        topCentre(3000, false),
+      );
       return false;
     }
 
@@ -142,7 +163,9 @@ export class AuthService {
     if (!this.getToken()) return;
     try {
       await firstValueFrom(
-        this.http.post(ApiEndpoints.LOGOUT, {}, { context: quietFailures() }).pipe(timeout(LOGOUT_TIMEOUT_MS)),
+        this.http
+          .post(ApiEndpoints.LOGOUT, {}, { context: quietFailures() })
+          .pipe(timeout(LOGOUT_TIMEOUT_MS)),
       );
     } catch {
       // Offline or refused: the token stays valid on the service until it expires.
@@ -180,7 +203,10 @@ export class AuthService {
 
   /** Stores the permissions; anything but a plain object is stored as none. */
   setPermissions(permissions: unknown): void {
-    localStore.set(StorageKeys.userPermissions, JSON.stringify(isPlainObject(permissions) ? permissions : {}));
+    localStore.set(
+      StorageKeys.userPermissions,
+      JSON.stringify(isPlainObject(permissions) ? permissions : {}),
+    );
     this.permissionsStore.next(this.getPermissions());
   }
 

@@ -29,7 +29,13 @@ describe('hasPermission', () => {
     ['comptable: the exception is only can_view_ca', 'comptable', {}, 'can_view_margins', false],
     ['vendeur without can_view_ca', 'vendeur', {}, 'can_view_ca', false],
     ['gestionnaire granted', 'gestionnaire', { can_view_margins: true }, 'can_view_margins', true],
-    ['a truthy non-boolean is not a grant', 'vendeur', { can_reappro: 'true' }, 'can_reappro', false],
+    [
+      'a truthy non-boolean is not a grant',
+      'vendeur',
+      { can_reappro: 'true' },
+      'can_reappro',
+      false,
+    ],
     ['no role', null, { can_reappro: true }, 'can_reappro', true],
   ] as const)('%s', (_case, role, permissions, key, expected) => {
     expect(hasPermission(role, permissions, key)).toBe(expected);

@@ -2,7 +2,8 @@
 export type Role = 'admin' | 'admin1' | 'gestionnaire' | 'comptable' | 'vendeur';
 
 /** The four delegable permissions. */
-export type PermissionKey = 'can_reappro' | 'can_change_prices' | 'can_view_ca' | 'can_view_margins';
+export type PermissionKey =
+  'can_reappro' | 'can_change_prices' | 'can_view_ca' | 'can_view_margins';
 
 /** Permission key to granted flag, as the backend sends it. */
 export type Permissions = Readonly<Record<string, unknown>>;

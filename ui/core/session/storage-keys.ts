@@ -64,7 +64,10 @@ export const localStore = {
  * Whether a stored shop id names a shop. The shared headers and the nature
  * gate also refuse the text "undefined"; the session gate only "null".
  */
-export function isUsableShopId(value: string | null | undefined, refuseUndefinedText = true): value is string {
+export function isUsableShopId(
+  value: string | null | undefined,
+  refuseUndefinedText = true,
+): value is string {
   if (value === null || value === undefined) return false;
   if (value === '' || value === 'null') return false;
   return !(refuseUndefinedText && value === 'undefined');

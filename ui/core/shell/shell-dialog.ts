@@ -2,7 +2,7 @@ import { InjectionToken, type OutputRef, type Type } from '@angular/core';
 
 /** A dialog the shell opens over its screen; it says when it wants to close. */
 export interface ShellDialog {
-  readonly close: OutputRef<void>;
+  readonly closed: OutputRef<void>;
 }
 
 /** Loads a dialog's code on demand, the first time the shell opens it. */

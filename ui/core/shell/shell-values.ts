@@ -16,7 +16,10 @@ export function userInitial(user: ShellUser | null): string {
 }
 
 /** The shop's own colour, else the stored accent, else the brand's violet. */
-export function shopColour(principale: string | null | undefined, storedAccent: string | null | undefined): string {
+export function shopColour(
+  principale: string | null | undefined,
+  storedAccent: string | null | undefined,
+): string {
   return nonBlank(principale) ?? nonBlank(storedAccent) ?? '#6B3AFD';
 }
 

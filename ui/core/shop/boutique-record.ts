@@ -31,7 +31,9 @@ const TEXT_FIELDS = [
 type Answer = Record<string, unknown>;
 
 function asObject(value: unknown): Answer | null {
-  return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as Answer) : null;
+  return value !== null && typeof value === 'object' && !Array.isArray(value)
+    ? (value as Answer)
+    : null;
 }
 
 /**
@@ -43,7 +45,11 @@ export function boutiqueRecordFrom(answer: unknown, id: string | number): Boutiq
   const top = asObject(answer) ?? {};
   const inner = asObject(top['boutique']);
   const source: Answer = inner ? { ...inner, ...top } : top;
-  const nature = isNature(top['nature']) ? top['nature'] : isNature(inner?.['nature']) ? inner['nature'] : FALLBACK_NATURE;
+  const nature = isNature(top['nature'])
+    ? top['nature']
+    : isNature(inner?.['nature'])
+      ? inner['nature']
+      : FALLBACK_NATURE;
   const record: Record<string, unknown> = {
     id: source['id'] ?? id,
     nom: typeof source['nom'] === 'string' ? source['nom'] : '',

@@ -56,7 +56,12 @@ describe('theme', () => {
   });
 
   it('sets no accent variable for an unreadable accent, and no secondary one for an unreadable secondary', () => {
-    expect(themeVariables('rouge', '#10b981')).toEqual({ '--tb-secondary': '#10b981', '--tb-secondary-soft': 'rgba(16, 185, 129, 0.12)' });
-    expect(Object.keys(themeVariables('#6b3afd', 'vert')).some((k) => k.startsWith('--tb-secondary'))).toBe(false);
+    expect(themeVariables('rouge', '#10b981')).toEqual({
+      '--tb-secondary': '#10b981',
+      '--tb-secondary-soft': 'rgba(16, 185, 129, 0.12)',
+    });
+    expect(
+      Object.keys(themeVariables('#6b3afd', 'vert')).some((k) => k.startsWith('--tb-secondary')),
+    ).toBe(false);
   });
 });

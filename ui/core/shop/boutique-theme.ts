@@ -29,7 +29,8 @@ function toHex({ r, g, b }: Rgb): string {
  * by that percentage, rounded.
  */
 export function shade(colour: Rgb, percent: number): string {
-  const move = (c: number) => Math.round(percent < 0 ? c * (1 + percent / 100) : c + ((255 - c) * percent) / 100);
+  const move = (c: number) =>
+    Math.round(percent < 0 ? c * (1 + percent / 100) : c + ((255 - c) * percent) / 100);
   return toHex({ r: move(colour.r), g: move(colour.g), b: move(colour.b) });
 }
 

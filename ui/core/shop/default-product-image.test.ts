@@ -10,7 +10,10 @@ describe('product pictures', () => {
   });
 
   it.each([
-    ['http://127.0.0.1:8001/storage/produits/a.webp', 'http://127.0.0.1:8001/storage/produits/a.webp'],
+    [
+      'http://127.0.0.1:8001/storage/produits/a.webp',
+      'http://127.0.0.1:8001/storage/produits/a.webp',
+    ],
     ['http://127.0.0.1:8001/storage/produits/default.png', 'generated'],
     ['   ', 'generated'],
     [null, 'generated'],

@@ -53,7 +53,8 @@ export class NatureLoader {
   constructor() {
     // The last shop's colours show from the first paint, before any load.
     const accent = localStore.get(StorageKeys.boutiqueAccent);
-    if (accent !== null) this.setThemeVariables(accent, localStore.get(StorageKeys.boutiqueSecondary) ?? '');
+    if (accent !== null)
+      this.setThemeVariables(accent, localStore.get(StorageKeys.boutiqueSecondary) ?? '');
   }
 
   loadNature(id: string | number): Observable<Nature> {
@@ -140,7 +141,8 @@ export class NatureLoader {
   applyBoutiqueTheme(shop: ThemedShop): void {
     if (this.isRecord(shop)) this.boutique.next(shop);
     const accent = nonBlank(shop.couleur_principale) ?? DEFAULT_ACCENT;
-    const secondary = nonBlank(shop.couleur_secondaire) ?? naturePalette(shop.nature?.slug).accentPeek;
+    const secondary =
+      nonBlank(shop.couleur_secondaire) ?? naturePalette(shop.nature?.slug).accentPeek;
     localStore.set(StorageKeys.boutiqueAccent, accent);
     localStore.set(StorageKeys.boutiqueSecondary, secondary);
     this.setThemeVariables(accent, secondary);

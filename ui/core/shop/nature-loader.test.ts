@@ -8,7 +8,12 @@ import { NetworkMonitor } from '../network/network-monitor';
 import { FALLBACK_NATURE, type Nature } from './nature';
 import { NatureLoader } from './nature-loader.service';
 
-const telephonie: Nature = { id: 5, name: 'Téléphonie', slug: 'telephonie', config: { units: ['pièce'], unit_label: 'Pièces' } };
+const telephonie: Nature = {
+  id: 5,
+  name: 'Téléphonie',
+  slug: 'telephonie',
+  config: { units: ['pièce'], unit_label: 'Pièces' },
+};
 const address = (id: string | number) => `${environment.apiUrl}/boutiques/${id}`;
 const cssVar = (name: string) => document.documentElement.style.getPropertyValue(name);
 
@@ -37,8 +42,13 @@ describe('NatureLoader', () => {
   afterEach(() => backend.verify());
 
   it('loads a shop once, caches it and themes the page (blank accent, nature secondary)', async () => {
-    const shared = [firstValueFrom(loader().loadNature(3)), firstValueFrom(loader().loadNature('3'))];
-    backend.expectOne(address(3)).flush({ id: 3, nom: 'Téléphones Ouaga', couleur_principale: '  ', nature: telephonie });
+    const shared = [
+      firstValueFrom(loader().loadNature(3)),
+      firstValueFrom(loader().loadNature('3')),
+    ];
+    backend
+      .expectOne(address(3))
+      .flush({ id: 3, nom: 'Téléphones Ouaga', couleur_principale: '  ', nature: telephonie });
     expect(await Promise.all(shared)).toEqual([telephonie, telephonie]);
 
     // In memory now: no second request.
@@ -54,8 +64,15 @@ describe('NatureLoader', () => {
   });
 
   it('falls back to the cached record when the service fails, without failing its caller', async () => {
-    localStorage.setItem('tb_boutique_cache_4', JSON.stringify({ id: 4, nom: 'Station', couleur_principale: '#ef4444',
-      nature: { id: 2, name: 'Carburant', slug: 'carburant' } }));
+    localStorage.setItem(
+      'tb_boutique_cache_4',
+      JSON.stringify({
+        id: 4,
+        nom: 'Station',
+        couleur_principale: '#ef4444',
+        nature: { id: 2, name: 'Carburant', slug: 'carburant' },
+      }),
+    );
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const nature = firstValueFrom(loader().loadNature(4));
     backend.expectOne(address(4)).flush(null, { status: 500, statusText: 'Server Error' });
@@ -88,7 +105,9 @@ describe('NatureLoader', () => {
 
     localStorage.setItem('access_token', 't');
     const match = firstValueFrom(loader().isNatureObservable('vetement'));
-    backend.expectOne(address(6)).flush({ id: 6, nom: 'Tissus', nature: { id: 3, name: 'Vêtement', slug: 'vetement' } });
+    backend
+      .expectOne(address(6))
+      .flush({ id: 6, nom: 'Tissus', nature: { id: 3, name: 'Vêtement', slug: 'vetement' } });
     expect(await match).toBe(true);
     expect(await firstValueFrom(loader().isNatureObservable('default'))).toBe(false);
   });
@@ -97,8 +116,18 @@ describe('NatureLoader', () => {
     ['the earlier shop answers last', [3, 4]],
     ['the later shop answers last', [4, 3]],
   ])('keeps the later shop when two loads race and %s', async (_case, order) => {
-    const station = { id: 3, nom: 'Station Nord', couleur_principale: '#ef4444', nature: { id: 2, name: 'Carburant', slug: 'carburant' } };
-    const tissus = { id: 4, nom: 'Tissus du Marché', couleur_principale: '#a855f7', nature: { id: 3, name: 'Vêtement', slug: 'vetement' } };
+    const station = {
+      id: 3,
+      nom: 'Station Nord',
+      couleur_principale: '#ef4444',
+      nature: { id: 2, name: 'Carburant', slug: 'carburant' },
+    };
+    const tissus = {
+      id: 4,
+      nom: 'Tissus du Marché',
+      couleur_principale: '#a855f7',
+      nature: { id: 3, name: 'Vêtement', slug: 'vetement' },
+    };
     const left = firstValueFrom(loader().loadNature(3));
     const current = firstValueFrom(loader().loadNature(4));
     const requests = { 3: backend.expectOne(address(3)), 4: backend.expectOne(address(4)) };
@@ -118,7 +147,11 @@ describe('NatureLoader', () => {
   it('ignores a load that answers after the shop was left', async () => {
     const late = firstValueFrom(loader().loadNature(3));
     loader().resetNature();
-    backend.expectOne(address(3)).flush({ id: 3, nom: 'Station Nord', nature: { id: 2, name: 'Carburant', slug: 'carburant' } });
+    backend.expectOne(address(3)).flush({
+      id: 3,
+      nom: 'Station Nord',
+      nature: { id: 2, name: 'Carburant', slug: 'carburant' },
+    });
     await late;
     expect(loader().getCurrentNature()).toBeNull();
     expect(localStorage.getItem('tb_boutique_accent')).toBeNull();
@@ -142,6 +175,8 @@ describe('NatureLoader', () => {
     expect(loader().getProductImage('http://127.0.0.1:8001/storage/produits/a.webp')).toBe(
       'http://127.0.0.1:8001/storage/produits/a.webp',
     );
-    expect(loader().getProductImage('storage/default.png', 'vetement')).toContain('data:image/svg+xml');
+    expect(loader().getProductImage('storage/default.png', 'vetement')).toContain(
+      'data:image/svg+xml',
+    );
   });
 });

@@ -38,5 +38,9 @@ export type NatureSlug = (typeof NATURE_SLUGS)[number];
 
 /** Whether a value has the shape of a nature (a slug at least). */
 export function isNature(value: unknown): value is Nature {
-  return value !== null && typeof value === 'object' && typeof (value as { slug?: unknown }).slug === 'string';
+  return (
+    value !== null &&
+    typeof value === 'object' &&
+    typeof (value as { slug?: unknown }).slug === 'string'
+  );
 }

@@ -20,7 +20,9 @@ export class NaturesService {
   private readonly http = inject(HttpClient);
 
   getAllNatures(): Observable<Nature[]> {
-    return this.http.get<unknown>(ApiEndpoints.NATURES).pipe(map((answer) => listOf<Nature>(answer)));
+    return this.http
+      .get<unknown>(ApiEndpoints.NATURES)
+      .pipe(map((answer) => listOf<Nature>(answer)));
   }
 
   getNature(id: number | string): Observable<Nature> {

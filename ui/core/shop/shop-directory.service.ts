@@ -44,7 +44,9 @@ export class ShopDirectory {
 
   /** The name of one shop as the service has it, trimmed (may be empty). */
   readShopName(id: string): Observable<string> {
-    return this.http.get<unknown>(`${ApiEndpoints.BOUTIQUES}/${id}`).pipe(map((answer) => boutiqueRecordFrom(answer, id).nom.trim()));
+    return this.http
+      .get<unknown>(`${ApiEndpoints.BOUTIQUES}/${id}`)
+      .pipe(map((answer) => boutiqueRecordFrom(answer, id).nom.trim()));
   }
 
   private remember(shops: BoutiqueSummary[]): void {

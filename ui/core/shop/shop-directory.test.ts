@@ -29,7 +29,10 @@ describe('ShopDirectory', () => {
   afterEach(() => backend.verify());
 
   it('caches the list and every shop of a `{data}` answer', async () => {
-    const shops = [{ id: 1, nom: 'Centrale' }, { id: 2, nom: 'Annexe' }];
+    const shops = [
+      { id: 1, nom: 'Centrale' },
+      { id: 2, nom: 'Annexe' },
+    ];
     const loaded = firstValueFrom(directory.loadShops());
     backend.expectOne(ApiEndpoints.BOUTIQUES).flush({ data: shops });
     expect(await loaded).toEqual(shops);

@@ -1,7 +1,12 @@
 import { FALLBACK_NATURE, type Nature } from './nature';
 import { natureUnits, unitLabel } from './unit-label';
 
-const nature = (slug: string, config?: Nature['config']): Nature => ({ id: 9, name: slug, slug, config });
+const nature = (slug: string, config?: Nature['config']): Nature => ({
+  id: 9,
+  name: slug,
+  slug,
+  config,
+});
 
 describe('unitLabel and natureUnits', () => {
   it.each([

@@ -35,12 +35,25 @@ export function handleBarcodeScan(state: ScanState, k: ScanKey): ScanStep {
   if (elapsed > SCAN_RESET_MS && buffer !== '') buffer = '';
   if (k.key === 'Enter') {
     if (buffer.length >= SCAN_MIN_LENGTH) {
-      return { state: { barcodeBuffer: '', lastKeyTime: k.time }, code: buffer.trim(), preventDefault: true };
+      return {
+        state: { barcodeBuffer: '', lastKeyTime: k.time },
+        code: buffer.trim(),
+        preventDefault: true,
+      };
     }
-    return { state: { barcodeBuffer: buffer, lastKeyTime: k.time }, code: null, preventDefault: false };
+    return {
+      state: { barcodeBuffer: buffer, lastKeyTime: k.time },
+      code: null,
+      preventDefault: false,
+    };
   }
-  if (k.key.length === 1 && (!k.inTextField || (buffer !== '' && elapsed < SCAN_FIELD_GAP_MS))) buffer += k.key;
-  return { state: { barcodeBuffer: buffer, lastKeyTime: k.time }, code: null, preventDefault: false };
+  if (k.key.length === 1 && (!k.inTextField || (buffer !== '' && elapsed < SCAN_FIELD_GAP_MS)))
+    buffer += k.key;
+  return {
+    state: { barcodeBuffer: buffer, lastKeyTime: k.time },
+    code: null,
+    preventDefault: false,
+  };
 }
 
 /** A product with its searchable text and its scan codes lower-cased once. */
@@ -52,7 +65,8 @@ export interface PosEntry {
 }
 
 export function posEntry(p: ProductRecord): PosEntry {
-  const key = `${p.nom ?? ''}\u0000${p.reference ?? ''}\u0000${p.categorie?.nom ?? ''}`.toLowerCase();
+  const key =
+    `${p.nom ?? ''}\u0000${p.reference ?? ''}\u0000${p.categorie?.nom ?? ''}`.toLowerCase();
   const codes = [p.reference, p.code_barre, p.nom]
     .filter((c): c is string => typeof c === 'string' && c !== '')
     .map((c) => c.toLowerCase());
@@ -67,7 +81,10 @@ export function filterEntries(entries: readonly PosEntry[], text: string): PosEn
 }
 
 /** The first product, in list order, whose reference, barcode, name or id equals the code (any case). */
-export function processScannedBarcode(entries: readonly PosEntry[], code: string): ProductRecord | null {
+export function processScannedBarcode(
+  entries: readonly PosEntry[],
+  code: string,
+): ProductRecord | null {
   const wanted = code.toLowerCase();
   for (const e of entries) {
     if (e.codes.includes(wanted) || e.idText === code) return e.item;

@@ -1,5 +1,14 @@
 import type { ProductRecord } from '../../shared/product-record';
-import { getPrice, lineTotal, addOne, deleteLine, setQuantity, removeOne, addProduct, repriced } from './cart-lines';
+import {
+  getPrice,
+  lineTotal,
+  addOne,
+  deleteLine,
+  setQuantity,
+  removeOne,
+  addProduct,
+  repriced,
+} from './cart-lines';
 import { product, line } from './cart-samples';
 
 describe('unit base price by pricing mode', () => {
@@ -10,7 +19,9 @@ describe('unit base price by pricing mode', () => {
     ['missing master falls to the stock price', { prix_master: null }, 'gros', 450],
     ['nothing at all is 0', { prix_detail: null, stock: null }, 'detail', 0],
     ['prices given as text', { prix_master: '750' }, 'gros', 750],
-  ] as const)('%s', (_n, over, mode, price) => expect(getPrice(product(over as Partial<ProductRecord>), mode)).toBe(price));
+  ] as const)('%s', (_n, over, mode, price) =>
+    expect(getPrice(product(over as Partial<ProductRecord>), mode)).toBe(price),
+  );
 
   it('changing the mode reprices every line and keeps the surplus', () => {
     const [l] = repriced([line(500, 2, 0, 50)], 'gros');
@@ -37,7 +48,10 @@ describe('adding, quantities and removal', () => {
     ['negative stock', { stock: { quantite: -2 } }],
     ['no stock object', { stock: null }],
   ])('refuses a product with %s', (_n, over) => {
-    expect(addProduct([], product(over as Partial<ProductRecord>), 'detail')).toEqual({ lines: [], outcome: { kind: 'out-of-stock' } });
+    expect(addProduct([], product(over as Partial<ProductRecord>), 'detail')).toEqual({
+      lines: [],
+      outcome: { kind: 'out-of-stock' },
+    });
   });
 
   it.each([
@@ -57,7 +71,9 @@ describe('adding, quantities and removal', () => {
   it('the minus button removes the line below 1 and the trash removes it at once', () => {
     expect(removeOne([line(500, 2)], 0).lines[0].quantite).toBe(1);
     expect(removeOne([line(500, 1)], 0).lines).toEqual([]);
-    expect(deleteLine([line(500, 5), line(300, 1, 0, 0, 2)], 0).lines.map((l) => l.produits.id)).toEqual([2]);
+    expect(
+      deleteLine([line(500, 5), line(300, 1, 0, 0, 2)], 0).lines.map((l) => l.produits.id),
+    ).toEqual([2]);
   });
 });
 

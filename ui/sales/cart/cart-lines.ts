@@ -60,18 +60,33 @@ function removed(lines: readonly CartLine[], index: number): CartLine[] {
 export function addOne(lines: readonly CartLine[], index: number): CartChange {
   const line = lines[index];
   if (line.quantite < stockQuantity(line.produits)) {
-    return { lines: withQuantity(lines, index, line.quantite + 1), outcome: { kind: 'incremented' } };
+    return {
+      lines: withQuantity(lines, index, line.quantite + 1),
+      outcome: { kind: 'incremented' },
+    };
   }
   return { lines: lines.slice(), outcome: { kind: 'insufficient' } };
 }
 
 /** A click on a product: one more unit of its line, or a new line. */
-export function addProduct(lines: readonly CartLine[], p: ProductRecord, mode: PricingMode): CartChange {
+export function addProduct(
+  lines: readonly CartLine[],
+  p: ProductRecord,
+  mode: PricingMode,
+): CartChange {
   const index = lineIndex(lines, p);
   if (index >= 0) return addOne(lines, index);
   if (stockQuantity(p) <= 0) return { lines: lines.slice(), outcome: { kind: 'out-of-stock' } };
   const prix = getPrice(p, mode);
-  const line: CartLine = { produits: p, prix, surplus_unitaire: 0, remise_unitaire: 0, prix_vendu: prix, quantite: 1, montant: prix };
+  const line: CartLine = {
+    produits: p,
+    prix,
+    surplus_unitaire: 0,
+    remise_unitaire: 0,
+    prix_vendu: prix,
+    quantite: 1,
+    montant: prix,
+  };
   return { lines: [...lines, line], outcome: { kind: 'added', nom: p.nom } };
 }
 
@@ -87,12 +102,18 @@ export function deleteLine(lines: readonly CartLine[], index: number): CartChang
 }
 
 /** A typed quantity: empty or 0 or less removes the line; above the stock is cut to it. */
-export function setQuantity(lines: readonly CartLine[], index: number, typed: string | number | null): CartChange {
+export function setQuantity(
+  lines: readonly CartLine[],
+  index: number,
+  typed: string | number | null,
+): CartChange {
   const text = typed === null ? '' : String(typed).trim();
   const q = text === '' ? 0 : Math.trunc(Number(text));
-  if (!Number.isFinite(q) || q <= 0) return { lines: removed(lines, index), outcome: { kind: 'removed' } };
+  if (!Number.isFinite(q) || q <= 0)
+    return { lines: removed(lines, index), outcome: { kind: 'removed' } };
   const stock = stockQuantity(lines[index].produits);
-  if (q > stock) return { lines: withQuantity(lines, index, stock), outcome: { kind: 'limited', stock } };
+  if (q > stock)
+    return { lines: withQuantity(lines, index, stock), outcome: { kind: 'limited', stock } };
   return { lines: withQuantity(lines, index, q), outcome: { kind: 'changed' } };
 }
 

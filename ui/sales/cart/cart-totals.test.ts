@@ -1,20 +1,51 @@
 import { withUnitAmount, type CartLine } from './cart-lines';
-import { NO_DISCOUNT, calculateTotal, clampPercentage, switchRemiseType, thawed } from './cart-totals';
-import { product, line, pct, amountOf } from './cart-samples';
+import {
+  NO_DISCOUNT,
+  calculateTotal,
+  clampPercentage,
+  switchRemiseType,
+  thawed,
+} from './cart-totals';
+import { line, pct, amountOf } from './cart-samples';
 
 describe('totals and discounts', () => {
   it.each([
     // name, lines, discount, [surplus, reduction, net]
     ['no discount', [line(500, 2)], NO_DISCOUNT, [0, 0, 1000]],
     ['surplus adds to gross and total surplus', [line(500, 2, 0, 25)], NO_DISCOUNT, [50, 0, 1050]],
-    ['line discounts per unit times quantity', [line(500, 2, 30), line(1000, 1, 100, 0, 2)], NO_DISCOUNT, [0, 160, 1840]],
+    [
+      'line discounts per unit times quantity',
+      [line(500, 2, 30), line(1000, 1, 100, 0, 2)],
+      NO_DISCOUNT,
+      [0, 160, 1840],
+    ],
     ['negative per-unit amounts count as 0', [line(500, 2, -30, -10)], NO_DISCOUNT, [0, 0, 1000]],
-    ['typed amount below line discounts keeps the line discounts', [line(500, 2, 100)], amountOf([line(500, 2, 100)], 150), [0, 200, 800]],
-    ['typed amount above line discounts is the total', [line(500, 2, 100)], amountOf([line(500, 2, 100)], 350), [0, 350, 650]],
+    [
+      'typed amount below line discounts keeps the line discounts',
+      [line(500, 2, 100)],
+      amountOf([line(500, 2, 100)], 150),
+      [0, 200, 800],
+    ],
+    [
+      'typed amount above line discounts is the total',
+      [line(500, 2, 100)],
+      amountOf([line(500, 2, 100)], 350),
+      [0, 350, 650],
+    ],
     ['150 % counts as 100 %: net 0, never negative', [line(500, 2)], pct(150), [0, 1000, 0]],
     ['10 % of 1 005 is 101 (halves up)', [line(1005, 1)], pct(10), [0, 101, 904]],
-    ['percentage below line discounts keeps the line discounts', [line(1000, 1, 300)], pct(10), [0, 300, 700]],
-    ['a unit discount above the base price leaves net at 0', [line(500, 2, 800)], NO_DISCOUNT, [0, 1600, 0]],
+    [
+      'percentage below line discounts keeps the line discounts',
+      [line(1000, 1, 300)],
+      pct(10),
+      [0, 300, 700],
+    ],
+    [
+      'a unit discount above the base price leaves net at 0',
+      [line(500, 2, 800)],
+      NO_DISCOUNT,
+      [0, 1600, 0],
+    ],
   ] as const)('%s', (_n, lines, discount, [surplus, reduction, net]) => {
     const t = calculateTotal(lines as unknown as CartLine[], discount);
     expect([t.totalSurplus, t.reduction, t.montantTotal]).toEqual([surplus, reduction, net]);
@@ -26,7 +57,9 @@ describe('totals and discounts', () => {
     ['-5', 0],
     ['150', 100],
     ['12.5', 12.5],
-  ])('percentage %j is taken as %s', (typed, expected) => expect(clampPercentage(typed)).toBe(expected));
+  ])('percentage %j is taken as %s', (typed, expected) =>
+    expect(clampPercentage(typed)).toBe(expected),
+  );
 
   it('the extra part of a typed amount stays when line discounts change', () => {
     const lines = [line(1000, 1, 100)];
@@ -50,7 +83,13 @@ describe('totals and discounts', () => {
   });
 
   it('switching with no gross or no discount gives 0 %', () => {
-    expect(switchRemiseType(NO_DISCOUNT, calculateTotal([], NO_DISCOUNT), 'pourcentage').remisePourcentage).toBe(0);
-    expect(switchRemiseType(NO_DISCOUNT, calculateTotal([line(500, 1)], NO_DISCOUNT), 'pourcentage').remisePourcentage).toBe(0);
+    expect(
+      switchRemiseType(NO_DISCOUNT, calculateTotal([], NO_DISCOUNT), 'pourcentage')
+        .remisePourcentage,
+    ).toBe(0);
+    expect(
+      switchRemiseType(NO_DISCOUNT, calculateTotal([line(500, 1)], NO_DISCOUNT), 'pourcentage')
+        .remisePourcentage,
+    ).toBe(0);
   });
 });

@@ -15,7 +15,11 @@ export interface DiscountState {
   readonly frozen?: boolean;
 }
 
-export const NO_DISCOUNT: DiscountState = { remiseType: 'montant', remisePourcentage: 0, extraReduction: 0 };
+export const NO_DISCOUNT: DiscountState = {
+  remiseType: 'montant',
+  remisePourcentage: 0,
+  extraReduction: 0,
+};
 
 /** The state after a change of the cart or of the percentage: amounts follow again. */
 export function thawed(discount: DiscountState): DiscountState {
@@ -70,7 +74,15 @@ export function calculateTotal(cart: readonly CartLine[], discount: DiscountStat
       ? Math.max(0, percentageAmount(gross, discount.remisePourcentage) - lineDiscounts)
       : nonNegative(discount.extraReduction);
   const reduction = lineDiscounts + extraReduction;
-  return { lines, totalSurplus, lineDiscounts, gross, extraReduction, reduction, montantTotal: Math.max(0, gross - reduction) };
+  return {
+    lines,
+    totalSurplus,
+    lineDiscounts,
+    gross,
+    extraReduction,
+    reduction,
+    montantTotal: Math.max(0, gross - reduction),
+  };
 }
 
 /** A typed total discount V: the extra part is what V adds to the line discounts. */
@@ -94,10 +106,19 @@ export function percentageOf(totals: CartTotals): number {
 }
 
 /** Switching between the two modes; back to amount keeps the extra part in force. */
-export function switchRemiseType(discount: DiscountState, totals: CartTotals, to: RemiseType): DiscountState {
+export function switchRemiseType(
+  discount: DiscountState,
+  totals: CartTotals,
+  to: RemiseType,
+): DiscountState {
   if (to === discount.remiseType) return discount;
   if (to === 'pourcentage') {
-    return { remiseType: to, remisePourcentage: percentageOf(totals), extraReduction: totals.extraReduction, frozen: true };
+    return {
+      remiseType: to,
+      remisePourcentage: percentageOf(totals),
+      extraReduction: totals.extraReduction,
+      frozen: true,
+    };
   }
   return { ...discount, remiseType: to, extraReduction: totals.extraReduction, frozen: false };
 }

@@ -35,18 +35,30 @@ export function amount(typed: string | number | null | undefined): number {
 }
 
 /** Choosing a method; a cash-type one fills an empty amount received with the net total. */
-export function setPaymentMethod(state: PaymentState, m: MoyenPaiement, montantTotal: number): PaymentState {
+export function setPaymentMethod(
+  state: PaymentState,
+  m: MoyenPaiement,
+  montantTotal: number,
+): PaymentState {
   if (m === 'credit') return { ...state, moyenPaiement: m, typePaiement: 'credit' };
   const montantRecu = state.montantRecu > 0 ? state.montantRecu : montantTotal;
   return { moyenPaiement: m, typePaiement: 'contant', montantRecu };
 }
 
-export function monnaieRendue(typePaiement: TypePaiement, montantRecu: number, montantTotal: number): number {
+export function monnaieRendue(
+  typePaiement: TypePaiement,
+  montantRecu: number,
+  montantTotal: number,
+): number {
   if (typePaiement === 'credit') return 0;
   return Math.max(0, amount(montantRecu) - montantTotal);
 }
 
-export function resteAPayer(typePaiement: TypePaiement, montantAvance: number, montantTotal: number): number {
+export function resteAPayer(
+  typePaiement: TypePaiement,
+  montantAvance: number,
+  montantTotal: number,
+): number {
   if (typePaiement !== 'credit') return 0;
   return Math.max(0, montantTotal - amount(montantAvance));
 }

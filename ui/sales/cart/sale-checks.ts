@@ -13,13 +13,18 @@ export const SaleCheckTexts = {
 } as const;
 
 /** The first reason the service would refuse these amounts, or null when they hold. */
-export function saleProblem(totals: CartTotals, payment?: { typePaiement: TypePaiement; montantAvance: number }): string | null {
+export function saleProblem(
+  totals: CartTotals,
+  payment?: { typePaiement: TypePaiement; montantAvance: number },
+): string | null {
   for (const l of totals.lines) {
-    if (l.remise_unitaire > l.prix + l.surplus_unitaire) return SaleCheckTexts.lineDiscount(String(l.produits.nom ?? ''));
+    if (l.remise_unitaire > l.prix + l.surplus_unitaire)
+      return SaleCheckTexts.lineDiscount(String(l.produits.nom ?? ''));
   }
   // The net is shown as max(0, gross − discount): a larger discount would
   // silently read as a free sale.
   if (totals.reduction > totals.gross) return SaleCheckTexts.totalDiscount;
-  if (payment?.typePaiement === 'credit' && payment.montantAvance > totals.montantTotal) return SaleCheckTexts.advance;
+  if (payment?.typePaiement === 'credit' && payment.montantAvance > totals.montantTotal)
+    return SaleCheckTexts.advance;
   return null;
 }

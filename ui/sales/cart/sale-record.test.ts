@@ -1,7 +1,7 @@
 import { NO_DISCOUNT, calculateTotal } from './cart-totals';
 import { setPaymentMethod } from './payment';
 import { defaultSaleDate, proformaRecord, saleRecord, shownSaleDate } from './sale-record';
-import { product, line } from './cart-samples';
+import { line } from './cart-samples';
 
 describe('sale and proforma records', () => {
   const totals = calculateTotal([line(1000, 2, 100, 50)], NO_DISCOUNT);
@@ -24,33 +24,68 @@ describe('sale and proforma records', () => {
       montant_avance: 0,
       is_proforma: false,
     });
-    expect(record.produits[0]).toMatchObject({ prix: 1000, prix_vendu: 1050, montant: 1050, quantite: 2 });
+    expect(record.produits[0]).toMatchObject({
+      prix: 1000,
+      prix_vendu: 1050,
+      montant: 1050,
+      quantite: 2,
+    });
   });
 
   it('a credit sale carries its advance; an empty amount received is 0', () => {
-    const record = saleRecord(totals, 'd', { client_nom: 'Moussa Diarra', numero: '76 12 34 56', adresse: 'Kayes' }, {
-      typePaiement: 'credit',
-      moyenPaiement: 'credit',
-      montantRecu: '',
-      montantAvance: '500',
+    const record = saleRecord(
+      totals,
+      'd',
+      { client_nom: 'Moussa Diarra', numero: '76 12 34 56', adresse: 'Kayes' },
+      {
+        typePaiement: 'credit',
+        moyenPaiement: 'credit',
+        montantRecu: '',
+        montantAvance: '500',
+      },
+    );
+    expect(record).toMatchObject({
+      client_nom: 'Moussa Diarra',
+      client_numero: '76 12 34 56',
+      adresse: 'Kayes',
+      montant_recu: 0,
+      montant_avance: 500,
     });
-    expect(record).toMatchObject({ client_nom: 'Moussa Diarra', client_numero: '76 12 34 56', adresse: 'Kayes', montant_recu: 0, montant_avance: 500 });
   });
 
   it('a credit sale chosen after cash was typed sends no cash received', () => {
     // "Espèces" fills the amount received with the total; "À Crédit" then keeps the state.
-    const cash = setPaymentMethod({ typePaiement: 'contant', moyenPaiement: 'especes', montantRecu: 0 }, 'especes', 1900);
+    const cash = setPaymentMethod(
+      { typePaiement: 'contant', moyenPaiement: 'especes', montantRecu: 0 },
+      'especes',
+      1900,
+    );
     const credit = setPaymentMethod(cash, 'credit', 1900);
     expect(cash.montantRecu).toBe(1900);
     const record = saleRecord(totals, 'd', customer, { ...credit, montantAvance: 400 });
-    expect(record).toMatchObject({ type_paiement: 'credit', montant_recu: 0, monnaie_rendue: 0, montant_avance: 400 });
+    expect(record).toMatchObject({
+      type_paiement: 'credit',
+      montant_recu: 0,
+      monnaie_rendue: 0,
+      montant_avance: 400,
+    });
   });
 
   it('a proforma names the anonymous customer differently and carries no payment', () => {
     const record = proformaRecord(totals, 'd', customer);
     expect(record.client_nom).toBe('Anonyme');
     expect(Object.keys(record).sort()).toEqual(
-      ['adresse', 'client_nom', 'client_numero', 'date', 'is_proforma', 'montant_total', 'produits', 'remise', 'surplus'].sort(),
+      [
+        'adresse',
+        'client_nom',
+        'client_numero',
+        'date',
+        'is_proforma',
+        'montant_total',
+        'produits',
+        'remise',
+        'surplus',
+      ].sort(),
     );
     expect(record.is_proforma).toBe(true);
   });

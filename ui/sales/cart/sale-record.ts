@@ -52,7 +52,12 @@ function common(totals: CartTotals, date: string, customer: CustomerFields, anon
   };
 }
 
-export function saleRecord(totals: CartTotals, date: string, customer: CustomerFields, payment: SalePayment): SaleRecord {
+export function saleRecord(
+  totals: CartTotals,
+  date: string,
+  customer: CustomerFields,
+  payment: SalePayment,
+): SaleRecord {
   // On credit no cash changes hands at the till beyond the advance, which has
   // its own field: an amount typed before switching to credit was never taken.
   const montantRecu = payment.typePaiement === 'credit' ? 0 : amount(payment.montantRecu);
@@ -67,7 +72,11 @@ export function saleRecord(totals: CartTotals, date: string, customer: CustomerF
   };
 }
 
-export function proformaRecord(totals: CartTotals, date: string, customer: CustomerFields): ProformaRecord {
+export function proformaRecord(
+  totals: CartTotals,
+  date: string,
+  customer: CustomerFields,
+): ProformaRecord {
   return { ...common(totals, date, customer, 'Anonyme'), is_proforma: true };
 }
 

@@ -8,7 +8,9 @@ describe('invoice number', () => {
     ['2024-12-31', '7', 'FAC-2024-00007'],
     ['2026-01-05T08:00:00', 99999, 'FAC-2026-99999'],
     ['2025-06-01 10:00:00', 123456, 'FAC-2025-123456'],
-  ] as const)('%s, id %s → %s', (date, id, expected) => expect(invoiceNumber(date, id)).toBe(expected));
+  ] as const)('%s, id %s → %s', (date, id, expected) =>
+    expect(invoiceNumber(date, id)).toBe(expected),
+  );
 
   it('takes the current year when the date is missing or unreadable', () => {
     const now = new Date(2027, 4, 1);
@@ -60,11 +62,16 @@ describe('invoice fallbacks', () => {
   });
 
   it('treats blank texts as missing and keeps recorded ones', () => {
-    const i = invoiceFrom({ nomClient: ' ', nifBoutique: '', couleurPrincipale: '#112233', nomCaissier: 'Fanta' }, 5);
+    const i = invoiceFrom(
+      { nomClient: ' ', nifBoutique: '', couleurPrincipale: '#112233', nomCaissier: 'Fanta' },
+      5,
+    );
     expect(customerOnA4(i)).toBe('CLIENT DE PASSAGE');
     expect(i.nif).toBeNull();
     expect([i.couleurPrincipale, i.nameColour, i.cashier]).toEqual(['#112233', '#112233', 'Fanta']);
-    expect(customerOnPrintedTicket(invoiceFrom({ nomClient: 'Adjoa Mensah' }, 1))).toBe('ADJOA MENSAH');
+    expect(customerOnPrintedTicket(invoiceFrom({ nomClient: 'Adjoa Mensah' }, 1))).toBe(
+      'ADJOA MENSAH',
+    );
   });
 
   it('derives gross, settled amount and state from the figures', () => {

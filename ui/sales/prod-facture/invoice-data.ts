@@ -121,7 +121,13 @@ function stampOf(value: string | null | undefined): Stamp | null {
   if (raw === null) return null;
   const plain = STAMP.exec(raw);
   if (plain && !ZONED.test(raw)) {
-    return { year: plain[1], month: plain[2], dayOfMonth: plain[3], hours: plain[4] ?? '00', minutes: plain[5] ?? '00' };
+    return {
+      year: plain[1],
+      month: plain[2],
+      dayOfMonth: plain[3],
+      hours: plain[4] ?? '00',
+      minutes: plain[5] ?? '00',
+    };
   }
   const d = new Date(raw);
   if (Number.isNaN(d.getTime())) return null;
@@ -150,7 +156,11 @@ export function invoiceDay(value: string | null | undefined): string {
  * "FAC-<year of the invoice>-<id on 5 digits>"; a longer id is kept whole.
  * Without a readable date the current year stands in.
  */
-export function invoiceNumber(dateFacture: string | null | undefined, id: string | number, now = new Date()): string {
+export function invoiceNumber(
+  dateFacture: string | null | undefined,
+  id: string | number,
+  now = new Date(),
+): string {
   const year = stampOf(dateFacture)?.year ?? String(now.getFullYear());
   return `FAC-${year}-${String(id).padStart(5, '0')}`;
 }
@@ -171,7 +181,10 @@ function lineOf(line: InvoiceLineData): InvoiceLine {
  * the only cash taken is the advance: a received amount above it was typed
  * before the cashier switched to credit and was never handed over.
  */
-function cashTaken(data: InvoiceData, credit: boolean): { readonly received: number; readonly change: number } {
+function cashTaken(
+  data: InvoiceData,
+  credit: boolean,
+): { readonly received: number; readonly change: number } {
   const received = amount(data.montant_recu);
   if (!credit) return { received, change: amount(data.monnaie_rendue) };
   return { received: Math.max(0, Math.min(received, amount(data.montant_avance))), change: 0 };
@@ -183,7 +196,10 @@ export function invoiceFrom(data: InvoiceData, id: string | number): Invoice {
   const discount = amount(data.montant_remis);
   const owed = amount(data.montant_restant);
   const method = paymentMethodOf(data);
-  const { received, change } = cashTaken(data, method.trim().toLowerCase() === 'credit' || owed > 0);
+  const { received, change } = cashTaken(
+    data,
+    method.trim().toLowerCase() === 'credit' || owed > 0,
+  );
   return {
     number: invoiceNumber(data.dateFacture, id),
     lines: Array.isArray(data.produitAchat) ? data.produitAchat.map(lineOf) : [],

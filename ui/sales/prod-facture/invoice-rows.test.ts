@@ -1,5 +1,15 @@
 import { invoiceFrom } from './invoice-data';
-import { a4PaymentRows, a4PreviewTotals, a4PrintTotals, surplusDetail, ticketPreviewPayment, ticketPreviewTotals, ticketPrintPayment, ticketPrintTotals, type TotalRow } from './invoice-rows';
+import {
+  a4PaymentRows,
+  a4PreviewTotals,
+  a4PrintTotals,
+  surplusDetail,
+  ticketPreviewPayment,
+  ticketPreviewTotals,
+  ticketPrintPayment,
+  ticketPrintTotals,
+  type TotalRow,
+} from './invoice-rows';
 import { cashSale, creditSale } from './invoice-samples';
 
 const pairs = (rows: TotalRow[]) => rows.map((r) => [r.label, r.value]);
@@ -43,22 +53,52 @@ describe('A4 totals', () => {
       ['Monnaie rendue :', '3 000 FCFA'],
       ['Devise :', 'FCFA (Zone UEMOA)'],
     ]);
-    expect(a4PaymentRows(invoiceFrom({}, 1)).map((r) => r.label)).toEqual(['Moyen de paiement :', 'Devise :']);
+    expect(a4PaymentRows(invoiceFrom({}, 1)).map((r) => r.label)).toEqual([
+      'Moyen de paiement :',
+      'Devise :',
+    ]);
   });
 
   it.each([
     // Cash typed, then "À Crédit" chosen: the cash was never taken.
-    ['credit without advance', { moyen_paiement: 'credit', montant_avance: 0, montant_recu: 10000, monnaie_rendue: 0 }, 0, 0],
-    ['credit, more typed than the advance', { moyen_paiement: 'credit', montant_avance: 2000, montant_recu: 10000 }, 2000, 0],
+    [
+      'credit without advance',
+      { moyen_paiement: 'credit', montant_avance: 0, montant_recu: 10000, monnaie_rendue: 0 },
+      0,
+      0,
+    ],
+    [
+      'credit, more typed than the advance',
+      { moyen_paiement: 'credit', montant_avance: 2000, montant_recu: 10000 },
+      2000,
+      0,
+    ],
     ['credit named by the status only', { statut: 'credit', montant_recu: 10000 }, 0, 0],
-    ['an amount still owed', { moyen_paiement: 'especes', montant_restant: 4000, montant_recu: 10000, monnaie_rendue: 500 }, 0, 0],
+    [
+      'an amount still owed',
+      {
+        moyen_paiement: 'especes',
+        montant_restant: 4000,
+        montant_recu: 10000,
+        monnaie_rendue: 500,
+      },
+      0,
+      0,
+    ],
     // A converted quote on credit records the advance as received.
-    ['credit, the advance received', { moyen_paiement: 'CREDIT', montant_avance: 3000, montant_recu: 3000 }, 3000, 0],
+    [
+      'credit, the advance received',
+      { moyen_paiement: 'CREDIT', montant_avance: 3000, montant_recu: 3000 },
+      3000,
+      0,
+    ],
     ['cash', { moyen_paiement: 'especes', montant_recu: 12000, monnaie_rendue: 2000 }, 12000, 2000],
   ] as const)('cash received on %s', (_case, figures, received, change) => {
     const i = invoiceFrom({ montant_total: 10000, ...figures }, 1);
     expect([i.received, i.change]).toEqual([received, change]);
-    const shown = [a4PaymentRows(i), ticketPreviewPayment(i), ticketPrintPayment(i)].flat().map((r) => r.label);
+    const shown = [a4PaymentRows(i), ticketPreviewPayment(i), ticketPrintPayment(i)]
+      .flat()
+      .map((r) => r.label);
     expect(shown.some((label) => /re[çc]u/i.test(label))).toBe(received > 0);
   });
 
@@ -67,20 +107,38 @@ describe('A4 totals', () => {
     ['surplus only', { montant_total: 8000, surplus: 800 }],
     ['discount only', { montant_total: 8000, montant_remis: 1000 }],
     ['neither', { montant_total: 8000 }],
-  ] as const)('every totals block that opens with a subtotal adds up to the net with %s', (_case, figures) => {
-    const i = invoiceFrom(figures, 1);
-    const worth = (value: string) => Number(value.replace(/[^\d-]/g, ''));
-    for (const rows of [a4PreviewTotals(i), a4PrintTotals(i), ticketPreviewTotals(i), ticketPrintTotals(i)]) {
-      // Blocks that open with a subtotal: the rows down to the net must add up to it.
-      if (!/^sous-total/i.test(rows[0].label)) continue;
-      const before = rows.slice(0, rows.findIndex((r) => /net/i.test(r.label)));
-      const sum = before.reduce((total, r) => total + worth(r.value), 0);
-      expect(sum, rows.map((r) => `${r.label} ${r.value}`).join(' | ')).toBe(i.net);
-    }
-  });
+  ] as const)(
+    'every totals block that opens with a subtotal adds up to the net with %s',
+    (_case, figures) => {
+      const i = invoiceFrom(figures, 1);
+      const worth = (value: string) => Number(value.replace(/[^\d-]/g, ''));
+      for (const rows of [
+        a4PreviewTotals(i),
+        a4PrintTotals(i),
+        ticketPreviewTotals(i),
+        ticketPrintTotals(i),
+      ]) {
+        // Blocks that open with a subtotal: the rows down to the net must add up to it.
+        if (!/^sous-total/i.test(rows[0].label)) continue;
+        const before = rows.slice(
+          0,
+          rows.findIndex((r) => /net/i.test(r.label)),
+        );
+        const sum = before.reduce((total, r) => total + worth(r.value), 0);
+        expect(sum, rows.map((r) => `${r.label} ${r.value}`).join(' | ')).toBe(i.net);
+      }
+    },
+  );
 
   it('details a line surplus per unit', () => {
-    const line = { nomProduit: 'Pagne', quantite: 4, prixUnitaire: 2500, montant: 10000, prixBase: 2250, surplus: 1000 };
+    const line = {
+      nomProduit: 'Pagne',
+      quantite: 4,
+      prixUnitaire: 2500,
+      montant: 10000,
+      prixBase: 2250,
+      surplus: 1000,
+    };
     expect(surplusDetail(line)).toBe(' (Prix base: 2 250 + Surplus: 250 F/u) ');
     expect(surplusDetail({ ...line, surplus: 0 })).toBeNull();
   });
@@ -93,7 +151,9 @@ describe('ticket rows', () => {
       ['Remise remise :', '- 500 FCFA'],
       ['TOTAL NET :', '12 000 FCFA'],
     ]);
-    expect(pairs(ticketPreviewTotals(invoiceFrom(creditSale, 1)))).toEqual([['TOTAL NET :', '10 000 FCFA']]);
+    expect(pairs(ticketPreviewTotals(invoiceFrom(creditSale, 1)))).toEqual([
+      ['TOTAL NET :', '10 000 FCFA'],
+    ]);
     expect(pairs(ticketPreviewPayment(invoiceFrom(creditSale, 1)))).toEqual([
       ['Paiement :', 'Crédit (À terme)'],
       ['Montant Reçu :', '7 500 FCFA'],
@@ -114,6 +174,9 @@ describe('ticket rows', () => {
       ['Reçu:', '15 000 F'],
       ['Monnaie:', '3 000 F'],
     ]);
-    expect(pairs(ticketPrintPayment(invoiceFrom(creditSale, 1))).at(-1)).toEqual(['Solde Dû:', '2 500 F']);
+    expect(pairs(ticketPrintPayment(invoiceFrom(creditSale, 1))).at(-1)).toEqual([
+      'Solde Dû:',
+      '2 500 F',
+    ]);
   });
 });

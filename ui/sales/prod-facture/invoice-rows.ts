@@ -40,11 +40,15 @@ function subtotalBeforeSurplus(i: Invoice, surplusRow: boolean): number {
 
 function a4Rows(i: Invoice, withSurplus: boolean, settledLabel: string): TotalRow[] {
   const surplusRow = withSurplus && i.surplus > 0;
-  const rows: TotalRow[] = [{ label: 'Sous-Total Brut :', value: fcfa(subtotalBeforeSurplus(i, surplusRow)) }];
+  const rows: TotalRow[] = [
+    { label: 'Sous-Total Brut :', value: fcfa(subtotalBeforeSurplus(i, surplusRow)) },
+  ];
   if (surplusRow) rows.push({ label: 'Surplus / Majoration (+) :', value: `+ ${fcfa(i.surplus)}` });
-  if (i.discount > 0) rows.push({ label: 'Remise Commerciale (-) :', value: `- ${fcfa(i.discount)}` });
+  if (i.discount > 0)
+    rows.push({ label: 'Remise Commerciale (-) :', value: `- ${fcfa(i.discount)}` });
   rows.push({ label: 'Montant Net Vente :', value: fcfa(i.net) });
-  if (i.advance > 0) rows.push({ label: 'Avance Initiale Payée (-) :', value: `- ${fcfa(i.advance)}` });
+  if (i.advance > 0)
+    rows.push({ label: 'Avance Initiale Payée (-) :', value: `- ${fcfa(i.advance)}` });
   if (!i.settled) rows.push({ label: settledLabel, value: fcfa(i.settledAmount) });
   rows.push(closingRow(i));
   return rows;

@@ -1,7 +1,14 @@
 import { ChangeDetectionStrategy, Component, ViewEncapsulation, input } from '@angular/core';
 
 import type { Invoice } from './invoice-data';
-import { customerOnPrintedTicket, francs, quantity, money, ticketPrintPayment, ticketPrintTotals } from './invoice-rows';
+import {
+  customerOnPrintedTicket,
+  francs,
+  quantity,
+  money,
+  ticketPrintPayment,
+  ticketPrintTotals,
+} from './invoice-rows';
 
 /**
  * The 80 mm receipt as the page prints it. Global styles, like the A4

@@ -27,6 +27,9 @@ function filled(value: unknown): string | null {
 }
 
 /** The method an invoice names: its own, else the sale status, else cash. */
-export function paymentMethodOf(invoice: { readonly moyen_paiement?: unknown; readonly statut?: unknown }): string {
+export function paymentMethodOf(invoice: {
+  readonly moyen_paiement?: unknown;
+  readonly statut?: unknown;
+}): string {
   return filled(invoice.moyen_paiement) ?? filled(invoice.statut) ?? 'especes';
 }

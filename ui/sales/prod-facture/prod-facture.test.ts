@@ -17,7 +17,16 @@ const sale: InvoiceData = {
   montant_recu: 3000,
   monnaie_rendue: 500,
   moyen_paiement: 'especes',
-  produitAchat: [{ nomProduit: 'Tuyau PVC 32', quantite: 2, prixUnitaire: 1500, montant: 3000, prixBase: 1500, surplus: 0 }],
+  produitAchat: [
+    {
+      nomProduit: 'Tuyau PVC 32',
+      quantite: 2,
+      prixUnitaire: 1500,
+      montant: 3000,
+      prixBase: 1500,
+      surplus: 0,
+    },
+  ],
 };
 
 describe('ProdFacture', () => {
@@ -81,8 +90,12 @@ describe('ProdFacture', () => {
     button(root, 'Ticket Caisse (80mm)')!.click();
     await settle();
     expect(button(root, 'PDF Officiel')).toBeNull();
-    expect(root.querySelector('[data-test="ticket-preview"]')!.textContent).toMatch(/Client :\s*Passage/);
-    expect(root.querySelector('[data-test="ticket-printable"]')!.textContent).toContain('Client: CLIENT DE PASSAGE');
+    expect(root.querySelector('[data-test="ticket-preview"]')!.textContent).toMatch(
+      /Client :\s*Passage/,
+    );
+    expect(root.querySelector('[data-test="ticket-printable"]')!.textContent).toContain(
+      'Client: CLIENT DE PASSAGE',
+    );
     expect(root.querySelector('[data-test="a4-printable"]')).toBeNull();
     const print = vi.spyOn(window, 'print').mockImplementation(() => undefined);
     button(root, 'Imprimer Ticket (80mm)')!.click();
@@ -98,7 +111,9 @@ describe('ProdFacture', () => {
     params.next(convertToParamMap({ idVente: '43' }));
     await settle();
     expect(getInvoice).toHaveBeenLastCalledWith('43');
-    expect(root.querySelector('[data-test="a4-preview"]')!.textContent).toContain('N° : FAC-2025-00043');
+    expect(root.querySelector('[data-test="a4-preview"]')!.textContent).toContain(
+      'N° : FAC-2025-00043',
+    );
     button(root, 'PDF Officiel')!.click();
     expect(documents.download).toHaveBeenCalledWith('facture', '43', 'Facture_FAC-2025-00043.pdf');
   });

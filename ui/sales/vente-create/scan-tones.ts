@@ -56,7 +56,10 @@ export class ScanTones {
 
   private audio(): AudioContext | null {
     if (this.context) return this.context;
-    const g = globalThis as unknown as { AudioContext?: AudioContextClass; webkitAudioContext?: AudioContextClass };
+    const g = globalThis as unknown as {
+      AudioContext?: AudioContextClass;
+      webkitAudioContext?: AudioContextClass;
+    };
     const Ctor = g.AudioContext ?? g.webkitAudioContext;
     if (!Ctor) return null;
     this.context = new Ctor();

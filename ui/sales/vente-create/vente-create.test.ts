@@ -10,7 +10,13 @@ import { SalesService, type SaleAnswer } from '../sales.service';
 import { ScanTones } from './scan-tones';
 import { VenteCreate } from './vente-create';
 
-const savon: ProductRecord = { id: 3, nom: 'Savon Karité', reference: 'SAV-01', prix_detail: 500, stock: { quantite: 4, prix_vente: 500 } };
+const savon: ProductRecord = {
+  id: 3,
+  nom: 'Savon Karité',
+  reference: 'SAV-01',
+  prix_detail: 500,
+  stock: { quantite: 4, prix_vente: 500 },
+};
 
 describe('VenteCreate', () => {
   let answer: () => Observable<SaleAnswer>;
@@ -29,7 +35,10 @@ describe('VenteCreate', () => {
         { provide: SalesService, useValue: { getProduits, recordSale } },
         { provide: ToastrService, useValue: toasts },
         { provide: BusyService, useValue: { show: vi.fn(), hide: vi.fn() } },
-        { provide: NatureLoader, useValue: { getProductImage: () => 'x.png', getDefaultProductImage: () => 'x.png' } },
+        {
+          provide: NatureLoader,
+          useValue: { getProductImage: () => 'x.png', getDefaultProductImage: () => 'x.png' },
+        },
         { provide: ScanTones, useValue: tones },
       ],
     });
@@ -40,7 +49,8 @@ describe('VenteCreate', () => {
     root = fixture.nativeElement as HTMLElement;
   }
 
-  const key = (k: string) => window.dispatchEvent(new KeyboardEvent('keydown', { key: k, cancelable: true }));
+  const key = (k: string) =>
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: k, cancelable: true }));
   const text = (selector: string) => root.querySelector(selector)?.textContent?.trim() ?? null;
 
   /** One Savon in the cart, the cart panel open. */
@@ -81,7 +91,8 @@ describe('VenteCreate', () => {
   });
 
   it('takes a queued sale as recorded: toast, fresh product list, empty cart, no invoice', async () => {
-    answer = () => of({ is_offline: true, message: 'En file', venteID: 'local_off_1', factID: null });
+    answer = () =>
+      of({ is_offline: true, message: 'En file', venteID: 'local_off_1', factID: null });
     await cartWithSavon();
     key('F4');
     await settle();
@@ -107,7 +118,10 @@ describe('VenteCreate', () => {
     await open();
     for (const k of [...'ZZ9', 'Enter']) key(k);
     expect(tones.failure).toHaveBeenCalled();
-    expect(toasts.warning).toHaveBeenCalledWith('Aucun article trouvé pour : "ZZ9"', 'Article inconnu');
+    expect(toasts.warning).toHaveBeenCalledWith(
+      'Aucun article trouvé pour : "ZZ9"',
+      'Article inconnu',
+    );
   });
 
   /** Types into a field the way a cashier does: the field keeps the focus and no "change" has fired yet. */
@@ -117,17 +131,28 @@ describe('VenteCreate', () => {
     field.dispatchEvent(new Event('input', { bubbles: true }));
   }
 
-  const sent = () => (recordSale.mock.calls[0] as unknown as [Record<string, unknown> & { produits: { quantite: number }[] }])[0];
+  const sent = () =>
+    (
+      recordSale.mock.calls[0] as unknown as [
+        Record<string, unknown> & { produits: { quantite: number }[] },
+      ]
+    )[0];
 
   describe('applies the field being typed in before recording', () => {
     beforeEach(() => (answer = () => of({ venteID: 9, factID: 12 })));
 
     it.each([
       ['F4', () => key('F4')],
-      ['the validate button', () => (root.querySelector('[data-test="validate"]') as HTMLButtonElement).click()],
+      [
+        'the validate button',
+        () => (root.querySelector('[data-test="validate"]') as HTMLButtonElement).click(),
+      ],
     ])('a quantity of 3 typed in the line, then %s, records 3', async (_n, validate) => {
       await cartWithSavon();
-      typeWithoutLeaving(root.querySelector('input[aria-label="Quantité"]') as HTMLInputElement, '3');
+      typeWithoutLeaving(
+        root.querySelector('input[aria-label="Quantité"]') as HTMLInputElement,
+        '3',
+      );
       validate();
       await settle();
       expect(recordSale).toHaveBeenCalledTimes(1);
@@ -146,7 +171,10 @@ describe('VenteCreate', () => {
     it('a quantity typed for the proforma is applied too', async () => {
       await cartWithSavon();
       vi.spyOn(TestBed.inject(Router), 'navigate').mockResolvedValue(true);
-      typeWithoutLeaving(root.querySelector('input[aria-label="Quantité"]') as HTMLInputElement, '2');
+      typeWithoutLeaving(
+        root.querySelector('input[aria-label="Quantité"]') as HTMLInputElement,
+        '2',
+      );
       (root.querySelector('[data-test="proforma"]') as HTMLButtonElement).click();
       await settle();
       expect(sent().produits[0].quantite).toBe(2);
@@ -165,12 +193,17 @@ describe('VenteCreate', () => {
     it.each([
       [
         'a unit discount above the price',
-        async () => typeWithoutLeaving(root.querySelector('[data-test="line-remise"]') as HTMLInputElement, '501'),
+        async () =>
+          typeWithoutLeaving(
+            root.querySelector('[data-test="line-remise"]') as HTMLInputElement,
+            '501',
+          ),
         'La remise sur « Savon Karité » dépasse son prix.',
       ],
       [
         'a global discount above the gross',
-        async () => typeWithoutLeaving(root.querySelector('#pos-remise') as HTMLInputElement, '501'),
+        async () =>
+          typeWithoutLeaving(root.querySelector('#pos-remise') as HTMLInputElement, '501'),
         "La remise totale n'est pas valide.",
       ],
       [

@@ -1,4 +1,14 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, ElementRef, NgZone, OnInit, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  ElementRef,
+  NgZone,
+  OnInit,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { FormControl, FormGroup, ReactiveFormsModule } from '@angular/forms';
 import { Router } from '@angular/router';
 import { ToastrService, type IndividualConfig } from 'ngx-toastr';
@@ -10,7 +20,15 @@ import { pageCount, pageOf } from '../../shared/paging';
 import { grouped } from '../../shared/amounts';
 import { stockQuantity, type ProductRecord } from '../../shared/product-record';
 import { Pager } from '../../shared/pager/pager';
-import { EMPTY_SCAN, filterEntries, handleBarcodeScan, posEntry, processScannedBarcode, type PosEntry, type ScanState } from '../cart/barcode-scan';
+import {
+  EMPTY_SCAN,
+  filterEntries,
+  handleBarcodeScan,
+  posEntry,
+  processScannedBarcode,
+  type PosEntry,
+  type ScanState,
+} from '../cart/barcode-scan';
 import {
   getPrice,
   lineTotal,
@@ -59,7 +77,9 @@ import {
 import { SalesService, type SaleAnswer } from '../sales.service';
 import { ScanTones } from './scan-tones';
 
-type Dialog = { readonly kind: 'facture'; readonly factID: number | string | null | undefined } | { readonly kind: 'vider' };
+type Dialog =
+  | { readonly kind: 'facture'; readonly factID: number | string | null | undefined }
+  | { readonly kind: 'vider' };
 
 const OFFLINE_SALE_TEXT =
   'Vente enregistrée en mode hors-ligne. Elle sera synchronisée automatiquement dès le retour de la connexion.';
@@ -108,19 +128,35 @@ export class VenteCreate implements OnInit {
   private readonly produits = computed(() => filterEntries(this.produitsOriginal(), this.query()));
   protected readonly currentPage = signal(1);
   protected readonly totalPages = computed(() => pageCount(this.produits().length));
-  protected readonly paginatedProduits = computed(() => pageOf(this.produits(), this.currentPage()).map((e) => e.item));
+  protected readonly paginatedProduits = computed(() =>
+    pageOf(this.produits(), this.currentPage()).map((e) => e.item),
+  );
   protected readonly loaded = signal(false);
 
   protected readonly produitsVente = signal<CartLine[]>([]);
   protected readonly pricingMode = signal<PricingMode>('detail');
   protected readonly discount = signal<DiscountState>(NO_DISCOUNT);
   protected readonly totals = computed(() => calculateTotal(this.produitsVente(), this.discount()));
-  protected readonly inCart = computed(() => new Set(this.produitsVente().map((l) => l.produits.id)));
+  protected readonly inCart = computed(
+    () => new Set(this.produitsVente().map((l) => l.produits.id)),
+  );
 
-  protected readonly payment = signal<PaymentState>({ typePaiement: 'contant', moyenPaiement: 'especes', montantRecu: 0 });
+  protected readonly payment = signal<PaymentState>({
+    typePaiement: 'contant',
+    moyenPaiement: 'especes',
+    montantRecu: 0,
+  });
   protected readonly montantAvance = signal(0);
-  protected readonly monnaie = computed(() => monnaieRendue(this.payment().typePaiement, this.payment().montantRecu, this.totals().montantTotal));
-  protected readonly reste = computed(() => resteAPayer(this.payment().typePaiement, this.montantAvance(), this.totals().montantTotal));
+  protected readonly monnaie = computed(() =>
+    monnaieRendue(
+      this.payment().typePaiement,
+      this.payment().montantRecu,
+      this.totals().montantTotal,
+    ),
+  );
+  protected readonly reste = computed(() =>
+    resteAPayer(this.payment().typePaiement, this.montantAvance(), this.totals().montantTotal),
+  );
 
   /** Set once when the screen opens; successive sales keep it unless another is picked. */
   protected readonly date = signal(defaultSaleDate(new Date()));
@@ -205,7 +241,9 @@ export class VenteCreate implements OnInit {
     this.pricingMode.set(mode);
     this.produitsVente.update((lines) => repriced(lines, mode));
     this.discount.update(thawed);
-    this.toasts.info(mode === 'gros' ? 'Mode tarification : Grossiste' : 'Mode tarification : Détail');
+    this.toasts.info(
+      mode === 'gros' ? 'Mode tarification : Grossiste' : 'Mode tarification : Détail',
+    );
   }
 
   // Cart
@@ -230,7 +268,11 @@ export class VenteCreate implements OnInit {
     this.apply(setQuantity(this.produitsVente(), index, typed));
   }
 
-  protected setUnitAmount(index: number, field: 'remise_unitaire' | 'surplus_unitaire', typed: string): void {
+  protected setUnitAmount(
+    index: number,
+    field: 'remise_unitaire' | 'surplus_unitaire',
+    typed: string,
+  ): void {
     this.produitsVente.update((lines) => withUnitAmount(lines, index, field, typed));
     this.discount.update(thawed);
   }
@@ -239,10 +281,12 @@ export class VenteCreate implements OnInit {
     this.produitsVente.set(change.lines);
     this.discount.update(thawed);
     const o = change.outcome;
-    if (o.kind === 'added') this.afterPaint(() => this.toasts.success(`${o.nom} ajouté au panier`, '', QUICK));
+    if (o.kind === 'added')
+      this.afterPaint(() => this.toasts.success(`${o.nom} ajouté au panier`, '', QUICK));
     else if (o.kind === 'insufficient') this.toasts.warning('Stock insuffisant');
     else if (o.kind === 'out-of-stock') this.toasts.error('Rupture de stock');
-    else if (o.kind === 'limited') this.toasts.warning(`Stock insuffisant. Disponible : ${o.stock}`);
+    else if (o.kind === 'limited')
+      this.toasts.warning(`Stock insuffisant. Disponible : ${o.stock}`);
   }
 
   /**
@@ -250,7 +294,8 @@ export class VenteCreate implements OnInit {
    * firing article after article never waits on toast creation.
    */
   private afterPaint(feedback: () => void): void {
-    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(feedback));
+    if (typeof requestAnimationFrame === 'function')
+      requestAnimationFrame(() => setTimeout(feedback));
     else setTimeout(feedback);
   }
 
@@ -316,7 +361,15 @@ export class VenteCreate implements OnInit {
       return;
     }
     const payment = this.payment();
-    if (this.refused(saleProblem(this.totals(), { typePaiement: payment.typePaiement, montantAvance: this.montantAvance() }))) return;
+    if (
+      this.refused(
+        saleProblem(this.totals(), {
+          typePaiement: payment.typePaiement,
+          montantAvance: this.montantAvance(),
+        }),
+      )
+    )
+      return;
     const record = saleRecord(this.totals(), this.date(), this.customerFields(), {
       typePaiement: payment.typePaiement,
       moyenPaiement: payment.moyenPaiement,
@@ -331,7 +384,8 @@ export class VenteCreate implements OnInit {
         }
         this.cartOpen.set(false);
         this.reset();
-        if (record.type_paiement === 'credit') void this.router.navigate(['/credits/detail', answer.venteID]);
+        if (record.type_paiement === 'credit')
+          void this.router.navigate(['/credits/detail', answer.venteID]);
         else this.dialog.set({ kind: 'facture', factID: answer.factID });
       },
       error: () => this.toasts.error('Erreur lors de la validation', 'Erreur'),
@@ -380,7 +434,10 @@ export class VenteCreate implements OnInit {
     return true;
   }
 
-  private submit(record: SaleRecord | ProformaRecord, handlers: { next: (a: SaleAnswer) => void; error: () => void }): void {
+  private submit(
+    record: SaleRecord | ProformaRecord,
+    handlers: { next: (a: SaleAnswer) => void; error: () => void },
+  ): void {
     this.submitting.set(true);
     this.busy.show('Traitement du flux transactionnel...');
     this.sales

@@ -8,15 +8,36 @@ import { pageButtons } from '../paging';
   template: `
     @if (pages() > 1) {
       <nav class="pager" aria-label="Pages">
-        <button type="button" class="btn small" [disabled]="page() === 1" (click)="pageChange.emit(page() - 1)">Précédent</button>
+        <button
+          type="button"
+          class="btn small"
+          [disabled]="page() === 1"
+          (click)="pageChange.emit(page() - 1)"
+        >
+          Précédent
+        </button>
         @for (n of numbers(); track $index) {
           @if (n === 0) {
             <span class="muted">…</span>
           } @else {
-            <button type="button" class="btn small" [class.current]="n === page()" (click)="pageChange.emit(n)">{{ n }}</button>
+            <button
+              type="button"
+              class="btn small"
+              [class.current]="n === page()"
+              (click)="pageChange.emit(n)"
+            >
+              {{ n }}
+            </button>
           }
         }
-        <button type="button" class="btn small" [disabled]="page() === pages()" (click)="pageChange.emit(page() + 1)">Suivant</button>
+        <button
+          type="button"
+          class="btn small"
+          [disabled]="page() === pages()"
+          (click)="pageChange.emit(page() + 1)"
+        >
+          Suivant
+        </button>
       </nav>
     }
   `,

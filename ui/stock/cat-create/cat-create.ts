@@ -1,4 +1,11 @@
-import { ChangeDetectionStrategy, Component, OnDestroy, OnInit, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnDestroy,
+  OnInit,
+  inject,
+  signal,
+} from '@angular/core';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { ProductService, type CategoryBody } from '../catalogue/product.service';
@@ -6,7 +13,15 @@ import type { CategoryRecord } from '../../shared/product-record';
 
 /** The seven fields the service is sent back, all empty. */
 function blankCategory(): CategoryBody {
-  return { id: null, nom: '', description: '', boutique_id: null, created_at: null, updated_at: null, deleted_at: null };
+  return {
+    id: null,
+    nom: '',
+    description: '',
+    boutique_id: null,
+    created_at: null,
+    updated_at: null,
+    deleted_at: null,
+  };
 }
 
 /** Counts read "1 Catégorie", "2 Catégories". */
@@ -56,15 +71,22 @@ export class CatCreate implements OnInit, OnDestroy {
 
   protected save(): void {
     const edited = this.editing();
-    const body: CategoryBody = { ...(edited ?? blankCategory()), nom: this.nom(), description: this.description() };
+    const body: CategoryBody = {
+      ...(edited ?? blankCategory()),
+      nom: this.nom(),
+      description: this.description(),
+    };
     const call =
-      edited === null ? this.products.addCategorie(body) : this.products.updateCategorie(Number(edited.id), body);
+      edited === null
+        ? this.products.addCategorie(body)
+        : this.products.updateCategorie(Number(edited.id), body);
     call.subscribe({
       next: () => {
         this.clearForm();
         this.loadCategories();
       },
-      error: (failure: unknown) => console.error("Enregistrement de la catégorie impossible", failure),
+      error: (failure: unknown) =>
+        console.error('Enregistrement de la catégorie impossible', failure),
     });
   }
 

@@ -7,7 +7,10 @@ function frenchDigits(n: number): string {
 
 /** What "Copier pour le client" puts on the clipboard for one branch. */
 export function branchCopyText(productName: string, b: BranchStock): string {
-  const price = b.prix_vente === null || b.prix_vente === undefined ? 'Non précisé' : `${frenchDigits(Number(b.prix_vente))} F`;
+  const price =
+    b.prix_vente === null || b.prix_vente === undefined
+      ? 'Non précisé'
+      : `${frenchDigits(Number(b.prix_vente))} F`;
   return [
     'Disponibilité Tobaro :',
     `Produit : ${productName}`,

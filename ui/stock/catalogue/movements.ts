@@ -49,7 +49,20 @@ export function timeText(value: string | null | undefined, none = ''): string {
   return d ? `${two(d.getHours())}:${two(d.getMinutes())}` : none;
 }
 
-const MONTHS = ['janv.', 'févr.', 'mars', 'avr.', 'mai', 'juin', 'juil.', 'août', 'sept.', 'oct.', 'nov.', 'déc.'];
+const MONTHS = [
+  'janv.',
+  'févr.',
+  'mars',
+  'avr.',
+  'mai',
+  'juin',
+  'juil.',
+  'août',
+  'sept.',
+  'oct.',
+  'nov.',
+  'déc.',
+];
 
 /** Day, short month and year, or "N/A". */
 export function shortDate(value: string | null | undefined): string {

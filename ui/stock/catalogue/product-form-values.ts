@@ -7,7 +7,11 @@ export interface FormFigures {
 }
 
 /** An empty or zero quantity counts as 1, empty prices as 0. */
-export function formFigures(quantite: unknown, prixAchat: unknown, prixVente: unknown): FormFigures {
+export function formFigures(
+  quantite: unknown,
+  prixAchat: unknown,
+  prixVente: unknown,
+): FormFigures {
   const q = numberOrNull(quantite) || 1;
   const achat = numberOrNull(prixAchat) ?? 0;
   const vente = numberOrNull(prixVente) ?? 0;
@@ -69,7 +73,12 @@ export function creationForm(v: ProductFormValue, image: File | null): FormData 
  * when it opened: the service applies only the difference the user typed, so
  * sales made while the form was open are not undone.
  */
-export function updateForm(v: ProductFormValue, image: File | null, pricesLocked: boolean, loadedQuantity: number | null): FormData {
+export function updateForm(
+  v: ProductFormValue,
+  image: File | null,
+  pricesLocked: boolean,
+  loadedQuantity: number | null,
+): FormData {
   const f = new FormData();
   f.append('nom', v.nom);
   f.append('reference', text(v.reference).trim() === '' ? '' : text(v.reference));

@@ -27,7 +27,12 @@ export interface BranchAvailability {
 }
 
 export interface TopSeller {
-  readonly produit: { readonly id: number; readonly nom: string; readonly image?: string | null; readonly description?: string | null };
+  readonly produit: {
+    readonly id: number;
+    readonly nom: string;
+    readonly image?: string | null;
+    readonly description?: string | null;
+  };
   readonly total_quantite: number;
   readonly prix_unitaire: number;
 }
@@ -68,11 +73,15 @@ export class ProductService {
   private readonly data = inject(DataService);
 
   getProduits(): Observable<ProductRecord[]> {
-    return this.data.getProductList<unknown>(ApiEndpoints.PRODUITS).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data
+      .getProductList<unknown>(ApiEndpoints.PRODUITS)
+      .pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   getTrashed(): Observable<ProductRecord[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.PRODUITS_TRASHED).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data
+      .getAll<unknown>(ApiEndpoints.PRODUITS_TRASHED)
+      .pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   editProd(id: number | string): Observable<ProductRecord> {
@@ -104,7 +113,9 @@ export class ProductService {
   }
 
   getCategories(): Observable<CategoryRecord[]> {
-    return this.data.getCategoryList<unknown>(ApiEndpoints.CATEGORIES).pipe(map((a) => listOf<CategoryRecord>(a)));
+    return this.data
+      .getCategoryList<unknown>(ApiEndpoints.CATEGORIES)
+      .pipe(map((a) => listOf<CategoryRecord>(a)));
   }
 
   /** The categories, or the given fallback when there are none or the call fails. */
@@ -132,7 +143,9 @@ export class ProductService {
   }
 
   getReappro(): Observable<ProductRecord[]> {
-    return this.data.getProductList<unknown>(ApiEndpoints.REAPPROVISIONNEMENT).pipe(map((a) => listOf<ProductRecord>(a)));
+    return this.data
+      .getProductList<unknown>(ApiEndpoints.REAPPROVISIONNEMENT)
+      .pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
   postReappro(produits: readonly ReplenishmentLine[]): Observable<unknown> {

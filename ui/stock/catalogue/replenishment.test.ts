@@ -1,7 +1,11 @@
 import type { ProductRecord } from '../../shared/product-record';
 import { receivedQuantity, replenishmentUnit, withTyped } from './replenishment';
 
-const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({ id: 7, nom: 'Ciment CPJ', ...over });
+const product = (over: Partial<ProductRecord> = {}): ProductRecord => ({
+  id: 7,
+  nom: 'Ciment CPJ',
+  ...over,
+});
 
 describe('replenishment lines', () => {
   const p = product({ id: 9, stock: { prix_achat: 100, prix_vente: 150 } });
@@ -20,7 +24,10 @@ describe('replenishment lines', () => {
     let lines = withTyped(new Map(), p, '12');
     lines = withTyped(lines, other, '3');
     lines = withTyped(lines, p, '5');
-    expect([...lines.values()].map((l) => [l.produit_id, l.quantite])).toEqual([[9, 5], [4, 3]]);
+    expect([...lines.values()].map((l) => [l.produit_id, l.quantite])).toEqual([
+      [9, 5],
+      [4, 3],
+    ]);
     expect(lines.get(9)).toMatchObject({ produit: 'Ciment CPJ', prix_achat: 100, prix_vente: 150 });
     expect(lines.get(4)).toMatchObject({ prix_achat: 0, prix_vente: 0 });
     expect([...withTyped(lines, p, '').keys()]).toEqual([4]);
@@ -31,5 +38,7 @@ describe('replenishment lines', () => {
     ['carburant', null, 'Barils'],
     ['vetement', null, 'Mètres'],
     ['default', null, 'unités'],
-  ] as const)('unit word for %s %j', (slug, config, word) => expect(replenishmentUnit(slug, product({ config }))).toBe(word));
+  ] as const)('unit word for %s %j', (slug, config, word) =>
+    expect(replenishmentUnit(slug, product({ config }))).toBe(word),
+  );
 });

@@ -40,7 +40,10 @@ export function withTyped(
 }
 
 /** The unit word of the replenishment table. */
-export function replenishmentUnit(natureSlug: string | null | undefined, product: ProductRecord): string {
+export function replenishmentUnit(
+  natureSlug: string | null | undefined,
+  product: ProductRecord,
+): string {
   if (natureSlug === 'carburant') return product.config?.['type_carburant'] ? 'Litres' : 'Barils';
   if (natureSlug === 'vetement') return 'Mètres';
   return 'unités';

@@ -2,7 +2,12 @@ import { adjustmentBody, adjustmentGap, signedDifference, stepCount } from './st
 
 describe('stock adjustment', () => {
   it('counted 7 against 10 at cost 1500 is a loss of 3 worth 4500', () => {
-    expect(adjustmentGap(7, 10, 1500)).toEqual({ difference: -3, label: 'Déficit / Perte de stock constatée :', sign: '-', impact: 4500 });
+    expect(adjustmentGap(7, 10, 1500)).toEqual({
+      difference: -3,
+      label: 'Déficit / Perte de stock constatée :',
+      sign: '-',
+      impact: 4500,
+    });
     expect(signedDifference(-3)).toBe('-3');
   });
 

@@ -32,9 +32,19 @@ export interface AdjustmentGap {
 export function adjustmentGap(counted: number, theoretical: number, cost: number): AdjustmentGap {
   const difference = counted - theoretical;
   if (difference > 0)
-    return { difference, label: 'Surplus physique constaté :', sign: '+', impact: Math.round(Math.abs(difference * cost)) };
+    return {
+      difference,
+      label: 'Surplus physique constaté :',
+      sign: '+',
+      impact: Math.round(Math.abs(difference * cost)),
+    };
   if (difference < 0)
-    return { difference, label: 'Déficit / Perte de stock constatée :', sign: '-', impact: Math.round(Math.abs(difference * cost)) };
+    return {
+      difference,
+      label: 'Déficit / Perte de stock constatée :',
+      sign: '-',
+      impact: Math.round(Math.abs(difference * cost)),
+    };
   return { difference, label: 'Stock conforme : aucun écart avec le système', sign: '', impact: 0 };
 }
 
@@ -43,6 +53,16 @@ export function signedDifference(difference: number): string {
   return difference > 0 ? `+${difference}` : String(difference);
 }
 
-export function adjustmentBody(produitId: number, counted: number, motif: string, note: string): AdjustmentBody {
-  return { produit_id: produitId, quantite_physique: counted, motif, note: note.trim() === '' ? null : note };
+export function adjustmentBody(
+  produitId: number,
+  counted: number,
+  motif: string,
+  note: string,
+): AdjustmentBody {
+  return {
+    produit_id: produitId,
+    quantite_physique: counted,
+    motif,
+    note: note.trim() === '' ? null : note,
+  };
 }

@@ -19,7 +19,9 @@ const loaded: ProductRecord = {
 
 describe('ProdCreate in edition, what the update sends', () => {
   let answer: () => Observable<unknown>;
-  const updateProd = vi.fn((_id: number | string, _form: FormData) => answer());
+  const updateProd = vi.fn<(id: number | string, form: FormData) => Observable<unknown>>(() =>
+    answer(),
+  );
   const toasts = { error: vi.fn(), success: vi.fn(), warning: vi.fn() };
 
   async function open(): Promise<HTMLElement> {
@@ -27,15 +29,28 @@ describe('ProdCreate in edition, what the update sends', () => {
       imports: [ProdCreate],
       providers: [
         provideRouter([]),
-        { provide: ActivatedRoute, useValue: { snapshot: { url: [{ path: 'new' }, { path: '5' }] } } },
+        {
+          provide: ActivatedRoute,
+          useValue: { snapshot: { url: [{ path: 'new' }, { path: '5' }] } },
+        },
         {
           provide: ProductService,
-          useValue: { editProd: () => of(loaded), categoriesOr: () => of([{ id: 1, nom: 'Général' }]), updateProd },
+          useValue: {
+            editProd: () => of(loaded),
+            categoriesOr: () => of([{ id: 1, nom: 'Général' }]),
+            updateProd,
+          },
         },
-        { provide: AuthService, useValue: { canChangePrices: () => true, canViewMargins: () => true } },
+        {
+          provide: AuthService,
+          useValue: { canChangePrices: () => true, canViewMargins: () => true },
+        },
         { provide: ToastrService, useValue: toasts },
         { provide: BusyService, useValue: { show: vi.fn(), hide: vi.fn() } },
-        { provide: NatureLoader, useValue: { getProductImage: () => '', getUnitLabel: () => 'Unités' } },
+        {
+          provide: NatureLoader,
+          useValue: { getProductImage: () => '', getUnitLabel: () => 'Unités' },
+        },
       ],
     });
     const fixture = TestBed.createComponent(ProdCreate);
@@ -74,7 +89,8 @@ describe('ProdCreate in edition, what the update sends', () => {
   });
 
   it('stays open with what was typed when the service refuses the update', async () => {
-    answer = () => throwError(() => ({ status: 409, error: { message: 'Le stock a changé entre-temps.' } }));
+    answer = () =>
+      throwError(() => ({ status: 409, error: { message: 'Le stock a changé entre-temps.' } }));
     const root = await open();
     const navigate = vi.spyOn(TestBed.inject(Router), 'navigateByUrl');
     typeQuantity(root, '12');

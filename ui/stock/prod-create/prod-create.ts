@@ -8,9 +8,21 @@ import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { ProductService } from '../catalogue/product.service';
-import { creationForm, editedId, formFigures, updateForm, wholesaleAboveRetail, type ProductFormValue } from '../catalogue/product-form-values';
+import {
+  creationForm,
+  editedId,
+  formFigures,
+  updateForm,
+  wholesaleAboveRetail,
+  type ProductFormValue,
+} from '../catalogue/product-form-values';
 import { grouped } from '../../shared/amounts';
-import { numberOrNull, purchaseCost, type CategoryRecord, type ProductRecord } from '../../shared/product-record';
+import {
+  numberOrNull,
+  purchaseCost,
+  type CategoryRecord,
+  type ProductRecord,
+} from '../../shared/product-record';
 
 /** The form's own fallback when the shop has no category yet. */
 const FORM_CATEGORIES: readonly CategoryRecord[] = [
@@ -120,7 +132,10 @@ export class ProdCreate implements OnInit {
   protected checkWholesale(): void {
     const v = this.form.getRawValue();
     if (wholesaleAboveRetail(v.prix_master, v.prix_detail))
-      this.toasts.warning('Le prix de gros ne peut pas être supérieur au prix de détail', 'Attention');
+      this.toasts.warning(
+        'Le prix de gros ne peut pas être supérieur au prix de détail',
+        'Attention',
+      );
   }
 
   private recompute(): void {
@@ -163,7 +178,11 @@ export class ProdCreate implements OnInit {
       .pipe(finalize(() => this.busy.hide()))
       .subscribe({
         next: () => {
-          this.toasts.success('Produit créé avec succès!', 'Succès', { timeOut: 10_000, closeButton: true, progressBar: true });
+          this.toasts.success('Produit créé avec succès!', 'Succès', {
+            timeOut: 10_000,
+            closeButton: true,
+            progressBar: true,
+          });
           void this.router.navigateByUrl('/produits/list');
         },
         error: () => this.toasts.error('Erreur lors de la création du produit!', 'Erreur'),
@@ -177,12 +196,15 @@ export class ProdCreate implements OnInit {
       .pipe(finalize(() => this.busy.hide()))
       .subscribe({
         next: () => {
-          this.toasts.success(`Produit ${value.nom} modifié avec succès!`, 'Succès', { timeOut: 20_000 });
+          this.toasts.success(`Produit ${value.nom} modifié avec succès!`, 'Succès', {
+            timeOut: 20_000,
+          });
           void this.router.navigateByUrl('/produits/list');
         },
         // The service's own words (a stock that moved meanwhile, say) come in the data
         // layer's toast; the form stays open with what the user typed.
-        error: () => this.toasts.error(`Erreur lors de la modification du produit: ${value.nom} `, 'Erreur'),
+        error: () =>
+          this.toasts.error(`Erreur lors de la modification du produit: ${value.nom} `, 'Erreur'),
       });
   }
 

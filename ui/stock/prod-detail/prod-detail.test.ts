@@ -12,7 +12,11 @@ import { ProdDetail } from './prod-detail';
 const product = (prixAchat: number | null | undefined): ProductRecord => ({
   id: 12,
   nom: 'Ciment CPJ 42.5',
-  stock: { quantite: 40, prix_vente: 5500, ...(prixAchat === undefined ? {} : { prix_achat: prixAchat }) },
+  stock: {
+    quantite: 40,
+    prix_vente: 5500,
+    ...(prixAchat === undefined ? {} : { prix_achat: prixAchat }),
+  },
   inventaires: [
     { type: 'vente', quantite: 2, created_at: '2025-04-10 09:15:00' },
     { type: 'retrait', quantite: 3, created_at: '2025-04-09 08:00:00' },
@@ -25,13 +29,20 @@ describe('ProdDetail, costs and margins', () => {
       imports: [ProdDetail],
       providers: [
         provideRouter([]),
-        { provide: ActivatedRoute, useValue: { snapshot: { paramMap: convertToParamMap({ desc: '12' }) } } },
+        {
+          provide: ActivatedRoute,
+          useValue: { snapshot: { paramMap: convertToParamMap({ desc: '12' }) } },
+        },
         { provide: ProductService, useValue: { editProd: () => of(answer) } },
         { provide: AuthService, useValue: { canViewFinancials: () => financials } },
         { provide: BusyService, useValue: { show: vi.fn(), hide: vi.fn() } },
         {
           provide: NatureLoader,
-          useValue: { getUnitLabel: () => 'Unités', getCurrentNature: () => null, getProductImage: () => '' },
+          useValue: {
+            getUnitLabel: () => 'Unités',
+            getCurrentNature: () => null,
+            getProductImage: () => '',
+          },
         },
       ],
     });
@@ -49,8 +60,20 @@ describe('ProdDetail, costs and margins', () => {
     ['a cost in the answer', 4000, true, 'Marge: 1 500 FCFA', '4 000 FCFA'],
     ['a cost of zero', 0, true, 'Marge: 5 500 FCFA', '0 FCFA'],
     // Turnover only: the service left the cost out, so there is neither cost nor margin.
-    ['a cost left out as null', null, true, 'Marge masquée (Agent Vente)', 'Masqué (Réservé Gérant)'],
-    ['a cost left out entirely', undefined, true, 'Marge masquée (Agent Vente)', 'Masqué (Réservé Gérant)'],
+    [
+      'a cost left out as null',
+      null,
+      true,
+      'Marge masquée (Agent Vente)',
+      'Masqué (Réservé Gérant)',
+    ],
+    [
+      'a cost left out entirely',
+      undefined,
+      true,
+      'Marge masquée (Agent Vente)',
+      'Masqué (Réservé Gérant)',
+    ],
     // No financial right at all: masked even when a cost came.
     ['no financial right', 4000, false, 'Marge masquée (Agent Vente)', 'Masqué (Réservé Gérant)'],
   ])('with %s', async (_case, cost, financials, margin, costText) => {

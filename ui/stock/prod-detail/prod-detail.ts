@@ -5,9 +5,20 @@ import { finalize } from 'rxjs';
 import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
-import { dayText, movementLabel, shortDate, signedMovement, timeText } from '../catalogue/movements';
+import {
+  dayText,
+  movementLabel,
+  shortDate,
+  signedMovement,
+  timeText,
+} from '../catalogue/movements';
 import { ProductService } from '../catalogue/product.service';
-import { categoryName, numberOrNull, stockQuantity, type ProductRecord } from '../../shared/product-record';
+import {
+  categoryName,
+  numberOrNull,
+  stockQuantity,
+  type ProductRecord,
+} from '../../shared/product-record';
 import { grouped } from '../../shared/amounts';
 import { sheetFigures, type SheetFigures } from '../catalogue/sheet-figures';
 
@@ -17,21 +28,53 @@ interface AttributeBlock {
   readonly rows: readonly (readonly [string, string])[];
 }
 
-function attributeBlock(slug: string | undefined, config: Record<string, unknown> | null | undefined): AttributeBlock | null {
+function attributeBlock(
+  slug: string | undefined,
+  config: Record<string, unknown> | null | undefined,
+): AttributeBlock | null {
   const c = config ?? {};
   const t = (key: string) => (c[key] === null || c[key] === undefined ? '' : String(c[key]));
   switch (slug) {
     case 'telephonie':
-      return { title: 'Spécifications Téléphonie', rows: [['Marque', t('marque')], ['Modèle', t('modele')], ['IMEI', t('imei')], ['RAM/Stockage', `${t('ram')}/${t('stockage')}`]] };
+      return {
+        title: 'Spécifications Téléphonie',
+        rows: [
+          ['Marque', t('marque')],
+          ['Modèle', t('modele')],
+          ['IMEI', t('imei')],
+          ['RAM/Stockage', `${t('ram')}/${t('stockage')}`],
+        ],
+      };
     case 'alimentation':
-      return { title: 'Traçabilité Alimentaire', rows: [['DLC', dayText(t('date_expiration'))], ['Lot', t('num_lot')], ['T°', t('temperature_stockage')]] };
+      return {
+        title: 'Traçabilité Alimentaire',
+        rows: [
+          ['DLC', dayText(t('date_expiration'))],
+          ['Lot', t('num_lot')],
+          ['T°', t('temperature_stockage')],
+        ],
+      };
     case 'vetement':
       return {
         title: 'Détails Mode',
-        rows: [['Matière', t('matiere')], ['Prix/Lot', `${t('unite_mesure')}m`], ['Tailles', Array.isArray(c['tailles']) ? (c['tailles'] as unknown[]).join(', ') : t('tailles')]],
+        rows: [
+          ['Matière', t('matiere')],
+          ['Prix/Lot', `${t('unite_mesure')}m`],
+          [
+            'Tailles',
+            Array.isArray(c['tailles']) ? (c['tailles'] as unknown[]).join(', ') : t('tailles'),
+          ],
+        ],
       };
     case 'librairie':
-      return { title: 'Infos Librairie', rows: [['Auteur', t('auteur')], ['ISBN', t('isbn')], ['Éditeur', t('editeur')]] };
+      return {
+        title: 'Infos Librairie',
+        rows: [
+          ['Auteur', t('auteur')],
+          ['ISBN', t('isbn')],
+          ['Éditeur', t('editeur')],
+        ],
+      };
     default:
       return null;
   }

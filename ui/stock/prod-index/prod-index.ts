@@ -12,7 +12,9 @@ import { AuthService } from '../../core/session/auth.service';
     @if (showTabs) {
       <nav class="tabs" aria-label="Produits">
         <a routerLink="list" routerLinkActive="active">Catalogue</a>
-        <a routerLink="new" routerLinkActive="active" [routerLinkActiveOptions]="{ exact: true }">Ajouter</a>
+        <a routerLink="new" routerLinkActive="active" [routerLinkActiveOptions]="{ exact: true }"
+          >Ajouter</a
+        >
         <a routerLink="categories" routerLinkActive="active">Catégories</a>
         <a routerLink="reappro" routerLinkActive="active">Réappro</a>
       </nav>
@@ -45,7 +47,9 @@ export class ProdIndex implements OnInit, OnDestroy {
   private timer: ReturnType<typeof setTimeout> | null = null;
 
   /** Exactly the owner and the manager; the co-owner works without the tabs. */
-  protected readonly showTabs = ['admin', 'gestionnaire'].includes(inject(AuthService).getRole() ?? '');
+  protected readonly showTabs = ['admin', 'gestionnaire'].includes(
+    inject(AuthService).getRole() ?? '',
+  );
 
   ngOnInit(): void {
     this.announceEntry();

@@ -1,8 +1,21 @@
-import { ChangeDetectionStrategy, Component, OnDestroy, OnInit, inject, input, output, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnDestroy,
+  OnInit,
+  inject,
+  input,
+  output,
+  signal,
+} from '@angular/core';
 import { ToastrService } from 'ngx-toastr';
 
 import { branchCopyText } from '../catalogue/branch-copy';
-import { ProductService, type BranchAvailability, type BranchStock } from '../catalogue/product.service';
+import {
+  ProductService,
+  type BranchAvailability,
+  type BranchStock,
+} from '../catalogue/product.service';
 import { grouped } from '../../shared/amounts';
 import type { ProductRecord } from '../../shared/product-record';
 
@@ -11,10 +24,17 @@ import type { ProductRecord } from '../../shared/product-record';
   selector: 'app-branch-availability-dialog',
   template: `
     <div class="overlay" (click)="closed.emit()">
-      <div class="dialog" role="dialog" aria-labelledby="branches-title" (click)="$event.stopPropagation()">
+      <div
+        class="dialog"
+        role="dialog"
+        aria-labelledby="branches-title"
+        (click)="$event.stopPropagation()"
+      >
         <div class="head">
           <h2 id="branches-title">Disponibilité dans les autres filiales</h2>
-          <button type="button" class="btn small" aria-label="Fermer" (click)="closed.emit()">×</button>
+          <button type="button" class="btn small" aria-label="Fermer" (click)="closed.emit()">
+            ×
+          </button>
         </div>
         <p>
           Article : <strong>{{ product().nom }}</strong>
@@ -24,14 +44,19 @@ import type { ProductRecord } from '../../shared/product-record';
         </p>
         @if (answer(); as a) {
           @if (a.total_filiales_disponibles > 0) {
-            <p class="success-text">Produit disponible dans {{ a.total_filiales_disponibles }} filiale(s) du réseau !</p>
+            <p class="success-text">
+              Produit disponible dans {{ a.total_filiales_disponibles }} filiale(s) du réseau !
+            </p>
             <p>
-              Total de {{ a.total_stock_filiales }} unité(s) disponible(s). Vous pouvez orienter immédiatement le client vers l'une
-              des adresses ci-dessous.
+              Total de {{ a.total_stock_filiales }} unité(s) disponible(s). Vous pouvez orienter
+              immédiatement le client vers l'une des adresses ci-dessous.
             </p>
           } @else {
             <p class="danger-text">Rupture générale dans le réseau</p>
-            <p>Aucune autre filiale du groupe ne dispose de stock pour cet article actuellement. Prévoyez un réapprovisionnement.</p>
+            <p>
+              Aucune autre filiale du groupe ne dispose de stock pour cet article actuellement.
+              Prévoyez un réapprovisionnement.
+            </p>
           }
           @for (b of a.filiales; track b.boutique_id) {
             <div class="tile">

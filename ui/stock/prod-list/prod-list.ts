@@ -1,4 +1,11 @@
-import { ChangeDetectionStrategy, Component, OnInit, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnInit,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize, forkJoin } from 'rxjs';
@@ -8,8 +15,21 @@ import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { PAGE_SIZE, pageCount, pageOf, rowNumber } from '../../shared/paging';
 import { catalogueKey, indexed, search, type Searchable } from '../catalogue/catalogue-search';
-import { FALLBACK_CATEGORY, ProductService, type StockValuation, type TopSeller } from '../catalogue/product.service';
-import { categoryName, numberOrNull, referenceText, stockQuantity, stockState, type CategoryRecord, type ProductRecord } from '../../shared/product-record';
+import {
+  FALLBACK_CATEGORY,
+  ProductService,
+  type StockValuation,
+  type TopSeller,
+} from '../catalogue/product.service';
+import {
+  categoryName,
+  numberOrNull,
+  referenceText,
+  stockQuantity,
+  stockState,
+  type CategoryRecord,
+  type ProductRecord,
+} from '../../shared/product-record';
 import { grouped } from '../../shared/amounts';
 import { BranchAvailabilityDialog } from './branch-availability-dialog';
 import { StockAdjustmentDialog } from './stock-adjustment-dialog';
@@ -70,7 +90,8 @@ export class ProdList implements OnInit {
   protected readonly categoryOf = categoryName;
   protected readonly quantityOf = stockQuantity;
   protected readonly stateOf = (p: ProductRecord) => stockState(stockQuantity(p));
-  protected readonly priceOf = (p: ProductRecord) => grouped(numberOrNull(p.stock?.prix_vente) ?? 0);
+  protected readonly priceOf = (p: ProductRecord) =>
+    grouped(numberOrNull(p.stock?.prix_vente) ?? 0);
   protected readonly grouped = grouped;
   protected readonly numberOf = (index: number) => rowNumber(this.page(), index, PAGE_SIZE);
 
@@ -120,7 +141,8 @@ export class ProdList implements OnInit {
       .pipe(finalize(() => this.busy.hide()))
       .subscribe({
         next: (list) => this.trashIndex.set(indexed(list, catalogueKey)),
-        error: (failure: unknown) => console.error('Chargement de la corbeille impossible', failure),
+        error: (failure: unknown) =>
+          console.error('Chargement de la corbeille impossible', failure),
       });
   }
 
@@ -181,7 +203,10 @@ export class ProdList implements OnInit {
     this.restoreQuantity.set(q);
     if (q < 0) this.toasts.warning('Veuillez entrer une quantité positive', 'Données manquantes');
     else if (q > stockQuantity(product))
-      this.toasts.warning('Veuillez entrer une quantité inférieure ou égale à la quantité disponible', 'Données manquantes');
+      this.toasts.warning(
+        'Veuillez entrer une quantité inférieure ou égale à la quantité disponible',
+        'Données manquantes',
+      );
   }
 
   protected restore(product: ProductRecord): void {

@@ -1,12 +1,34 @@
-import { ChangeDetectionStrategy, Component, OnInit, computed, inject, input, output, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnInit,
+  computed,
+  inject,
+  input,
+  output,
+  signal,
+} from '@angular/core';
 import { ToastrService } from 'ngx-toastr';
 import { finalize } from 'rxjs';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { ProductService } from '../catalogue/product.service';
-import { categoryName, purchaseCost, referenceText, sellingPrice, stockQuantity, type ProductRecord } from '../../shared/product-record';
+import {
+  categoryName,
+  purchaseCost,
+  referenceText,
+  sellingPrice,
+  stockQuantity,
+  type ProductRecord,
+} from '../../shared/product-record';
 import { grouped } from '../../shared/amounts';
-import { ADJUSTMENT_REASONS, adjustmentBody, adjustmentGap, signedDifference, stepCount } from '../catalogue/stock-adjustment';
+import {
+  ADJUSTMENT_REASONS,
+  adjustmentBody,
+  adjustmentGap,
+  signedDifference,
+  stepCount,
+} from '../catalogue/stock-adjustment';
 
 function bodyMessage(failure: unknown): string | undefined {
   const body = (failure as { error?: unknown } | null)?.error;
@@ -26,7 +48,9 @@ function bodyMessage(failure: unknown): string | undefined {
             <h2 id="adjust-title">Inventaire Physique / Ajustement</h2>
             <p class="muted">Régularisation des écarts de stock réel constaté</p>
           </div>
-          <button type="button" class="btn small" aria-label="Fermer" (click)="closed.emit()">×</button>
+          <button type="button" class="btn small" aria-label="Fermer" (click)="closed.emit()">
+            ×
+          </button>
         </div>
         <p>
           <strong>{{ p.nom }}</strong> — Ref: {{ ref(p) }} — {{ category(p) }}
@@ -38,18 +62,38 @@ function bodyMessage(failure: unknown): string | undefined {
         <p class="muted">Comptage physique en rayon</p>
         <div class="actions">
           <button type="button" class="btn small" (click)="step(-1)">-1</button>
-          <input id="adjust-count" type="number" min="0" [value]="counted()" (input)="setCounted($any($event.target).value)" />
+          <input
+            id="adjust-count"
+            type="number"
+            min="0"
+            [value]="counted()"
+            (input)="setCounted($any($event.target).value)"
+          />
           <span>{{ unit() }}</span>
           <button type="button" class="btn small" (click)="step(1)">+1</button>
         </div>
         <div class="actions">
           @for (s of [-10, -5, 5, 10]; track s) {
-            <button type="button" class="btn small" (click)="step(s)">{{ s > 0 ? '+' + s : s }}</button>
+            <button type="button" class="btn small" (click)="step(s)">
+              {{ s > 0 ? '+' + s : s }}
+            </button>
           }
-          <button type="button" class="btn small" title="Rétablir à la quantité théorique" (click)="counted.set(theoretical)">
+          <button
+            type="button"
+            class="btn small"
+            title="Rétablir à la quantité théorique"
+            (click)="counted.set(theoretical)"
+          >
             Rétablir ({{ theoretical }})
           </button>
-          <button type="button" class="btn small" title="Déclarer une rupture totale" (click)="counted.set(0)">Rupture (0)</button>
+          <button
+            type="button"
+            class="btn small"
+            title="Déclarer une rupture totale"
+            (click)="counted.set(0)"
+          >
+            Rupture (0)
+          </button>
         </div>
 
         @let g = gap();
@@ -62,7 +106,12 @@ function bodyMessage(failure: unknown): string | undefined {
         <p>Impact financier estimé (au coût d'achat) : {{ g.sign }}{{ money(g.impact) }} F</p>
 
         <label for="adjust-motif">Motif de la régularisation *</label>
-        <select id="adjust-motif" class="field" [value]="motif()" (change)="motif.set($any($event.target).value)">
+        <select
+          id="adjust-motif"
+          class="field"
+          [value]="motif()"
+          (change)="motif.set($any($event.target).value)"
+        >
           @for (r of reasons; track r.value) {
             <option [value]="r.value">{{ r.label }}</option>
           }
@@ -76,8 +125,12 @@ function bodyMessage(failure: unknown): string | undefined {
           (input)="note.set($any($event.target).value)"
         ></textarea>
         <footer>
-          <button type="button" class="btn" [disabled]="sending()" (click)="closed.emit()">Annuler</button>
-          <button type="button" class="btn primary" [disabled]="sending()" (click)="save()">Enregistrer la Régularisation</button>
+          <button type="button" class="btn" [disabled]="sending()" (click)="closed.emit()">
+            Annuler
+          </button>
+          <button type="button" class="btn primary" [disabled]="sending()" (click)="save()">
+            Enregistrer la Régularisation
+          </button>
         </footer>
       </div>
     </div>
@@ -103,7 +156,9 @@ export class StockAdjustmentDialog implements OnInit {
   protected readonly motif = signal(ADJUSTMENT_REASONS[0].value);
   protected readonly note = signal('');
   protected readonly sending = signal(false);
-  protected readonly gap = computed(() => adjustmentGap(this.counted(), this.theoretical, this.cost));
+  protected readonly gap = computed(() =>
+    adjustmentGap(this.counted(), this.theoretical, this.cost),
+  );
 
   protected readonly ref = referenceText;
   protected readonly category = categoryName;
@@ -129,7 +184,10 @@ export class StockAdjustmentDialog implements OnInit {
   protected save(): void {
     const counted = this.counted();
     if (!(counted >= 0)) {
-      this.toasts.warning('La quantité physique constatée ne peut pas être négative.', 'Validation');
+      this.toasts.warning(
+        'La quantité physique constatée ne peut pas être négative.',
+        'Validation',
+      );
       return;
     }
     this.sending.set(true);
@@ -148,7 +206,10 @@ export class StockAdjustmentDialog implements OnInit {
           this.saved.emit(counted);
         },
         error: (failure: unknown) =>
-          this.toasts.error(bodyMessage(failure) ?? 'Erreur lors de la régularisation du stock.', 'Erreur'),
+          this.toasts.error(
+            bodyMessage(failure) ?? 'Erreur lors de la régularisation du stock.',
+            'Erreur',
+          ),
       });
   }
 }

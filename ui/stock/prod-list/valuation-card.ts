@@ -16,7 +16,14 @@ import { grouped, groupedQuantity } from '../../shared/amounts';
           <button type="button" class="btn small" (click)="breakdown.set(!breakdown())">
             {{ breakdown() ? 'Masquer détails' : 'Ventilation par Catégorie' }}
           </button>
-          <button type="button" class="btn small" title="Recalculer la valorisation" (click)="refresh.emit()">⟳</button>
+          <button
+            type="button"
+            class="btn small"
+            title="Recalculer la valorisation"
+            (click)="refresh.emit()"
+          >
+            ⟳
+          </button>
         </div>
       </div>
       <div class="grid">
@@ -26,11 +33,13 @@ import { grouped, groupedQuantity } from '../../shared/amounts';
         </div>
         @if (margins) {
           <div class="tile">
-            Valeur d'Achat<strong>{{ money(v.total_valeur_achat) }} F</strong><span class="muted">Coût d'acquisition</span>
+            Valeur d'Achat<strong>{{ money(v.total_valeur_achat) }} F</strong
+            ><span class="muted">Coût d'acquisition</span>
           </div>
         }
         <div class="tile">
-          Valeur de Vente<strong>{{ money(v.total_valeur_vente) }} F</strong><span class="muted">Chiffre potentiel</span>
+          Valeur de Vente<strong>{{ money(v.total_valeur_vente) }} F</strong
+          ><span class="muted">Chiffre potentiel</span>
         </div>
         @if (margins) {
           <div class="tile">

@@ -1,4 +1,11 @@
-import { ChangeDetectionStrategy, Component, OnInit, computed, inject, signal } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  OnInit,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
 import { RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize } from 'rxjs';
@@ -86,9 +93,13 @@ export class ReapproIndex implements OnInit {
         this.pending.set(new Map());
         this.texts.set(new Map());
         this.load();
-        this.toasts.success('Reapprovisionnement effectué avec succès', 'Succès', { ...topCentre(5000), positionClass: 'toast-top-full-width' });
+        this.toasts.success('Reapprovisionnement effectué avec succès', 'Succès', {
+          ...topCentre(5000),
+          positionClass: 'toast-top-full-width',
+        });
       },
-      error: () => this.toasts.error('Erreur lors du reapprovisionnement', 'Erreur', { timeOut: 5000 }),
+      error: () =>
+        this.toasts.error('Erreur lors du reapprovisionnement', 'Erreur', { timeOut: 5000 }),
     });
   }
 }

@@ -1,4 +1,12 @@
-import { ChangeDetectionStrategy, Component, ElementRef, effect, input, output, viewChild } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ElementRef,
+  effect,
+  input,
+  output,
+  viewChild,
+} from '@angular/core';
 
 /**
  * The search dialog of the title bar. For now it holds the search field and
@@ -13,7 +21,7 @@ import { ChangeDetectionStrategy, Component, ElementRef, effect, input, output, 
 })
 export class GlobalSearch {
   readonly isOpen = input(false);
-  readonly close = output<void>();
+  readonly closed = output<void>();
 
   private readonly field = viewChild<ElementRef<HTMLInputElement>>('field');
 
@@ -24,6 +32,6 @@ export class GlobalSearch {
   }
 
   protected closeWhenOpen(): void {
-    if (this.isOpen()) this.close.emit();
+    if (this.isOpen()) this.closed.emit();
   }
 }

@@ -24,7 +24,11 @@ export function declaredAccess(state: RouterStateSnapshot): DeclaredAccess {
 
   let roles: readonly string[] | undefined;
   let permission: string | undefined;
-  for (let current: ActivatedRouteSnapshot | null = route; current?.routeConfig; current = current.parent) {
+  for (
+    let current: ActivatedRouteSnapshot | null = route;
+    current?.routeConfig;
+    current = current.parent
+  ) {
     if (current !== route && hasComponent(current)) break;
     const data = (current.routeConfig.data ?? {}) as AccessData;
     roles ??= data.roles;

@@ -83,7 +83,9 @@ export type StatusVerdict =
   | { readonly kind: 'pass' }
   | { readonly kind: 'logout'; readonly message: string; readonly title: string };
 
-export function statusVerdict(answer: { is_active?: unknown; boutique_active?: unknown } | null): StatusVerdict {
+export function statusVerdict(
+  answer: { is_active?: unknown; boutique_active?: unknown } | null,
+): StatusVerdict {
   if (answer?.is_active === false) {
     return {
       kind: 'logout',
@@ -102,7 +104,10 @@ export function statusVerdict(answer: { is_active?: unknown; boutique_active?: u
 }
 
 /** Nature gate (the shell only): 'pass' means "load the shop's nature, then pass". */
-export function natureVerdict(input: { readonly token: string | null; readonly shopId: string | null }): GateVerdict {
+export function natureVerdict(input: {
+  readonly token: string | null;
+  readonly shopId: string | null;
+}): GateVerdict {
   if (!input.token) return { kind: 'redirect', to: '/login' };
   if (!isUsableShopId(input.shopId)) return { kind: 'redirect', to: '/admin/select-boutique' };
   return PASS;

@@ -38,7 +38,10 @@ describe('route gates on the router', () => {
     if (shop !== null) localStorage.setItem('boutique_id', shop);
   }
   /** Navigates and answers every status check (redirects included) the way the service would. */
-  async function enter(target: string, status: object | null = { is_active: true, boutique_active: true }) {
+  async function enter(
+    target: string,
+    status: object | null = { is_active: true, boutique_active: true },
+  ) {
     let settled = false;
     const navigation = harness.navigateByUrl(target).then(
       () => (settled = true),
@@ -81,7 +84,11 @@ describe('route gates on the router', () => {
             runGuardsAndResolvers: 'always',
             children: [
               { path: 'accueil', component: ScreenStub, data: { roles: HOME } },
-              { path: 'users/list', component: ScreenStub, data: { roles: ['admin', 'gestionnaire'] } },
+              {
+                path: 'users/list',
+                component: ScreenStub,
+                data: { roles: ['admin', 'gestionnaire'] },
+              },
               {
                 path: 'comptabilite/compta-ca',
                 component: ScreenStub,
@@ -160,7 +167,11 @@ describe('route gates on the router', () => {
 
   it('stores the permissions the status check carries', async () => {
     signIn('vendeur', '3', { can_reappro: false });
-    await enter('/accueil', { is_active: true, boutique_active: true, permissions: { can_reappro: true } });
+    await enter('/accueil', {
+      is_active: true,
+      boutique_active: true,
+      permissions: { can_reappro: true },
+    });
     expect(JSON.parse(localStorage.getItem('user_permissions')!)).toEqual({ can_reappro: true });
   });
 

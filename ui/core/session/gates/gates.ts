@@ -9,7 +9,13 @@ import { NatureLoader } from '../../shop/nature-loader.service';
 import { AuthService } from '../auth.service';
 import { StorageKeys, localStore } from '../storage-keys';
 import { declaredAccess } from './declared-access';
-import { natureVerdict, permissionVerdict, sessionRoleVerdict, statusVerdict, type GateVerdict } from './gate-decisions';
+import {
+  natureVerdict,
+  permissionVerdict,
+  sessionRoleVerdict,
+  statusVerdict,
+  type GateVerdict,
+} from './gate-decisions';
 
 /** Turns a verdict into the router's answer, showing the refusal text if any. */
 function follow(verdict: GateVerdict): true | false | UrlTree {

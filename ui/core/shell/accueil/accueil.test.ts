@@ -19,11 +19,12 @@ import { Accueil } from './accueil';
 
 @Component({
   selector: 'app-dialog-stub',
-  template: '<button type="button" data-test="dialog-close" (click)="close.emit()">Fermer</button>',
+  template:
+    '<button type="button" data-test="dialog-close" (click)="closed.emit()">Fermer</button>',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 class DialogStub {
-  readonly close = output<void>();
+  readonly closed = output<void>();
 }
 
 describe('the shell', () => {
@@ -34,7 +35,12 @@ describe('the shell', () => {
   const syncing$ = new BehaviorSubject(false);
   const nature$ = new BehaviorSubject<Nature | null>(null);
   const loadDialog = vi.fn(() => Promise.resolve(DialogStub));
-  const sync = { pendingCount$: pending$, syncing$, start: vi.fn(), syncNow: vi.fn(() => Promise.resolve()) };
+  const sync = {
+    pendingCount$: pending$,
+    syncing$,
+    start: vi.fn(),
+    syncNow: vi.fn(() => Promise.resolve()),
+  };
   const loader = {
     nature$,
     boutique$: new BehaviorSubject(null),
@@ -78,7 +84,10 @@ describe('the shell', () => {
         provideRouter([]),
         provideHttpClient(),
         provideHttpClientTesting(),
-        { provide: ToastrService, useValue: { error: vi.fn(), success: vi.fn(), warning: vi.fn(), info: vi.fn() } },
+        {
+          provide: ToastrService,
+          useValue: { error: vi.fn(), success: vi.fn(), warning: vi.fn(), info: vi.fn() },
+        },
         { provide: NetworkMonitor, useValue: { online$, isOnline: () => online$.value } },
         { provide: Synchroniser, useValue: sync },
         { provide: NatureLoader, useValue: loader },
@@ -90,14 +99,26 @@ describe('the shell', () => {
 
   it('shows the role, the user and the shop, and refreshes the permissions from the user read', async () => {
     await render();
-    backend.expectOne(`${ApiEndpoints.USER}/9`).flush({ name: 'Fatou Sow', email: 'fatou@example.ml', permissions: { can_view_ca: true } });
+    backend
+      .expectOne(`${ApiEndpoints.USER}/9`)
+      .flush({ name: 'Fatou Sow', email: 'fatou@example.ml', permissions: { can_view_ca: true } });
     await refresh();
     expect(text('[data-test="shop"]')).toBe('Boutique Centrale');
-    expect((element().querySelector('[data-test="shop-switcher"]') as HTMLButtonElement).disabled).toBe(true);
-    expect([text('.avatar'), text('.who-name'), text('.who-role')]).toEqual(['F', 'Fatou Sow', 'Vendeur']);
+    expect(
+      (element().querySelector('[data-test="shop-switcher"]') as HTMLButtonElement).disabled,
+    ).toBe(true);
+    expect([text('.avatar'), text('.who-name'), text('.who-role')]).toEqual([
+      'F',
+      'Fatou Sow',
+      'Vendeur',
+    ]);
     expect(localStorage.getItem('user_permissions')).toBe('{"can_view_ca":true}');
     expect(text('app-side-menu')).toContain('Faire une vente');
-    expect(element().querySelector('app-side-menu a[href="#/carburant/vente/create"], app-side-menu a[href="/carburant/vente/create"]')).not.toBeNull();
+    expect(
+      element().querySelector(
+        'app-side-menu a[href="#/carburant/vente/create"], app-side-menu a[href="/carburant/vente/create"]',
+      ),
+    ).not.toBeNull();
   });
 
   it('redraws the menus when the permissions are stored again, as the status gate does on each navigation', async () => {

@@ -40,7 +40,11 @@ import { ThemeModeService, type ThemeMode } from '../theme/theme-mode.service';
 import { TitleBarMenus } from '../title-bar-menus/title-bar-menus';
 
 /** The theme menu's choices. */
-const THEME_CHOICES: readonly { readonly mode: ThemeMode; readonly label: string; readonly icon: string }[] = [
+const THEME_CHOICES: readonly {
+  readonly mode: ThemeMode;
+  readonly label: string;
+  readonly icon: string;
+}[] = [
   { mode: 'auto', label: 'Système (Auto)', icon: 'brightness_auto' },
   { mode: 'dark', label: 'Mode Sombre', icon: 'dark_mode' },
   { mode: 'light', label: 'Mode Clair', icon: 'light_mode' },
@@ -96,17 +100,23 @@ export class Accueil implements OnInit {
   protected readonly isMac = signal(false);
   protected readonly maximized = signal(false);
 
-  protected readonly online = toSignal(this.network.online$, { initialValue: this.network.isOnline() });
+  protected readonly online = toSignal(this.network.online$, {
+    initialValue: this.network.isOnline(),
+  });
   protected readonly pending = toSignal(this.sync.pendingCount$, { initialValue: 0 });
   protected readonly syncing = toSignal(this.sync.syncing$, { initialValue: false });
   private readonly nature = toSignal(this.loader.nature$, { initialValue: null });
   protected readonly record = toSignal(this.loader.boutique$, { initialValue: null });
   /** Follows every store of the permissions: the user read here, the status gate on each navigation. */
-  private readonly permissions = toSignal(this.auth.permissions$, { initialValue: this.auth.getPermissions() });
+  private readonly permissions = toSignal(this.auth.permissions$, {
+    initialValue: this.auth.getPermissions(),
+  });
 
   protected readonly natureSlug = computed(() => this.nature()?.slug ?? null);
   private readonly ownRole = computed(() => (this.role() ?? '').toLowerCase());
-  protected readonly isAdministrator = computed(() => this.ownRole() === 'admin' || this.ownRole() === 'admin1');
+  protected readonly isAdministrator = computed(
+    () => this.ownRole() === 'admin' || this.ownRole() === 'admin1',
+  );
   protected readonly roleText = computed(() => roleLabel(this.role()));
   protected readonly initial = computed(() => userInitial(this.user()));
   protected readonly colour = computed(() =>
@@ -118,7 +128,11 @@ export class Accueil implements OnInit {
   private readonly menuContext = computed<MenuContext>(() => {
     const role = this.role();
     const permissions = this.permissions();
-    return { role, nature: this.natureSlug(), can: (key: PermissionKey) => hasPermission(role, permissions, key) };
+    return {
+      role,
+      nature: this.natureSlug(),
+      can: (key: PermissionKey) => hasPermission(role, permissions, key),
+    };
   });
   protected readonly sideItems = computed(() => visibleSideMenu(this.menuContext()));
   protected readonly barItems = computed(() => visibleTitleBarMenu(this.menuContext()));
@@ -152,7 +166,9 @@ export class Accueil implements OnInit {
   }
 
   private followShop(): void {
-    this.data.boutique$.pipe(takeUntilDestroyed(this.destroyRef)).subscribe((shop) => this.showShop(shop));
+    this.data.boutique$
+      .pipe(takeUntilDestroyed(this.destroyRef))
+      .subscribe((shop) => this.showShop(shop));
   }
 
   private showShop(shop: CurrentBoutique): void {
@@ -291,7 +307,7 @@ export class Accueil implements OnInit {
     }
     if (!this.backupOpen() || this.backupDialog !== null) return;
     this.backupDialog = this.dialogSlot().createComponent(dialog, {
-      bindings: [outputBinding('close', () => this.closeBackup())],
+      bindings: [outputBinding('closed', () => this.closeBackup())],
     });
   }
 

@@ -46,7 +46,12 @@ function ownRole(role: string | null): string {
 }
 
 export function isVisible(show: Visibility, context: MenuContext): boolean {
-  if (show.roles !== undefined && show.roles !== 'all' && !show.roles.includes(ownRole(context.role))) return false;
+  if (
+    show.roles !== undefined &&
+    show.roles !== 'all' &&
+    !show.roles.includes(ownRole(context.role))
+  )
+    return false;
   if (show.permission !== undefined && !context.can(show.permission)) return false;
   if (show.nature !== undefined && context.nature !== show.nature) return false;
   return true;
@@ -72,6 +77,11 @@ export const absolute = (path: string): MenuTarget => ({ kind: 'absolute', path 
 export const SALE: MenuTarget = { kind: 'sale' };
 export const BACKUP: MenuTarget = { kind: 'backup' };
 
-export function link(label: string, target: MenuTarget, show: Visibility = {}, extra: Partial<MenuLink> = {}): MenuLink {
+export function link(
+  label: string,
+  target: MenuTarget,
+  show: Visibility = {},
+  extra: Partial<MenuLink> = {},
+): MenuLink {
   return { kind: 'link', label, target, show, ...extra };
 }

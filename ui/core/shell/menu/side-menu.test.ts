@@ -4,7 +4,11 @@ import type { MenuContext, MenuLink } from './menu-model';
 import { targetAddress } from './menu-model';
 import { groupForAddress, visibleSideMenu, type SideItem } from './side-menu';
 
-function context(role: string, nature = 'default', permissions: Record<string, boolean> = {}): MenuContext {
+function context(
+  role: string,
+  nature = 'default',
+  permissions: Record<string, boolean> = {},
+): MenuContext {
   return { role, nature, can: (key: PermissionKey) => hasPermission(role, permissions, key) };
 }
 
@@ -18,12 +22,14 @@ function outline(items: readonly SideItem[]): string[] {
   });
 }
 
-const SALES_ALL = '[Ventes] Nouvelle vente, Factures Pro-forma, Bordereaux de livraison, Historique des ventes';
+const SALES_ALL =
+  '[Ventes] Nouvelle vente, Factures Pro-forma, Bordereaux de livraison, Historique des ventes';
 
 const REPORTS_ALL =
   "[Rapport & Stats] Chiffre d'Affaires, Facturations, Gestion des dépenses, Gestion des crédits, Rapports journaliers, Mouvement global";
 
-const BOOKS_ALL = '[Comptabilité] Journal général, Grand livre, Balance générale, Compte de résultat, Bilan comptable';
+const BOOKS_ALL =
+  '[Comptabilité] Journal général, Grand livre, Balance générale, Compte de résultat, Bilan comptable';
 
 const PRODUCTS = (extra: string[] = []) =>
   `[Produits] ${['Liste des produits', ...extra, 'Nouveau produit', 'Réapprovisionnement', 'Transferts Inter-Boutiques', 'Catégories'].join(', ')}`;
@@ -34,10 +40,23 @@ describe('side menu per role', () => {
       'admin',
       {},
       [
-        '# Principal', 'Tableau de bord', '# Stock & Boutique', PRODUCTS(), SALES_ALL, 'Clients',
-        '# Administration', '[Utilisateurs] Liste des comptes, Nouveau personnel', 'Mes boutiques',
-        '# Finance & Compta', REPORTS_ALL, BOOKS_ALL,
-        '# Configuration', "Gestion de l'année", 'Plan de comptes', 'Paramètres', 'Sauvegarde Base SQL',
+        '# Principal',
+        'Tableau de bord',
+        '# Stock & Boutique',
+        PRODUCTS(),
+        SALES_ALL,
+        'Clients',
+        '# Administration',
+        '[Utilisateurs] Liste des comptes, Nouveau personnel',
+        'Mes boutiques',
+        '# Finance & Compta',
+        REPORTS_ALL,
+        BOOKS_ALL,
+        '# Configuration',
+        "Gestion de l'année",
+        'Plan de comptes',
+        'Paramètres',
+        'Sauvegarde Base SQL',
       ],
     ],
     [
@@ -45,22 +64,38 @@ describe('side menu per role', () => {
       'admin1',
       {},
       [
-        '# Principal', 'Tableau de bord', 'Faire une vente', '# Stock & Boutique',
-        '[Produits] Liste des produits, Nouveau produit, Transferts Inter-Boutiques, Catégories', SALES_ALL, 'Clients',
-        '# Administration', '[Utilisateurs] Liste des comptes, Nouveau personnel',
+        '# Principal',
+        'Tableau de bord',
+        'Faire une vente',
+        '# Stock & Boutique',
+        '[Produits] Liste des produits, Nouveau produit, Transferts Inter-Boutiques, Catégories',
+        SALES_ALL,
+        'Clients',
+        '# Administration',
+        '[Utilisateurs] Liste des comptes, Nouveau personnel',
         '# Finance & Compta',
         '[Rapport & Stats] Facturations, Gestion des dépenses, Gestion des crédits, Rapports journaliers, Mouvement global',
         BOOKS_ALL,
-        '# Configuration', "Gestion de l'année", 'Plan de comptes', 'Paramètres', 'Sauvegarde Base SQL',
+        '# Configuration',
+        "Gestion de l'année",
+        'Plan de comptes',
+        'Paramètres',
+        'Sauvegarde Base SQL',
       ],
     ],
     [
       'gestionnaire',
       { can_reappro: true, can_view_ca: true },
       [
-        '# Principal', 'Tableau de bord', 'Faire une vente', '# Stock & Boutique', PRODUCTS(),
-        '[Ventes] Factures Pro-forma, Bordereaux de livraison, Historique des ventes', 'Clients',
-        '# Administration', '[Utilisateurs] Liste des comptes, Nouveau personnel',
+        '# Principal',
+        'Tableau de bord',
+        'Faire une vente',
+        '# Stock & Boutique',
+        PRODUCTS(),
+        '[Ventes] Factures Pro-forma, Bordereaux de livraison, Historique des ventes',
+        'Clients',
+        '# Administration',
+        '[Utilisateurs] Liste des comptes, Nouveau personnel',
         '# Finance & Compta',
         "[Rapport & Stats] Chiffre d'Affaires, Facturations, Gestion des dépenses, Gestion des crédits, Rapports journaliers",
         BOOKS_ALL,
@@ -70,17 +105,25 @@ describe('side menu per role', () => {
       'comptable',
       {},
       [
-        '# Principal', 'Tableau de bord', '[Ventes] ',
-        '# Finance & Compta', "[Rapport & Stats] Chiffre d'Affaires, Facturations, Mouvement global", BOOKS_ALL,
+        '# Principal',
+        'Tableau de bord',
+        '[Ventes] ',
+        '# Finance & Compta',
+        "[Rapport & Stats] Chiffre d'Affaires, Facturations, Mouvement global",
+        BOOKS_ALL,
       ],
     ],
     [
       'vendeur',
       {},
       [
-        '# Principal', 'Faire une vente', '# Stock & Boutique',
+        '# Principal',
+        'Faire une vente',
+        '# Stock & Boutique',
         '[Ventes] Nouvelle vente, Factures Pro-forma, Bordereaux de livraison',
-        '# Finance & Compta', '[Rapport & Stats] Facturations', '[Comptabilité] ',
+        '# Finance & Compta',
+        '[Rapport & Stats] Facturations',
+        '[Comptabilité] ',
       ],
     ],
   ])('%s with %j', (role, permissions, expected) => {
@@ -92,21 +135,28 @@ describe('side menu per role', () => {
     ['comptable', { can_view_ca: false }, false],
     ['ADMIN', {}, true],
   ])('a %s with %j sees the turnover: %s', (role, permissions, shown) => {
-    const reports = visibleSideMenu(context(role, 'default', permissions)).find((i) => i.label === 'Rapport & Stats');
-    expect(reports?.kind === 'group' && reports.entries.some((e) => e.label === "Chiffre d'Affaires")).toBe(shown);
+    const reports = visibleSideMenu(context(role, 'default', permissions)).find(
+      (i) => i.label === 'Rapport & Stats',
+    );
+    expect(
+      reports?.kind === 'group' && reports.entries.some((e) => e.label === "Chiffre d'Affaires"),
+    ).toBe(shown);
   });
 
   it.each([
     ['carburant', ['Gestion des pompes'], '/carburant/produits/list'],
     ['alimentation', ['Alertes Expiration'], '/alimentation/produits/list'],
     ['default', [], '/produits/list'],
-  ])('a %s shop shows its own product entries and links under its slug', (slug, extra, listAddress) => {
-    const items = visibleSideMenu(context('admin', slug));
-    expect(outline(items)).toContain(PRODUCTS(extra));
-    const products = items.find((i) => i.kind === 'group' && i.key === 'products');
-    const list = (products as unknown as { entries: MenuLink[] }).entries[0];
-    expect(targetAddress(list.target, slug)).toBe(listAddress);
-  });
+  ])(
+    'a %s shop shows its own product entries and links under its slug',
+    (slug, extra, listAddress) => {
+      const items = visibleSideMenu(context('admin', slug));
+      expect(outline(items)).toContain(PRODUCTS(extra));
+      const products = items.find((i) => i.kind === 'group' && i.key === 'products');
+      const list = (products as unknown as { entries: MenuLink[] }).entries[0];
+      expect(targetAddress(list.target, slug)).toBe(listAddress);
+    },
+  );
 
   it.each([
     ['/produits/list', 'products'],

@@ -1,4 +1,14 @@
-import { BACKUP, SALE, absolute, isVisible, link, nature, type MenuContext, type MenuLink, type Visibility } from './menu-model';
+import {
+  BACKUP,
+  SALE,
+  absolute,
+  isVisible,
+  link,
+  nature,
+  type MenuContext,
+  type MenuLink,
+  type Visibility,
+} from './menu-model';
 import { MANAGERS, PRODUCT_ENTRIES, SALE_ENTRIES } from './shared-entries';
 
 /** The side menu's groups, at most one open at a time. */
@@ -25,13 +35,27 @@ const FIVE = ['admin', 'admin1', 'gestionnaire', 'comptable', 'vendeur'];
 const BOOKS = ['admin', 'admin1', 'comptable', 'gestionnaire'];
 const ADMINS = ['admin', 'admin1'];
 
-const label = (text: string, roles: Visibility['roles']): SideLabel => ({ kind: 'label', label: text, show: { roles } });
+const label = (text: string, roles: Visibility['roles']): SideLabel => ({
+  kind: 'label',
+  label: text,
+  show: { roles },
+});
 
 /** The side menu, top to bottom. Entries of a group show only inside it. */
 export const SIDE_MENU: readonly SideItem[] = [
   label('Principal', 'all'),
-  link('Tableau de bord', absolute('/accueil'), { roles: ['admin', 'gestionnaire', 'comptable', 'admin1'] }, { icon: 'dashboard' }),
-  link('Faire une vente', SALE, { roles: ['vendeur', 'gestionnaire', 'admin1'] }, { icon: 'point_of_sale', badge: 'Rapide' }),
+  link(
+    'Tableau de bord',
+    absolute('/accueil'),
+    { roles: ['admin', 'gestionnaire', 'comptable', 'admin1'] },
+    { icon: 'dashboard' },
+  ),
+  link(
+    'Faire une vente',
+    SALE,
+    { roles: ['vendeur', 'gestionnaire', 'admin1'] },
+    { icon: 'point_of_sale', badge: 'Rapide' },
+  ),
 
   label('Stock & Boutique', ['admin', 'gestionnaire', 'vendeur', 'admin1']),
   {
@@ -59,7 +83,10 @@ export const SIDE_MENU: readonly SideItem[] = [
     label: 'Utilisateurs',
     icon: 'manage_accounts',
     show: { roles: MANAGERS },
-    entries: [link('Liste des comptes', nature('users/list')), link('Nouveau personnel', nature('users/new'))],
+    entries: [
+      link('Liste des comptes', nature('users/list')),
+      link('Nouveau personnel', nature('users/new')),
+    ],
   },
   link('Mes boutiques', absolute('/boutiques'), { roles: ['admin'] }, { icon: 'storefront' }),
 
@@ -76,7 +103,9 @@ export const SIDE_MENU: readonly SideItem[] = [
       link('Gestion des dépenses', nature('expenses/dashboard'), { roles: MANAGERS }),
       link('Gestion des crédits', nature('credits/list'), { roles: MANAGERS }),
       link('Rapports journaliers', nature('rapports'), { roles: MANAGERS }),
-      link('Mouvement global', nature('comptabilite/compta-inventaire'), { roles: ['admin', 'admin1', 'comptable'] }),
+      link('Mouvement global', nature('comptabilite/compta-inventaire'), {
+        roles: ['admin', 'admin1', 'comptable'],
+      }),
     ],
   },
   {
@@ -96,7 +125,12 @@ export const SIDE_MENU: readonly SideItem[] = [
 
   label('Configuration', ADMINS),
   link("Gestion de l'année", absolute('/annee'), { roles: ADMINS }, { icon: 'event' }),
-  link('Plan de comptes', nature('comptabilite/plan-comptable'), { roles: ADMINS }, { icon: 'list_alt' }),
+  link(
+    'Plan de comptes',
+    nature('comptabilite/plan-comptable'),
+    { roles: ADMINS },
+    { icon: 'list_alt' },
+  ),
   link('Paramètres', nature('profils'), { roles: ADMINS }, { icon: 'settings' }),
   link('Sauvegarde Base SQL', BACKUP, { roles: ADMINS }, { icon: 'backup' }),
 ];
@@ -105,10 +139,17 @@ export const SIDE_MENU: readonly SideItem[] = [
  * The side menu as one user sees it. A group or label shows to its roles
  * even when none of its entries does.
  */
-export function visibleSideMenu(context: MenuContext, menu: readonly SideItem[] = SIDE_MENU): SideItem[] {
+export function visibleSideMenu(
+  context: MenuContext,
+  menu: readonly SideItem[] = SIDE_MENU,
+): SideItem[] {
   return menu
     .filter((item) => isVisible(item.show, context))
-    .map((item) => (item.kind === 'group' ? { ...item, entries: item.entries.filter((e) => isVisible(e.show, context)) } : item));
+    .map((item) =>
+      item.kind === 'group'
+        ? { ...item, entries: item.entries.filter((e) => isVisible(e.show, context)) }
+        : item,
+    );
 }
 
 /** The group an address belongs to, opened at start and after each navigation. */
@@ -116,6 +157,7 @@ export function groupForAddress(address: string): SideGroupKey | null {
   if (address.includes('/produits/')) return 'products';
   if (address.includes('/ventes/')) return 'sales';
   if (address.includes('/users/')) return 'users';
-  if (['/comptabilite/', '/expenses/', '/credits/'].some((part) => address.includes(part))) return 'accounting';
+  if (['/comptabilite/', '/expenses/', '/credits/'].some((part) => address.includes(part)))
+    return 'accounting';
   return null;
 }

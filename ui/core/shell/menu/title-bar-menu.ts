@@ -1,4 +1,14 @@
-import { BACKUP, SALE, absolute, isVisible, link, nature, type MenuContext, type MenuLink, type Visibility } from './menu-model';
+import {
+  BACKUP,
+  SALE,
+  absolute,
+  isVisible,
+  link,
+  nature,
+  type MenuContext,
+  type MenuLink,
+  type Visibility,
+} from './menu-model';
 import { MANAGERS, PRODUCT_ENTRIES, SALE_ENTRIES } from './shared-entries';
 
 /** The title bar's drop-down menus (shown while the side menu is detached). */
@@ -16,9 +26,13 @@ export interface BarMenu {
 
 export type BarItem = BarMenu | MenuLink;
 
-
 export const TITLE_BAR_MENU: readonly BarItem[] = [
-  link('Tableau de bord', absolute('/accueil'), { roles: ['admin', 'gestionnaire', 'comptable', 'admin1'] }, { icon: 'dashboard', short: 'Bord' }),
+  link(
+    'Tableau de bord',
+    absolute('/accueil'),
+    { roles: ['admin', 'gestionnaire', 'comptable', 'admin1'] },
+    { icon: 'dashboard', short: 'Bord' },
+  ),
   link('Vente', SALE, { roles: ['vendeur', 'gestionnaire', 'admin1'] }, { icon: 'point_of_sale' }),
   {
     kind: 'menu',
@@ -79,15 +93,24 @@ export const TITLE_BAR_MENU: readonly BarItem[] = [
     show: { roles: 'all' },
     entries: [
       link("Gestion de l'année", absolute('/annee'), { roles: ['admin'] }),
-      link('Plan de comptes SYSCOHADA', nature('comptabilite/plan-comptable'), { roles: ['admin', 'comptable'] }),
+      link('Plan de comptes SYSCOHADA', nature('comptabilite/plan-comptable'), {
+        roles: ['admin', 'comptable'],
+      }),
       link('Paramètres', nature('profils')),
     ],
   },
 ];
 
 /** The title-bar menus as one user sees them. */
-export function visibleTitleBarMenu(context: MenuContext, menu: readonly BarItem[] = TITLE_BAR_MENU): BarItem[] {
+export function visibleTitleBarMenu(
+  context: MenuContext,
+  menu: readonly BarItem[] = TITLE_BAR_MENU,
+): BarItem[] {
   return menu
     .filter((item) => isVisible(item.show, context))
-    .map((item) => (item.kind === 'menu' ? { ...item, entries: item.entries.filter((e) => isVisible(e.show, context)) } : item));
+    .map((item) =>
+      item.kind === 'menu'
+        ? { ...item, entries: item.entries.filter((e) => isVisible(e.show, context)) }
+        : item,
+    );
 }

@@ -9,12 +9,22 @@ import { NetworkMonitor } from '../../network/network-monitor';
   selector: 'app-shell-footer',
   template: `
     @if (online()) {
-      <span class="status" data-test="footer-status"><span class="dot" aria-hidden="true"></span>Système Connecté</span>
+      <span class="status" data-test="footer-status"
+        ><span class="dot" aria-hidden="true"></span>Système Connecté</span
+      >
     } @else {
-      <span class="status" data-test="footer-status"><span class="dot off" aria-hidden="true"></span>Système Hors-ligne</span>
+      <span class="status" data-test="footer-status"
+        ><span class="dot off" aria-hidden="true"></span>Système Hors-ligne</span
+      >
     }
     <span class="product">Tobaro © {{ year }}</span>
-    <a class="support" [href]="support" target="_blank" rel="noopener" title="Support Technique WhatsApp">
+    <a
+      class="support"
+      [href]="support"
+      target="_blank"
+      rel="noopener"
+      title="Support Technique WhatsApp"
+    >
       <span class="material-icons" aria-hidden="true">support_agent</span>Support
     </a>
   `,
@@ -62,5 +72,7 @@ export class ShellFooter {
   protected readonly year = new Date().getFullYear();
   protected readonly support = SUPPORT_CHAT_URL;
   private readonly network = inject(NetworkMonitor);
-  protected readonly online = toSignal(this.network.online$, { initialValue: this.network.isOnline() });
+  protected readonly online = toSignal(this.network.online$, {
+    initialValue: this.network.isOnline(),
+  });
 }

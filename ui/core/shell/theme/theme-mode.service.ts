@@ -23,7 +23,9 @@ export function isDarkLook(mode: ThemeMode, systemDark: boolean): boolean {
  */
 @Injectable({ providedIn: 'root' })
 export class ThemeModeService {
-  private readonly current = signal<ThemeMode>(storedThemeMode(localStore.get(StorageKeys.themeMode)));
+  private readonly current = signal<ThemeMode>(
+    storedThemeMode(localStore.get(StorageKeys.themeMode)),
+  );
   private readonly query = globalThis.matchMedia?.('(prefers-color-scheme: dark)') ?? null;
   private readonly dark = signal(false);
 

@@ -45,7 +45,11 @@ describe('theme mode', () => {
 
     function look(): [boolean, string | null, string] {
       const root = document.documentElement;
-      return [root.classList.contains('dark'), root.getAttribute('data-theme'), root.style.colorScheme];
+      return [
+        root.classList.contains('dark'),
+        root.getAttribute('data-theme'),
+        root.style.colorScheme,
+      ];
     }
 
     it('follows the system in auto, forces a chosen mode and stores it', () => {
