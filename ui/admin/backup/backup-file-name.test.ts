@@ -8,7 +8,11 @@ describe('backupFileName', () => {
   afterAll(() => (zone === undefined ? delete process.env['TZ'] : (process.env['TZ'] = zone)));
 
   it.each([
-    ['00:30 local, still the day before in UTC', '2026-03-15T00:30:00+01:00', 'backup_tobaro_2026-03-14.sql'],
+    [
+      '00:30 local, still the day before in UTC',
+      '2026-03-15T00:30:00+01:00',
+      'backup_tobaro_2026-03-14.sql',
+    ],
     ['the last minute of the year in UTC', '2026-12-31T23:59:00Z', 'backup_tobaro_2026-12-31.sql'],
     ['the first of the month, padded', '2027-01-01T00:00:00Z', 'backup_tobaro_2027-01-01.sql'],
   ])('%s', (_case, instant, name) => {

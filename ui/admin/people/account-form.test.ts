@@ -26,14 +26,23 @@ describe('accountBody', () => {
       email: 'fatou@example.ml',
       role: 'vendeur',
       boutique_id: 3,
-      permissions: { can_reappro: true, can_change_prices: false, can_view_ca: false, can_view_margins: false },
+      permissions: {
+        can_reappro: true,
+        can_change_prices: false,
+        can_view_ca: false,
+        can_view_margins: false,
+      },
       ...expected,
     });
     expect('password' in body).toBe('password' in expected);
   });
 
   it('sends the four permissions as booleans even when the form holds something else', () => {
-    const loose = { ...typed, can_view_ca: 'on', can_view_margins: null } as unknown as AccountFormValue;
+    const loose = {
+      ...typed,
+      can_view_ca: 'on',
+      can_view_margins: null,
+    } as unknown as AccountFormValue;
     expect(accountBody(loose, false).permissions).toEqual({
       can_reappro: true,
       can_change_prices: false,
@@ -47,12 +56,30 @@ describe('accountFromRecord', () => {
   it.each([
     // An accountant silent on the turnover reads it; told no, reads no.
     ['accountant without permissions', { role: 'comptable' }, { can_view_ca: true }],
-    ['accountant told no turnover', { role: 'comptable', permissions: { can_view_ca: false } }, { can_view_ca: false }],
+    [
+      'accountant told no turnover',
+      { role: 'comptable', permissions: { can_view_ca: false } },
+      { can_view_ca: false },
+    ],
     ['seller without permissions', { role: 'vendeur' }, {}],
-    ['seller with non-boolean flags', { role: 'vendeur', permissions: { can_reappro: 'true', can_view_margins: 1 } }, {}],
-    ['manager with two flags', { role: 'gestionnaire', permissions: { can_reappro: true, can_view_margins: true } }, { can_reappro: true, can_view_margins: true }],
+    [
+      'seller with non-boolean flags',
+      { role: 'vendeur', permissions: { can_reappro: 'true', can_view_margins: 1 } },
+      {},
+    ],
+    [
+      'manager with two flags',
+      { role: 'gestionnaire', permissions: { can_reappro: true, can_view_margins: true } },
+      { can_reappro: true, can_view_margins: true },
+    ],
   ] as const)('%s', (_case, record, flags) => {
-    const value = accountFromRecord({ id: 7, name: 'Awa', email: 'awa@example.ml', boutique_id: 2, ...record });
+    const value = accountFromRecord({
+      id: 7,
+      name: 'Awa',
+      email: 'awa@example.ml',
+      boutique_id: 2,
+      ...record,
+    });
     expect(value).toEqual({
       name: 'Awa',
       email: 'awa@example.ml',
@@ -67,6 +94,11 @@ describe('accountFromRecord', () => {
   });
 
   it('fills blanks for a record missing its fields', () => {
-    expect(accountFromRecord({ id: 7 })).toMatchObject({ name: '', email: '', role: '', boutique_id: null });
+    expect(accountFromRecord({ id: 7 })).toMatchObject({
+      name: '',
+      email: '',
+      role: '',
+      boutique_id: null,
+    });
   });
 });

@@ -33,7 +33,9 @@ export const ACCOUNT_PASSWORD_MIN = 6;
  * password leaves it as it is).
  */
 export function accountBody(value: AccountFormValue, editing: boolean): AccountBody {
-  const permissions = Object.fromEntries(PERMISSION_KEYS.map((key) => [key, value[key] === true])) as Record<PermissionKey, boolean>;
+  const permissions = Object.fromEntries(
+    PERMISSION_KEYS.map((key) => [key, value[key] === true]),
+  ) as Record<PermissionKey, boolean>;
   const body: AccountBody = {
     name: value.name,
     email: value.email,
@@ -52,7 +54,9 @@ export function accountFromRecord(user: UserRecord): Omit<AccountFormValue, 'pas
   const held = user.permissions ?? {};
   const role = user.role ?? '';
   const flag = (key: PermissionKey): boolean =>
-    key in held ? held[key] === true : key === 'can_view_ca' && role.trim().toLowerCase() === 'comptable';
+    key in held
+      ? held[key] === true
+      : key === 'can_view_ca' && role.trim().toLowerCase() === 'comptable';
   return {
     name: user.name ?? '',
     email: user.email ?? '',

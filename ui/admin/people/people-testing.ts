@@ -36,7 +36,12 @@ export function signInAs(role: string, userId = '1', shop = 'Boutique Centrale')
 }
 
 export function configureScreen(providers: unknown[] = []): ToastRecorder {
-  const toasts: ToastRecorder = { success: vi.fn(), error: vi.fn(), warning: vi.fn(), info: vi.fn() };
+  const toasts: ToastRecorder = {
+    success: vi.fn(),
+    error: vi.fn(),
+    warning: vi.fn(),
+    info: vi.fn(),
+  };
   TestBed.configureTestingModule({
     providers: [
       provideHttpClient(),
@@ -51,7 +56,10 @@ export function configureScreen(providers: unknown[] = []): ToastRecorder {
   return toasts;
 }
 
-export async function openScreen<T>(screen: Type<T>, toasts: ToastRecorder): Promise<ScreenHarness<T>> {
+export async function openScreen<T>(
+  screen: Type<T>,
+  toasts: ToastRecorder,
+): Promise<ScreenHarness<T>> {
   const fixture = TestBed.createComponent(screen);
   fixture.autoDetectChanges();
   await fixture.whenStable();
@@ -59,7 +67,13 @@ export async function openScreen<T>(screen: Type<T>, toasts: ToastRecorder): Pro
     await fixture.whenStable();
     fixture.detectChanges();
   };
-  return { fixture, root: fixture.nativeElement as HTMLElement, backend: TestBed.inject(HttpTestingController), toasts, settle };
+  return {
+    fixture,
+    root: fixture.nativeElement as HTMLElement,
+    backend: TestBed.inject(HttpTestingController),
+    toasts,
+    settle,
+  };
 }
 
 /** Types into a field as a user does. */
@@ -73,7 +87,9 @@ export function typeInto(root: HTMLElement, selector: string, value: string): vo
 /** Picks an option of a list as a user does. */
 export function choose(root: HTMLElement, selector: string, value: string): void {
   const select = root.querySelector(selector) as HTMLSelectElement;
-  const index = Array.from(select.options).findIndex((o) => o.value === value || o.value.endsWith(`: ${value}`));
+  const index = Array.from(select.options).findIndex(
+    (o) => o.value === value || o.value.endsWith(`: ${value}`),
+  );
   if (index < 0) throw new Error(`no option ${value} in ${selector}`);
   select.selectedIndex = index;
   select.dispatchEvent(new Event('change'));

@@ -18,7 +18,12 @@ export interface RoleChoice {
 }
 
 /** The four delegable permissions, in the order the form and the list show them. */
-export const PERMISSION_KEYS: readonly PermissionKey[] = ['can_reappro', 'can_change_prices', 'can_view_ca', 'can_view_margins'];
+export const PERMISSION_KEYS: readonly PermissionKey[] = [
+  'can_reappro',
+  'can_change_prices',
+  'can_view_ca',
+  'can_view_margins',
+];
 
 /** What the staff list shows for a user who holds none of the four. */
 export const STANDARD_LABEL = ' Standard ';
@@ -54,9 +59,9 @@ export function permissionLabels(user: Pick<UserRecord, 'role' | 'permissions'>)
   const role = roleOf(user.role);
   if (role === 'admin') return ['Accès Complet'];
   const held = user.permissions ?? {};
-  const labels = PERMISSION_KEYS.filter((key) => held[key] === true || (key === 'can_view_ca' && role === 'comptable')).map(
-    (key) => LIST_LABELS[key],
-  );
+  const labels = PERMISSION_KEYS.filter(
+    (key) => held[key] === true || (key === 'can_view_ca' && role === 'comptable'),
+  ).map((key) => LIST_LABELS[key]);
   return labels.length > 0 ? labels : [STANDARD_LABEL];
 }
 
@@ -64,7 +69,11 @@ export function permissionLabels(user: Pick<UserRecord, 'role' | 'permissions'>)
  * The users a caller sees in the staff list: never themselves; a manager
  * never sees the owner. Anything but a list counts as no user.
  */
-export function visibleStaff(answer: unknown, callerRole: string | null, callerId: string | null): UserRecord[] {
+export function visibleStaff(
+  answer: unknown,
+  callerRole: string | null,
+  callerId: string | null,
+): UserRecord[] {
   if (!Array.isArray(answer)) return [];
   const self = callerId ?? '';
   return (answer as UserRecord[]).filter(
@@ -83,7 +92,10 @@ export function roleChoices(callerRole: string | null): RoleChoice[] {
     { value: 'comptable', label: 'Comptable' },
   ];
   if (isOwner(callerRole)) {
-    choices.push({ value: 'admin1', label: 'Administrateur' }, { value: 'gestionnaire', label: 'Gestionnaire' });
+    choices.push(
+      { value: 'admin1', label: 'Administrateur' },
+      { value: 'gestionnaire', label: 'Gestionnaire' },
+    );
   }
   return choices;
 }

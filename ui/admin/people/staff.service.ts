@@ -52,7 +52,9 @@ export class StaffService {
   }
 
   shops(): Observable<ShopChoice[]> {
-    return this.data.getAll<unknown>(ApiEndpoints.BOUTIQUES).pipe(map((answer) => listOf<ShopChoice>(answer)));
+    return this.data
+      .getAll<unknown>(ApiEndpoints.BOUTIQUES)
+      .pipe(map((answer) => listOf<ShopChoice>(answer)));
   }
 
   readProfile(userId: string): Observable<ProfileRecord> {

@@ -14,8 +14,10 @@ describe('BackupDialog', () => {
   let saved: string[];
 
   const root = () => fixture.nativeElement as HTMLElement;
-  const text = (selector: string) => (root().querySelector(selector)?.textContent ?? '').replace(/\s+/g, ' ').trim();
-  const downloadButton = () => root().querySelector('[data-test="backup-download"]') as HTMLButtonElement;
+  const text = (selector: string) =>
+    (root().querySelector(selector)?.textContent ?? '').replace(/\s+/g, ' ').trim();
+  const downloadButton = () =>
+    root().querySelector('[data-test="backup-download"]') as HTMLButtonElement;
 
   async function settle(): Promise<void> {
     await fixture.whenStable();
@@ -28,12 +30,18 @@ describe('BackupDialog', () => {
     toasts = { success: vi.fn(), error: vi.fn() };
     saved = [];
     TestBed.configureTestingModule({
-      providers: [provideHttpClient(), provideHttpClientTesting(), { provide: ToastrService, useValue: toasts }],
+      providers: [
+        provideHttpClient(),
+        provideHttpClientTesting(),
+        { provide: ToastrService, useValue: toasts },
+      ],
     });
     backend = TestBed.inject(HttpTestingController);
     URL.createObjectURL = vi.fn(() => 'blob:dump');
     URL.revokeObjectURL = vi.fn();
-    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
+      this: HTMLAnchorElement,
+    ) {
       saved.push(this.download);
     });
     fixture = TestBed.createComponent(BackupDialog);
@@ -49,14 +57,15 @@ describe('BackupDialog', () => {
   it('shows the figures once read, and waits for them before offering the download', async () => {
     expect(text('[data-test="backup-loading"]')).toBe('Analyse de la base de données...');
     expect(downloadButton().disabled).toBe(true);
-    backend.expectOne({ method: 'GET', url: ApiEndpoints.BACKUP_STATS }).flush({ database: 'tobaro', table_count: 42, size_mb: 3.4, total_rows: 1234567 });
+    backend
+      .expectOne({ method: 'GET', url: ApiEndpoints.BACKUP_STATS })
+      .flush({ database: 'tobaro', table_count: 42, size_mb: 3.4, total_rows: 1234567 });
     await settle();
-    expect(Array.from(root().querySelectorAll('[data-test="backup-figures"] dd')).map((d) => d.textContent)).toEqual([
-      'tobaro',
-      '42 tables',
-      '3.4 Mo',
-      '1 234 567 lignes',
-    ]);
+    expect(
+      Array.from(root().querySelectorAll('[data-test="backup-figures"] dd')).map(
+        (d) => d.textContent,
+      ),
+    ).toEqual(['tobaro', '42 tables', '3.4 Mo', '1 234 567 lignes']);
     expect(downloadButton().disabled).toBe(false);
     expect(text('[data-test="backup-download"]')).toBe('Télécharger le Dump SQL');
   });
@@ -76,7 +85,9 @@ describe('BackupDialog', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2026-03-15T00:30:00+01:00'));
     try {
-      backend.expectOne(ApiEndpoints.BACKUP_STATS).flush({ database: 'tobaro', table_count: 1, size_mb: 0.1, total_rows: 3 });
+      backend
+        .expectOne(ApiEndpoints.BACKUP_STATS)
+        .flush({ database: 'tobaro', table_count: 1, size_mb: 0.1, total_rows: 3 });
       await settle();
       downloadButton().click();
       downloadButton().click();
@@ -88,7 +99,10 @@ describe('BackupDialog', () => {
       download.flush(new Blob(['-- dump'], { type: 'application/sql' }));
       await settle();
       expect(saved).toEqual(['backup_tobaro_2026-03-14.sql']);
-      expect(toasts.success).toHaveBeenCalledWith('Sauvegarde de la base de données téléchargée avec succès !', 'Sécurité des Données');
+      expect(toasts.success).toHaveBeenCalledWith(
+        'Sauvegarde de la base de données téléchargée avec succès !',
+        'Sécurité des Données',
+      );
       expect(downloadButton().disabled).toBe(false);
     } finally {
       vi.useRealTimers();
@@ -98,21 +112,32 @@ describe('BackupDialog', () => {
   });
 
   it('says so when the dump fails and lets the user try again', async () => {
-    backend.expectOne(ApiEndpoints.BACKUP_STATS).flush({ database: 'tobaro', table_count: 1, size_mb: 0.1, total_rows: 3 });
+    backend
+      .expectOne(ApiEndpoints.BACKUP_STATS)
+      .flush({ database: 'tobaro', table_count: 1, size_mb: 0.1, total_rows: 3 });
     await settle();
     downloadButton().click();
-    backend.expectOne(ApiEndpoints.BACKUP_DOWNLOAD).flush(new Blob(['{}']), { status: 403, statusText: 'Forbidden' });
+    backend
+      .expectOne(ApiEndpoints.BACKUP_DOWNLOAD)
+      .flush(new Blob(['{}']), { status: 403, statusText: 'Forbidden' });
     await settle();
     expect(saved).toEqual([]);
-    expect(toasts.error).toHaveBeenCalledWith('Erreur lors de la génération de la sauvegarde', 'Erreur');
+    expect(toasts.error).toHaveBeenCalledWith(
+      'Erreur lors de la génération de la sauvegarde',
+      'Erreur',
+    );
     expect(downloadButton().disabled).toBe(false);
   });
 
   it('asks the shell to close from " Fermer " and from the backdrop', async () => {
     backend.expectOne(ApiEndpoints.BACKUP_STATS).flush({});
     const closed = vi.fn();
-    fixture.componentInstance.close.subscribe(closed);
-    (Array.from(root().querySelectorAll('button')).find((b) => b.textContent === ' Fermer ') as HTMLButtonElement).click();
+    fixture.componentInstance.closed.subscribe(closed);
+    (
+      Array.from(root().querySelectorAll('button')).find(
+        (b) => b.textContent === ' Fermer ',
+      ) as HTMLButtonElement
+    ).click();
     (root().querySelector('.tb-dialog-backdrop') as HTMLElement).click();
     expect(closed).toHaveBeenCalledTimes(2);
   });

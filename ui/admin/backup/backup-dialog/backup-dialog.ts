@@ -8,6 +8,13 @@ import { grouped } from '../../../shared/amounts';
 import { backupFileName } from '../backup-file-name';
 import { BackupService, type BackupStats } from '../backup.service';
 
+/** The dialog's texts whose surrounding blanks belong to them. */
+const TEXTS = {
+  loading: ' Analyse de la base de données... ',
+  note: " L'export SQL inclut l'intégralité de la structure, des ventes, stocks, clients, écritures comptables et paramètres pour une restauration instantanée en cas de besoin. ",
+  close: ' Fermer ',
+} as const;
+
 /**
  * The backup dialog the shell opens from its menus: the database's figures,
  * then the SQL dump saved as a file. The shell makes it anew at each
@@ -23,12 +30,13 @@ export class BackupDialog implements ShellDialog, OnInit {
   private readonly backup = inject(BackupService);
   private readonly toasts = inject(ToastrService);
 
-  readonly close = output<void>();
+  readonly closed = output<void>();
 
   protected readonly loading = signal(true);
   protected readonly stats = signal<BackupStats | null>(null);
   protected readonly downloading = signal(false);
   protected readonly grouped = grouped;
+  protected readonly texts = TEXTS;
 
   ngOnInit(): void {
     this.loadStats();
@@ -54,7 +62,10 @@ export class BackupDialog implements ShellDialog, OnInit {
       .subscribe({
         next: (dump) => {
           saveFile(dump, backupFileName(new Date()));
-          this.toasts.success('Sauvegarde de la base de données téléchargée avec succès !', 'Sécurité des Données');
+          this.toasts.success(
+            'Sauvegarde de la base de données téléchargée avec succès !',
+            'Sécurité des Données',
+          );
         },
         error: () => this.toasts.error('Erreur lors de la génération de la sauvegarde', 'Erreur'),
       });

@@ -1,11 +1,31 @@
 import { ApiEndpoints } from '../../../core/api/api-endpoints';
 import type { UserRecord } from '../staff-rules';
-import { configureScreen, openScreen, signInAs, textOf, type ScreenHarness } from '../people-testing';
+import {
+  configureScreen,
+  openScreen,
+  signInAs,
+  textOf,
+  type ScreenHarness,
+} from '../people-testing';
 import { GestionPersonnel } from './gestion-personnel';
 
 const staff: UserRecord[] = [
-  { id: 1, name: 'Moussa Diallo', email: 'moussa@example.ml', role: 'admin', permissions: {}, is_active: true },
-  { id: 2, name: 'Kader Traoré', email: 'kader@example.ml', role: 'gestionnaire', permissions: { can_reappro: true }, is_active: true },
+  {
+    id: 1,
+    name: 'Moussa Diallo',
+    email: 'moussa@example.ml',
+    role: 'admin',
+    permissions: {},
+    is_active: true,
+  },
+  {
+    id: 2,
+    name: 'Kader Traoré',
+    email: 'kader@example.ml',
+    role: 'gestionnaire',
+    permissions: { can_reappro: true },
+    is_active: true,
+  },
   { id: 3, name: 'Fatou Sow', email: 'fatou@example.ml', role: 'vendeur', is_active: false },
   { id: 4, name: 'awa Keïta', email: 'awa@example.ml', role: 'comptable', is_active: true },
 ];
@@ -20,7 +40,8 @@ describe('GestionPersonnel', () => {
     await screen.settle();
   }
 
-  const rows = () => Array.from(screen.root.querySelectorAll<HTMLElement>('[data-test="staff-row"]'));
+  const rows = () =>
+    Array.from(screen.root.querySelectorAll<HTMLElement>('[data-test="staff-row"]'));
   const emails = () => rows().map((r) => r.dataset['email']);
   const row = (email: string) => rows().find((r) => r.dataset['email'] === email) as HTMLElement;
 
@@ -28,29 +49,46 @@ describe('GestionPersonnel', () => {
 
   it.each([
     // The signed-in user never shows; ids compared as text.
-    ['the owner', 'admin', '1', ['kader@example.ml', 'fatou@example.ml', 'awa@example.ml'], '3 Utilisateurs'],
+    [
+      'the owner',
+      'admin',
+      '1',
+      ['kader@example.ml', 'fatou@example.ml', 'awa@example.ml'],
+      '3 Utilisateurs',
+    ],
     // A manager never sees the owner's account.
     ['a manager', 'gestionnaire', '2', ['fatou@example.ml', 'awa@example.ml'], '2 Utilisateurs'],
-  ])('lists for %s everyone they may see but themselves', async (_case, role, id, expected, count) => {
-    await open(role, id);
-    expect(emails()).toEqual(expected);
-    expect(textOf(screen.root, '[data-test="staff-count"]')).toBe(count);
-  });
+  ])(
+    'lists for %s everyone they may see but themselves',
+    async (_case, role, id, expected, count) => {
+      await open(role, id);
+      expect(emails()).toEqual(expected);
+      expect(textOf(screen.root, '[data-test="staff-count"]')).toBe(count);
+    },
+  );
 
   it('shows each row with its initial, role, permissions and status', async () => {
     await open('admin', '1');
-    const cells = (email: string) => Array.from(row(email).querySelectorAll('td')).map((td) => td.textContent?.replace(/\s+/g, ' ').trim());
-    const person = (email: string) => ['.avatar', 'strong', '.muted'].map((part) => textOf(row(email), `td:first-child ${part}`));
+    const cells = (email: string) =>
+      Array.from(row(email).querySelectorAll('td')).map((td) =>
+        td.textContent?.replace(/\s+/g, ' ').trim(),
+      );
+    const person = (email: string) =>
+      ['.avatar', 'strong', '.muted'].map((part) => textOf(row(email), `td:first-child ${part}`));
     expect(person('kader@example.ml')).toEqual(['K', 'Kader Traoré', 'kader@example.ml']);
     expect(person('awa@example.ml')).toEqual(['A', 'awa Keïta', 'awa@example.ml']);
     expect(cells('kader@example.ml').slice(1, 4)).toEqual(['gestionnaire', 'Réappro', 'Actif']);
     expect(cells('fatou@example.ml').slice(1, 4)).toEqual(['vendeur', 'Standard', 'Désactivé']);
     expect(cells('awa@example.ml')[2]).toBe("Chiffre d'Affaires");
     // A record without permissions shows the text with its blanks.
-    expect(row('fatou@example.ml').querySelector('[data-test="permission-labels"] .badge')?.textContent).toBe(' Standard ');
+    expect(
+      row('fatou@example.ml').querySelector('[data-test="permission-labels"] .badge')?.textContent,
+    ).toBe(' Standard ');
     expect(textOf(row('kader@example.ml'), '[data-test="toggle"]')).toBe('Bloquer');
     expect(textOf(row('fatou@example.ml'), '[data-test="toggle"]')).toBe('Activer');
-    expect(row('kader@example.ml').querySelector('a[title="Modifier"]')?.getAttribute('href')).toBe('/users/new/2');
+    expect(row('kader@example.ml').querySelector('a[title="Modifier"]')?.getAttribute('href')).toBe(
+      '/users/new/2',
+    );
   });
 
   it.each([
@@ -59,7 +97,9 @@ describe('GestionPersonnel', () => {
     ['gestionnaire', '2', false],
   ])('offers "Nouveau Personnel" to %s: %s', async (role, id, offered) => {
     await open(role, id);
-    const link = Array.from(screen.root.querySelectorAll('a')).find((a) => a.textContent?.trim() === 'Nouveau Personnel');
+    const link = Array.from(screen.root.querySelectorAll('a')).find(
+      (a) => a.textContent?.trim() === 'Nouveau Personnel',
+    );
     expect(link?.getAttribute('href') ?? null).toBe(offered ? '/users/new' : null);
   });
 
@@ -78,9 +118,14 @@ describe('GestionPersonnel', () => {
   it('says so when the list cannot be read', async () => {
     signInAs('admin', '1');
     screen = await openScreen(GestionPersonnel, configureScreen());
-    screen.backend.expectOne(ApiEndpoints.USER).flush({ error: 'Accès refusé' }, { status: 403, statusText: 'Forbidden' });
+    screen.backend
+      .expectOne(ApiEndpoints.USER)
+      .flush({ error: 'Accès refusé' }, { status: 403, statusText: 'Forbidden' });
     await screen.settle();
-    expect(screen.toasts.error).toHaveBeenCalledWith('Erreur lors de la récupération des utilisateurs', 'Erreur');
+    expect(screen.toasts.error).toHaveBeenCalledWith(
+      'Erreur lors de la récupération des utilisateurs',
+      'Erreur',
+    );
   });
 
   it.each([
@@ -89,11 +134,19 @@ describe('GestionPersonnel', () => {
   ])('blocks a user from %s, shows the answer and reloads', async (_case, selector) => {
     await open('admin', '1');
     (row('kader@example.ml').querySelector(selector) as HTMLButtonElement).click();
-    const toggle = screen.backend.expectOne({ method: 'POST', url: `${ApiEndpoints.USER}/2/toggle-status` });
+    const toggle = screen.backend.expectOne({
+      method: 'POST',
+      url: `${ApiEndpoints.USER}/2/toggle-status`,
+    });
     expect(toggle.request.body).toEqual({});
     toggle.flush({ message: 'Compte utilisateur désactivé avec succès' });
-    expect(screen.toasts.success).toHaveBeenCalledWith('Compte utilisateur désactivé avec succès', 'Succès');
-    screen.backend.expectOne(ApiEndpoints.USER).flush(staff.map((u) => (u.id === 2 ? { ...u, is_active: false } : u)));
+    expect(screen.toasts.success).toHaveBeenCalledWith(
+      'Compte utilisateur désactivé avec succès',
+      'Succès',
+    );
+    screen.backend
+      .expectOne(ApiEndpoints.USER)
+      .flush(staff.map((u) => (u.id === 2 ? { ...u, is_active: false } : u)));
     await screen.settle();
     expect(textOf(row('kader@example.ml'), '[data-test="status"]')).toBe('Désactivé');
   });
@@ -101,16 +154,23 @@ describe('GestionPersonnel', () => {
   it('keeps the list as it was when the toggle is refused', async () => {
     await open('admin', '1');
     (row('kader@example.ml').querySelector('[data-test="toggle"]') as HTMLButtonElement).click();
-    screen.backend.expectOne(`${ApiEndpoints.USER}/2/toggle-status`).flush({ error: 'Non' }, { status: 403, statusText: 'Forbidden' });
+    screen.backend
+      .expectOne(`${ApiEndpoints.USER}/2/toggle-status`)
+      .flush({ error: 'Non' }, { status: 403, statusText: 'Forbidden' });
     await screen.settle();
-    expect(screen.toasts.error).toHaveBeenCalledWith('Erreur lors de la mise à jour du statut', 'Erreur');
+    expect(screen.toasts.error).toHaveBeenCalledWith(
+      'Erreur lors de la mise à jour du statut',
+      'Erreur',
+    );
     expect(screen.toasts.success).not.toHaveBeenCalled();
     expect(rows().length).toBe(3);
   });
 
   it('asks before deleting, names the account, and deletes only on confirmation', async () => {
     await open('admin', '1');
-    (row('fatou@example.ml').querySelector('button[title="Supprimer"]') as HTMLButtonElement).click();
+    (
+      row('fatou@example.ml').querySelector('button[title="Supprimer"]') as HTMLButtonElement
+    ).click();
     await screen.settle();
     const dialog = screen.root.querySelector('[role="dialog"]') as HTMLElement;
     expect(textOf(dialog, 'h2')).toBe('Supprimer le compte utilisateur ?');
@@ -119,16 +179,31 @@ describe('GestionPersonnel', () => {
     );
 
     // " Annuler " closes without a call.
-    (Array.from(dialog.querySelectorAll('button')).find((b) => b.textContent === ' Annuler ') as HTMLButtonElement).click();
+    (
+      Array.from(dialog.querySelectorAll('button')).find(
+        (b) => b.textContent === ' Annuler ',
+      ) as HTMLButtonElement
+    ).click();
     await screen.settle();
     expect(screen.root.querySelector('[role="dialog"]')).toBeNull();
     screen.backend.expectNone({ method: 'DELETE' });
 
-    (row('fatou@example.ml').querySelector('button[title="Supprimer"]') as HTMLButtonElement).click();
+    (
+      row('fatou@example.ml').querySelector('button[title="Supprimer"]') as HTMLButtonElement
+    ).click();
     await screen.settle();
-    (Array.from(screen.root.querySelectorAll('[role="dialog"] button')).find((b) => b.textContent === 'Supprimer') as HTMLButtonElement).click();
-    screen.backend.expectOne({ method: 'DELETE', url: `${ApiEndpoints.USER}/3` }).flush({ message: 'Compte utilisateur supprimé avec succès' });
-    expect(screen.toasts.success).toHaveBeenCalledWith('Compte utilisateur supprimé avec succès', 'Succès');
+    (
+      Array.from(screen.root.querySelectorAll('[role="dialog"] button')).find(
+        (b) => b.textContent === 'Supprimer',
+      ) as HTMLButtonElement
+    ).click();
+    screen.backend
+      .expectOne({ method: 'DELETE', url: `${ApiEndpoints.USER}/3` })
+      .flush({ message: 'Compte utilisateur supprimé avec succès' });
+    expect(screen.toasts.success).toHaveBeenCalledWith(
+      'Compte utilisateur supprimé avec succès',
+      'Succès',
+    );
     screen.backend.expectOne(ApiEndpoints.USER).flush(staff.filter((u) => u.id !== 3));
     await screen.settle();
     expect(emails()).toEqual(['kader@example.ml', 'awa@example.ml']);
@@ -136,12 +211,23 @@ describe('GestionPersonnel', () => {
 
   it('says so when the delete is refused and keeps the account listed', async () => {
     await open('admin', '1');
-    (row('fatou@example.ml').querySelector('button[title="Supprimer"]') as HTMLButtonElement).click();
+    (
+      row('fatou@example.ml').querySelector('button[title="Supprimer"]') as HTMLButtonElement
+    ).click();
     await screen.settle();
-    (Array.from(screen.root.querySelectorAll('[role="dialog"] button')).find((b) => b.textContent === 'Supprimer') as HTMLButtonElement).click();
-    screen.backend.expectOne({ method: 'DELETE', url: `${ApiEndpoints.USER}/3` }).flush({}, { status: 404, statusText: 'Not Found' });
+    (
+      Array.from(screen.root.querySelectorAll('[role="dialog"] button')).find(
+        (b) => b.textContent === 'Supprimer',
+      ) as HTMLButtonElement
+    ).click();
+    screen.backend
+      .expectOne({ method: 'DELETE', url: `${ApiEndpoints.USER}/3` })
+      .flush({}, { status: 404, statusText: 'Not Found' });
     await screen.settle();
-    expect(screen.toasts.error).toHaveBeenCalledWith('Erreur lors de la suppression du compte', 'Erreur');
+    expect(screen.toasts.error).toHaveBeenCalledWith(
+      'Erreur lors de la suppression du compte',
+      'Erreur',
+    );
     expect(emails()).toContain('fatou@example.ml');
   });
 });

@@ -6,7 +6,22 @@ import { finalize } from 'rxjs';
 import { BusyService } from '../../../core/feedback/busy.service';
 import { AuthService } from '../../../core/session/auth.service';
 import { StaffService } from '../staff.service';
-import { initialOf, isAdministrator, permissionLabels, staffCount, visibleStaff, type UserRecord } from '../staff-rules';
+import {
+  initialOf,
+  isAdministrator,
+  permissionLabels,
+  staffCount,
+  visibleStaff,
+  type UserRecord,
+} from '../staff-rules';
+
+/** The screen's texts whose surrounding blanks belong to them. */
+const TEXTS = { refresh: ' Rafraîchir ', cancel: ' Annuler ' } as const;
+
+/** The question before an account is deleted, naming it. */
+function deletePrompt(user: UserRecord): string {
+  return ` Êtes-vous sûr de vouloir supprimer définitivement le compte de ${user.name ?? ''} (${user.email ?? ''}) ? Cette action est irréversible. `;
+}
 
 /** The shop's accounts: block, unblock and delete them; the administrators add new ones. */
 @Component({
@@ -30,6 +45,8 @@ export class GestionPersonnel implements OnInit {
   protected readonly count = staffCount;
   protected readonly initial = initialOf;
   protected readonly labels = permissionLabels;
+  protected readonly texts = TEXTS;
+  protected readonly deletePrompt = deletePrompt;
 
   ngOnInit(): void {
     this.loadUsers();

@@ -1,11 +1,20 @@
 import { ApiEndpoints } from '../../../core/api/api-endpoints';
-import { configureScreen, openScreen, signInAs, textOf, typeInto, type ScreenHarness } from '../people-testing';
+import {
+  configureScreen,
+  openScreen,
+  signInAs,
+  textOf,
+  typeInto,
+  type ScreenHarness,
+} from '../people-testing';
 import { Profils } from './profils';
 
 describe('Profils', () => {
   let screen: ScreenHarness<Profils>;
 
-  async function open(answer: object = { id: 4, name: 'Awa Keïta', email: 'awa@example.ml' }): Promise<void> {
+  async function open(
+    answer: object = { id: 4, name: 'Awa Keïta', email: 'awa@example.ml' },
+  ): Promise<void> {
     signInAs('vendeur', '4', 'Annexe Tissus');
     screen = await openScreen(Profils, configureScreen());
     screen.backend.expectOne({ method: 'GET', url: `${ApiEndpoints.PROFIL}/4` }).flush(answer);
@@ -24,7 +33,11 @@ describe('Profils', () => {
 
   it('fills the form and the card from the profile and the stored session', async () => {
     await open();
-    expect([field('profil-nom')?.value, field('profil-email')?.value, field('profil-password')?.value]).toEqual(['Awa Keïta', 'awa@example.ml', '']);
+    expect([
+      field('profil-nom')?.value,
+      field('profil-email')?.value,
+      field('profil-password')?.value,
+    ]).toEqual(['Awa Keïta', 'awa@example.ml', '']);
     const card = textOf(screen.root, '[data-test="profile-card"]');
     expect(card).toContain('Awa Keïta');
     expect(card).toContain('Rôle Système');
@@ -39,7 +52,11 @@ describe('Profils', () => {
     typeInto(screen.root, '#profil-nom', 'Awa Keïta Diallo');
     await save();
     const update = screen.backend.expectOne({ method: 'PUT', url: `${ApiEndpoints.PROFIL}/4` });
-    expect(update.request.body).toEqual({ email: 'awa@example.ml', nom: 'Awa Keïta Diallo', password: '' });
+    expect(update.request.body).toEqual({
+      email: 'awa@example.ml',
+      nom: 'Awa Keïta Diallo',
+      password: '',
+    });
     update.flush({ message: 'Profil mis à jour avec succès' });
     await screen.settle();
     expect(screen.toasts.success).toHaveBeenCalledWith('Profil mis à jour avec succès', 'Succès');
@@ -57,7 +74,12 @@ describe('Profils', () => {
     expect(saveButton().disabled).toBe(false);
     await save();
     const update = screen.backend.expectOne(`${ApiEndpoints.PROFIL}/4`);
-    expect(update.request.body).toEqual({ email: 'awa@example.ml', nom: 'Awa Keïta', password: 'Nouveau-2026', current_password: 'Ancien-2025' });
+    expect(update.request.body).toEqual({
+      email: 'awa@example.ml',
+      nom: 'Awa Keïta',
+      password: 'Nouveau-2026',
+      current_password: 'Ancien-2025',
+    });
     update.flush({});
     await screen.settle();
     expect(field('profil-password')?.value).toBe('');
@@ -65,13 +87,24 @@ describe('Profils', () => {
   });
 
   it.each([
-    ['a 7-character password', '#profil-password', 'Court-7', ' Le mot de passe doit contenir au moins 8 caractères. '],
-    ['an e-mail without a domain', '#profil-email', 'awa@', ' Veuillez entrer une adresse email valide. '],
+    [
+      'a 7-character password',
+      '#profil-password',
+      'Court-7',
+      ' Le mot de passe doit contenir au moins 8 caractères. ',
+    ],
+    [
+      'an e-mail without a domain',
+      '#profil-email',
+      'awa@',
+      ' Veuillez entrer une adresse email valide. ',
+    ],
     ['an empty e-mail', '#profil-email', '', ' Veuillez entrer une adresse email valide. '],
   ])('refuses %s with its message', async (_case, selector, value, message) => {
     await open();
     typeInto(screen.root, selector, value);
-    if (selector === '#profil-password') typeInto(screen.root, '#profil-current-password', 'Ancien-2025');
+    if (selector === '#profil-password')
+      typeInto(screen.root, '#profil-current-password', 'Ancien-2025');
     await screen.settle();
     expect(screen.root.querySelector('.invalid')?.textContent).toBe(message);
     expect(saveButton().disabled).toBe(true);
@@ -83,7 +116,12 @@ describe('Profils', () => {
     await screen.settle();
     typeInto(screen.root, '#profil-current-password', 'Faux-2025');
     await save();
-    screen.backend.expectOne(`${ApiEndpoints.PROFIL}/4`).flush({ message: 'Mot de passe actuel incorrect.' }, { status: 422, statusText: 'Unprocessable' });
+    screen.backend
+      .expectOne(`${ApiEndpoints.PROFIL}/4`)
+      .flush(
+        { message: 'Mot de passe actuel incorrect.' },
+        { status: 422, statusText: 'Unprocessable' },
+      );
     await screen.settle();
     expect(screen.toasts.error).toHaveBeenCalledWith('Erreur lors de la mise à jour', 'Erreur');
     expect(field('profil-password')?.value).toBe('Nouveau-2026');
@@ -92,17 +130,35 @@ describe('Profils', () => {
   it('says so when the profile cannot be read', async () => {
     signInAs('vendeur', '4');
     screen = await openScreen(Profils, configureScreen());
-    screen.backend.expectOne(`${ApiEndpoints.PROFIL}/4`).flush({}, { status: 500, statusText: 'Erreur' });
+    screen.backend
+      .expectOne(`${ApiEndpoints.PROFIL}/4`)
+      .flush({}, { status: 500, statusText: 'Erreur' });
     await screen.settle();
-    expect(screen.toasts.error).toHaveBeenCalledWith('Impossible de charger les données du profil', 'Erreur');
+    expect(screen.toasts.error).toHaveBeenCalledWith(
+      'Impossible de charger les données du profil',
+      'Erreur',
+    );
   });
 
   it('shows the eight classes of the chart under their tab', async () => {
     await open();
-    (Array.from(screen.root.querySelectorAll('[role="tab"]')).find((t) => t.textContent === 'Plan Comptable (Nomenclature)') as HTMLElement).click();
+    (
+      Array.from(screen.root.querySelectorAll('[role="tab"]')).find(
+        (t) => t.textContent === 'Plan Comptable (Nomenclature)',
+      ) as HTMLElement
+    ).click();
     await screen.settle();
     const classes = Array.from(screen.root.querySelectorAll('[data-test="chart-class"]'));
-    expect(classes.map((c) => c.querySelector('.badge')?.textContent)).toEqual(['Classe 1', 'Classe 2', 'Classe 3', 'Classe 4', 'Classe 5', 'Classe 6', 'Classe 7', 'Classe 8']);
+    expect(classes.map((c) => c.querySelector('.badge')?.textContent)).toEqual([
+      'Classe 1',
+      'Classe 2',
+      'Classe 3',
+      'Classe 4',
+      'Classe 5',
+      'Classe 6',
+      'Classe 7',
+      'Classe 8',
+    ]);
     expect(classes[7].querySelector('strong')?.textContent).toBe('Comptes HAO');
     expect(screen.root.querySelector('a[href="/comptabilite/plan-comptable"]')).not.toBeNull();
   });

@@ -1,6 +1,12 @@
 import { ChangeDetectionStrategy, Component, OnInit, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
-import { FormBuilder, ReactiveFormsModule, Validators, type AbstractControl, type ValidationErrors } from '@angular/forms';
+import {
+  FormBuilder,
+  ReactiveFormsModule,
+  Validators,
+  type AbstractControl,
+  type ValidationErrors,
+} from '@angular/forms';
 import { RouterLink } from '@angular/router';
 import { ToastrService } from 'ngx-toastr';
 import { finalize, map } from 'rxjs';
@@ -11,6 +17,15 @@ import { StorageKeys, localStore } from '../../../core/session/storage-keys';
 import { PROFILE_PASSWORD_MIN, profileBody, type ProfileFormValue } from '../profile-body';
 import { StaffService } from '../staff.service';
 import { CHART_CLASSES } from './chart-classes';
+
+/** The screen's texts whose surrounding blanks belong to them. */
+const TEXTS = {
+  badge: ' Configuration & Référentiel ',
+  badEmail: ' Veuillez entrer une adresse email valide. ',
+  shortPassword: ' Le mot de passe doit contenir au moins 8 caractères. ',
+  sessionNotice:
+    " Pour garantir l'intégrité de vos clôtures journalières et opérations de caisse, ne partagez jamais votre mot de passe administrateur. ",
+} as const;
 
 type SettingsTab = 'profil' | 'devise' | 'plan';
 
@@ -47,6 +62,7 @@ export class Profils implements OnInit {
   protected readonly role = this.auth.getRole() || 'Utilisateur';
   protected readonly shopName = localStore.get(StorageKeys.boutiqueNom) || 'Boutique Principale';
   protected readonly chartClasses = CHART_CLASSES;
+  protected readonly texts = TEXTS;
   protected readonly tab = signal<SettingsTab>('profil');
   protected readonly name = signal('');
   protected readonly email = signal('');
@@ -54,13 +70,19 @@ export class Profils implements OnInit {
   /** The id the profile was read under; the stored user id until it answers. */
   private profileId: string | number | null = this.auth.getUserId();
 
-  protected readonly invalid = toSignal(this.form.statusChanges.pipe(map((status) => status !== 'VALID')), {
-    initialValue: this.form.invalid,
-  });
+  protected readonly invalid = toSignal(
+    this.form.statusChanges.pipe(map((status) => status !== 'VALID')),
+    {
+      initialValue: this.form.invalid,
+    },
+  );
   /** The current password is asked for only once a new one is typed. */
-  protected readonly changingPassword = toSignal(this.form.controls.password.valueChanges.pipe(map((v) => v !== '')), {
-    initialValue: false,
-  });
+  protected readonly changingPassword = toSignal(
+    this.form.controls.password.valueChanges.pipe(map((v) => v !== '')),
+    {
+      initialValue: false,
+    },
+  );
 
   ngOnInit(): void {
     this.loadProfile();

@@ -2,7 +2,15 @@ import { TestBed } from '@angular/core/testing';
 import { ActivatedRoute, Router, convertToParamMap } from '@angular/router';
 
 import { ApiEndpoints } from '../../../core/api/api-endpoints';
-import { choose, configureScreen, openScreen, signInAs, textOf, typeInto, type ScreenHarness } from '../people-testing';
+import {
+  choose,
+  configureScreen,
+  openScreen,
+  signInAs,
+  textOf,
+  typeInto,
+  type ScreenHarness,
+} from '../people-testing';
 import { UserCreate } from './user-create';
 
 const shops = [
@@ -16,17 +24,24 @@ describe('UserCreate', () => {
   async function open(role: string, id: string | null = null): Promise<void> {
     signInAs(role);
     const toasts = configureScreen([
-      { provide: ActivatedRoute, useValue: { snapshot: { paramMap: convertToParamMap(id === null ? {} : { id }) } } },
+      {
+        provide: ActivatedRoute,
+        useValue: { snapshot: { paramMap: convertToParamMap(id === null ? {} : { id }) } },
+      },
     ]);
     screen = await openScreen(UserCreate, toasts);
     screen.backend.expectOne({ method: 'GET', url: ApiEndpoints.BOUTIQUES }).flush(shops);
     await screen.settle();
   }
 
-  const submitButton = () => screen.root.querySelector('button[type="submit"]') as HTMLButtonElement;
+  const submitButton = () =>
+    screen.root.querySelector('button[type="submit"]') as HTMLButtonElement;
   const optionLabels = (selector: string) =>
-    Array.from((screen.root.querySelector(selector) as HTMLSelectElement).options).map((o) => o.textContent?.trim());
-  const box = (key: string) => screen.root.querySelector(`[data-permission="${key}"]`) as HTMLInputElement | null;
+    Array.from((screen.root.querySelector(selector) as HTMLSelectElement).options).map((o) =>
+      o.textContent?.trim(),
+    );
+  const box = (key: string) =>
+    screen.root.querySelector(`[data-permission="${key}"]`) as HTMLInputElement | null;
 
   async function fillNewAccount(password: string): Promise<void> {
     typeInto(screen.root, '#user-name', 'Fatou Sow');
@@ -45,36 +60,60 @@ describe('UserCreate', () => {
 
   it('offers the owner four roles and the permission boxes', async () => {
     await open('admin');
-    expect(optionLabels('#user-role')).toEqual(['Vendeur', 'Comptable', 'Administrateur', 'Gestionnaire']);
+    expect(optionLabels('#user-role')).toEqual([
+      'Vendeur',
+      'Comptable',
+      'Administrateur',
+      'Gestionnaire',
+    ]);
     expect((screen.root.querySelector('#user-role') as HTMLSelectElement).value).toBe('vendeur');
-    expect(optionLabels('#user-boutique')).toEqual(['Choisir une boutique', 'Boutique Centrale', 'Annexe Tissus']);
+    expect(optionLabels('#user-boutique')).toEqual([
+      'Choisir une boutique',
+      'Boutique Centrale',
+      'Annexe Tissus',
+    ]);
     expect(textOf(screen.root, '.permissions h2')).toBe('Autorisations & Privilèges Délégués');
-    expect(Array.from(screen.root.querySelectorAll('.check strong')).map((s) => s.textContent)).toEqual([
+    expect(
+      Array.from(screen.root.querySelectorAll('.check strong')).map((s) => s.textContent),
+    ).toEqual([
       'Réapprovisionnement',
       'Modification des Prix',
       "Chiffre d'Affaires",
       'Marges & Bénéfices',
     ]);
-    expect(textOf(screen.root, 'aside .roles')).toBe('Admin: Accès totalGestionnaire: Ventes & StockComptable: Finances & Grand Livre');
+    expect(textOf(screen.root, 'aside .roles')).toBe(
+      'Admin: Accès totalGestionnaire: Ventes & StockComptable: Finances & Grand Livre',
+    );
   });
 
-  it.each(['gestionnaire', 'admin1'])('offers %s only sellers and accountants, without permission boxes', async (role) => {
-    await open(role);
-    expect(optionLabels('#user-role')).toEqual(['Vendeur', 'Comptable']);
-    expect(screen.root.querySelector('.permissions')).toBeNull();
-    expect(textOf(screen.root, 'aside .roles')).toBe('Vendeur: Caisse & CatalogueComptable: Finances & Grand Livre');
-  });
+  it.each(['gestionnaire', 'admin1'])(
+    'offers %s only sellers and accountants, without permission boxes',
+    async (role) => {
+      await open(role);
+      expect(optionLabels('#user-role')).toEqual(['Vendeur', 'Comptable']);
+      expect(screen.root.querySelector('.permissions')).toBeNull();
+      expect(textOf(screen.root, 'aside .roles')).toBe(
+        'Vendeur: Caisse & CatalogueComptable: Finances & Grand Livre',
+      );
+    },
+  );
 
   it.each([
     ['5 characters', 'Cai25', true],
     ['6 characters', 'Cai256', false],
-  ])('with a password of %s the submit button is disabled: %s', async (_case, password, disabled) => {
-    await open('admin');
-    await fillNewAccount(password);
-    expect(submitButton().disabled).toBe(disabled);
-    expect(screen.root.querySelector('.invalid') === null).toBe(!disabled);
-    if (disabled) expect(textOf(screen.root, '.invalid')).toBe('Le mot de passe doit contenir au moins 6 caractères.');
-  });
+  ])(
+    'with a password of %s the submit button is disabled: %s',
+    async (_case, password, disabled) => {
+      await open('admin');
+      await fillNewAccount(password);
+      expect(submitButton().disabled).toBe(disabled);
+      expect(screen.root.querySelector('.invalid') === null).toBe(!disabled);
+      if (disabled)
+        expect(textOf(screen.root, '.invalid')).toBe(
+          'Le mot de passe doit contenir au moins 6 caractères.',
+        );
+    },
+  );
 
   it('ticks the turnover when "Comptable" is chosen and leaves it ticked when another role follows', async () => {
     await open('admin');
@@ -100,10 +139,18 @@ describe('UserCreate', () => {
       email: 'fatou@example.ml',
       role: 'vendeur',
       boutique_id: 3,
-      permissions: { can_reappro: true, can_change_prices: false, can_view_ca: false, can_view_margins: false },
+      permissions: {
+        can_reappro: true,
+        can_change_prices: false,
+        can_view_ca: false,
+        can_view_margins: false,
+      },
       password: 'Caisse-2025',
     });
-    create.flush({ message: 'Utilisateur créé avec succès' }, { status: 201, statusText: 'Created' });
+    create.flush(
+      { message: 'Utilisateur créé avec succès' },
+      { status: 201, statusText: 'Created' },
+    );
     await screen.settle();
     expect(screen.toasts.success).toHaveBeenCalledWith('Utilisateur créé avec succès', 'Succès');
     expect(navigate).toHaveBeenCalledWith('/users/list');
@@ -114,32 +161,56 @@ describe('UserCreate', () => {
     await fillNewAccount('Caisse-2025');
     const navigate = vi.spyOn(TestBed.inject(Router), 'navigateByUrl');
     await submit();
-    screen.backend
-      .expectOne(ApiEndpoints.REGISTER)
-      .flush({ message: 'Données invalides', errors: { email: ['Cette adresse e-mail est déjà utilisée.'] } }, { status: 422, statusText: 'Unprocessable' });
+    screen.backend.expectOne(ApiEndpoints.REGISTER).flush(
+      {
+        message: 'Données invalides',
+        errors: { email: ['Cette adresse e-mail est déjà utilisée.'] },
+      },
+      { status: 422, statusText: 'Unprocessable' },
+    );
     await screen.settle();
     expect(screen.toasts.error).toHaveBeenCalledWith("Erreur lors de l'enregistrement", 'Erreur');
     expect(navigate).not.toHaveBeenCalled();
-    expect((screen.root.querySelector('#user-email') as HTMLInputElement).value).toBe('fatou@example.ml');
+    expect((screen.root.querySelector('#user-email') as HTMLInputElement).value).toBe(
+      'fatou@example.ml',
+    );
     expect(submitButton().disabled).toBe(false);
   });
 
   describe('editing', () => {
     async function openOn(record: object): Promise<void> {
       await open('admin', '7');
-      screen.backend.expectOne({ method: 'GET', url: `${ApiEndpoints.USER}/7` }).flush({ id: 7, ...record });
+      screen.backend
+        .expectOne({ method: 'GET', url: `${ApiEndpoints.USER}/7` })
+        .flush({ id: 7, ...record });
       await screen.settle();
     }
 
-    const awa = { name: 'Awa Keïta', email: 'awa@example.ml', role: 'comptable', boutique_id: '5', permissions: { can_view_margins: true } };
+    const awa = {
+      name: 'Awa Keïta',
+      email: 'awa@example.ml',
+      role: 'comptable',
+      boutique_id: '5',
+      permissions: { can_view_margins: true },
+    };
 
     it('fills the form from the record and sends no password when none was typed', async () => {
       await openOn(awa);
       expect(textOf(screen.root, 'h1')).toBe('Modifier le Compte');
-      expect(textOf(screen.root, 'label[for="user-password"]')).toBe('Mot de passe (Laisser vide pour ne pas modifier)');
-      expect((screen.root.querySelector('#user-boutique') as HTMLSelectElement).selectedOptions[0].textContent?.trim()).toBe('Annexe Tissus');
+      expect(textOf(screen.root, 'label[for="user-password"]')).toBe(
+        'Mot de passe (Laisser vide pour ne pas modifier)',
+      );
+      expect(
+        (
+          screen.root.querySelector('#user-boutique') as HTMLSelectElement
+        ).selectedOptions[0].textContent?.trim(),
+      ).toBe('Annexe Tissus');
       // An accountant's record silent on the turnover reads it.
-      expect([box('can_view_ca')?.checked, box('can_view_margins')?.checked, box('can_reappro')?.checked]).toEqual([true, true, false]);
+      expect([
+        box('can_view_ca')?.checked,
+        box('can_view_margins')?.checked,
+        box('can_reappro')?.checked,
+      ]).toEqual([true, true, false]);
       expect(submitButton().disabled).toBe(false);
       expect(textOf(screen.root, 'button[type="submit"]')).toBe('Sauvegarder les modifications');
 
@@ -151,11 +222,19 @@ describe('UserCreate', () => {
         email: 'awa@example.ml',
         role: 'comptable',
         boutique_id: '5',
-        permissions: { can_reappro: false, can_change_prices: false, can_view_ca: true, can_view_margins: true },
+        permissions: {
+          can_reappro: false,
+          can_change_prices: false,
+          can_view_ca: true,
+          can_view_margins: true,
+        },
       });
       update.flush({ message: 'Compte et permissions mis à jour' });
       await screen.settle();
-      expect(screen.toasts.success).toHaveBeenCalledWith('Compte et permissions mis à jour', 'Succès');
+      expect(screen.toasts.success).toHaveBeenCalledWith(
+        'Compte et permissions mis à jour',
+        'Succès',
+      );
     });
 
     it("keeps an accountant's refused turnover as loaded: filling the form is not choosing the role", async () => {
@@ -177,7 +256,9 @@ describe('UserCreate', () => {
     it('goes back to the list when the account cannot be read', async () => {
       await open('admin', '404');
       const navigate = vi.spyOn(TestBed.inject(Router), 'navigateByUrl').mockResolvedValue(true);
-      screen.backend.expectOne(`${ApiEndpoints.USER}/404`).flush({ error: 'Introuvable' }, { status: 404, statusText: 'Not Found' });
+      screen.backend
+        .expectOne(`${ApiEndpoints.USER}/404`)
+        .flush({ error: 'Introuvable' }, { status: 404, statusText: 'Not Found' });
       await screen.settle();
       expect(screen.toasts.error).toHaveBeenCalledWith('Utilisateur non trouvé', 'Erreur');
       expect(navigate).toHaveBeenCalledWith('/users/list');

@@ -7,7 +7,12 @@ import { map } from 'rxjs';
 
 import { AuthService } from '../../../core/session/auth.service';
 import type { PermissionKey } from '../../../core/session/roles';
-import { ACCOUNT_PASSWORD_MIN, accountBody, accountFromRecord, type AccountFormValue } from '../account-form';
+import {
+  ACCOUNT_PASSWORD_MIN,
+  accountBody,
+  accountFromRecord,
+  type AccountFormValue,
+} from '../account-form';
 import { StaffService, type ShopChoice } from '../staff.service';
 import { isOwner, roleChoices } from '../staff-rules';
 
@@ -19,16 +24,35 @@ interface PermissionBox {
 }
 
 const PERMISSION_BOXES: readonly PermissionBox[] = [
-  { key: 'can_reappro', title: 'Réapprovisionnement', explanation: "Autoriser l'ajout de stock (entrées marchandises)" },
-  { key: 'can_change_prices', title: 'Modification des Prix', explanation: "Autoriser le changement des prix d'achat et de vente" },
-  { key: 'can_view_ca', title: "Chiffre d'Affaires", explanation: 'Consulter le CA global et mensuel (inclus pour Comptable)' },
-  { key: 'can_view_margins', title: 'Marges & Bénéfices', explanation: "Voir les prix d'achat, coûts et marges bénéficiaires" },
+  {
+    key: 'can_reappro',
+    title: 'Réapprovisionnement',
+    explanation: "Autoriser l'ajout de stock (entrées marchandises)",
+  },
+  {
+    key: 'can_change_prices',
+    title: 'Modification des Prix',
+    explanation: "Autoriser le changement des prix d'achat et de vente",
+  },
+  {
+    key: 'can_view_ca',
+    title: "Chiffre d'Affaires",
+    explanation: 'Consulter le CA global et mensuel (inclus pour Comptable)',
+  },
+  {
+    key: 'can_view_margins',
+    title: 'Marges & Bénéfices',
+    explanation: "Voir les prix d'achat, coûts et marges bénéficiaires",
+  },
 ];
 
 const CREATING_NOTE =
   "Créez un nouveau compte pour votre personnel. Attribuez le rôle approprié pour restreindre l'accès aux modules sensibles.";
 const EDITING_NOTE =
   "Modifiez les informations d'accès ou changez le rôle de l'utilisateur. Laissez le mot de passe vide si vous ne souhaitez pas le changer.";
+
+const PERMISSIONS_NOTE =
+  " Par défaut, seul l'Admin principal dispose de ces droits. Cochez ceux que vous souhaitez accorder à cet utilisateur. ";
 
 /** Shop ids come as numbers or text depending on who wrote them. */
 function sameShop(a: unknown, b: unknown): boolean {
@@ -66,14 +90,18 @@ export class UserCreate implements OnInit {
   protected readonly owner = isOwner(this.role);
   protected readonly roles = roleChoices(this.role);
   protected readonly permissionBoxes = PERMISSION_BOXES;
+  protected readonly permissionsNote = PERMISSIONS_NOTE;
   protected readonly securityNote = this.editId === null ? CREATING_NOTE : EDITING_NOTE;
   protected readonly sameShop = sameShop;
   protected readonly shops = signal<readonly ShopChoice[]>([]);
   protected readonly saving = signal(false);
   /** The form's validity as the submit button follows it, loaded values included. */
-  protected readonly invalid = toSignal(this.form.statusChanges.pipe(map((status) => status !== 'VALID')), {
-    initialValue: this.form.invalid,
-  });
+  protected readonly invalid = toSignal(
+    this.form.statusChanges.pipe(map((status) => status !== 'VALID')),
+    {
+      initialValue: this.form.invalid,
+    },
+  );
 
   ngOnInit(): void {
     this.staff.shops().subscribe({
@@ -98,7 +126,8 @@ export class UserCreate implements OnInit {
 
   /** Choosing the accountant's role grants the turnover; leaving it takes nothing back. */
   protected chooseRole(): void {
-    if (this.form.controls.role.value === 'comptable') this.form.controls.can_view_ca.setValue(true);
+    if (this.form.controls.role.value === 'comptable')
+      this.form.controls.can_view_ca.setValue(true);
   }
 
   protected passwordInvalid(): boolean {
@@ -110,12 +139,17 @@ export class UserCreate implements OnInit {
     if (this.form.invalid || this.saving()) return;
     const editing = this.editId !== null;
     const body = accountBody(this.form.getRawValue() as AccountFormValue, editing);
-    const call = editing ? this.staff.updateUser(this.editId as string, body) : this.staff.createUser(body);
+    const call = editing
+      ? this.staff.updateUser(this.editId as string, body)
+      : this.staff.createUser(body);
     this.saving.set(true);
     call.subscribe({
       next: () => {
         this.saving.set(false);
-        this.toasts.success(editing ? 'Compte et permissions mis à jour' : 'Utilisateur créé avec succès', 'Succès');
+        this.toasts.success(
+          editing ? 'Compte et permissions mis à jour' : 'Utilisateur créé avec succès',
+          'Succès',
+        );
         void this.router.navigateByUrl('/users/list');
       },
       error: () => {
