@@ -35,6 +35,19 @@ summary_of() {
     sed -E 's/^[A-Za-z]+: //; s/([0-9]+) passed, ([0-9]+) failed(, ([0-9]+) skipped)?/\1 \2 \4/'
 }
 
+# Formatting and lint of the interface: fast, so they run first; each check counts as one test.
+for check in format:check lint; do
+  echo "== interface $check"
+  (cd ui && NO_COLOR=1 npm run --silent "$check") >"$logs/ui-${check%%:*}.log" 2>&1
+  status=$?
+  tail -n 20 "$logs/ui-${check%%:*}.log"
+  if [[ $status -eq 0 ]]; then
+    tally "ui-${check%%:*}" 0 1 0 0
+  else
+    tally "ui-${check%%:*}" "$status" 0 1 0
+  fi
+done
+
 echo "== C++ tests (ctest)"
 ctest --preset default -j 2 2>&1 | tee "$logs/ctest.log"
 status=${PIPESTATUS[0]}
