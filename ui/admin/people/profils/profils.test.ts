@@ -144,7 +144,7 @@ describe('Profils', () => {
     await open();
     (
       Array.from(screen.root.querySelectorAll('[role="tab"]')).find(
-        (t) => t.textContent === 'Plan Comptable (Nomenclature)',
+        (t) => t.textContent?.trim() === 'Plan Comptable (Nomenclature)',
       ) as HTMLElement
     ).click();
     await screen.settle();
