@@ -68,7 +68,7 @@ describe('staff accounts and the backup, end to end', () => {
     await openStaffList(ownerPage);
     await ownerPage.getByText('Aucun utilisateur enregistré pour le moment.').waitFor();
 
-    await ownerPage.getByRole('link', { name: 'Nouveau Personnel' }).click();
+    await ownerPage.getByRole('link', { name: 'Nouveau Personnel', exact: true }).click();
     await waitForRoute(ownerPage, '/users/new');
     await ownerPage.fill('#user-name', cashier.name);
     await ownerPage.fill('#user-email', cashier.email);
