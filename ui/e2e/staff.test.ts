@@ -30,6 +30,11 @@ function staffRow(page: Page, email: string) {
   return page.locator(`[data-test="staff-row"][data-email="${email}"]`);
 }
 
+/** The service's answer to the next request of this method whose address ends so. */
+function answerTo(page: Page, method: string, ending: string) {
+  return page.waitForResponse((r) => r.request().method() === method && r.url().endsWith(ending));
+}
+
 async function openStaffList(page: Page): Promise<void> {
   await page.evaluate(() => (location.hash = '#/users/list'));
   await waitForRoute(page, '/users/list');
@@ -76,11 +81,11 @@ describe('staff accounts and the backup, end to end', () => {
     await expect.poll(() => ownerPage.locator('#user-boutique option').count()).toBe(2);
     await ownerPage.selectOption('#user-boutique', { label: owner.nom });
     await ownerPage.fill('#user-password', cashier.password);
-    const created = ownerPage.waitForResponse(
-      (r) => r.request().method() === 'POST' && r.url().endsWith('/api/register'),
-    );
-    await ownerPage.getByRole('button', { name: 'Créer le compte utilisateur' }).click();
-    expect((await created).status()).toBe(201);
+    const [created] = await Promise.all([
+      answerTo(ownerPage, 'POST', '/api/register'),
+      ownerPage.getByRole('button', { name: 'Créer le compte utilisateur' }).click(),
+    ]);
+    expect(created.status()).toBe(201);
     await waitForToast(ownerPage, 'Utilisateur créé avec succès');
     await waitForRoute(ownerPage, '/users/list');
 
@@ -104,22 +109,22 @@ describe('staff accounts and the backup, end to end', () => {
     await waitForToast(cashierPage, `${savon.nom} ajouté au panier`);
     await cashierPage.keyboard.press('F4');
     await cashierPage.locator('[data-test="validate"]').waitFor();
-    const sold = cashierPage.waitForResponse(
-      (r) => r.request().method() === 'POST' && r.url().endsWith('/api/ventes'),
-    );
-    await cashierPage.keyboard.press('F4');
-    expect((await sold).status()).toBe(201);
+    const [sold] = await Promise.all([
+      answerTo(cashierPage, 'POST', '/api/ventes'),
+      cashierPage.keyboard.press('F4'),
+    ]);
+    expect(sold.status()).toBe(201);
     await cashierPage.getByRole('dialog', { name: 'Vente Réussie' }).waitFor();
   });
 
   it("blocks the cashier from the staff screen, and the cashier's next action ends on the login screen", async () => {
     await openStaffList(ownerPage);
     const row = staffRow(ownerPage, cashier.email);
-    const toggled = ownerPage.waitForResponse(
-      (r) => r.request().method() === 'POST' && r.url().endsWith('/toggle-status'),
-    );
-    await row.getByRole('button', { name: 'Bloquer' }).click();
-    expect((await toggled).status()).toBe(200);
+    const [toggled] = await Promise.all([
+      answerTo(ownerPage, 'POST', '/toggle-status'),
+      row.getByRole('button', { name: 'Bloquer' }).click(),
+    ]);
+    expect(toggled.status()).toBe(200);
     await expect
       .poll(() => row.locator('[data-test="status"]').innerText(), { timeout: 10_000 })
       .toBe('Désactivé');
