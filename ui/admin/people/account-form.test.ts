@@ -1,4 +1,10 @@
-import { accountBody, accountFromRecord, type AccountFormValue } from './account-form';
+import {
+  accountBody,
+  accountChanges,
+  accountFromRecord,
+  type AccountFormValue,
+  type LoadedAccount,
+} from './account-form';
 
 const typed: AccountFormValue = {
   name: 'Fatou Sow',
@@ -13,15 +19,8 @@ const typed: AccountFormValue = {
 };
 
 describe('accountBody', () => {
-  it.each([
-    // Creating always sends the password (the form requires one).
-    ['creating', false, 'Caisse-2025', { password: 'Caisse-2025' }],
-    // Editing without typing one leaves the stored password alone: no key at all.
-    ['editing without a password', true, '', {}],
-    ['editing with a new password', true, 'Nouveau-1', { password: 'Nouveau-1' }],
-  ] as const)('%s', (_case, editing, password, expected) => {
-    const body = accountBody({ ...typed, password }, editing);
-    expect(body).toEqual({
+  it('sends the whole new account with its password', () => {
+    expect(accountBody({ ...typed, password: 'Caisse-2025' })).toEqual({
       name: 'Fatou Sow',
       email: 'fatou@example.ml',
       role: 'vendeur',
@@ -32,9 +31,8 @@ describe('accountBody', () => {
         can_view_ca: false,
         can_view_margins: false,
       },
-      ...expected,
+      password: 'Caisse-2025',
     });
-    expect('password' in body).toBe('password' in expected);
   });
 
   it('sends the four permissions as booleans even when the form holds something else', () => {
@@ -43,12 +41,46 @@ describe('accountBody', () => {
       can_view_ca: 'on',
       can_view_margins: null,
     } as unknown as AccountFormValue;
-    expect(accountBody(loose, false).permissions).toEqual({
+    expect(accountBody(loose).permissions).toEqual({
       can_reappro: true,
       can_change_prices: false,
       can_view_ca: false,
       can_view_margins: false,
     });
+  });
+});
+
+describe('accountChanges', () => {
+  const asLoaded: LoadedAccount = {
+    name: 'Fatou Sow',
+    email: 'fatou@example.ml',
+    role: 'vendeur',
+    boutique_id: '3',
+    can_reappro: true,
+    can_change_prices: false,
+    can_view_ca: false,
+    can_view_margins: false,
+  };
+
+  it.each([
+    // Untouched, even with the shop id read as text and held as a number: nothing to send.
+    ['nothing changed', {}, {}],
+    // Editing without typing a password leaves the stored one alone: no key at all.
+    ['a new name only', { name: 'Fatou Sow Diallo' }, { name: 'Fatou Sow Diallo' }],
+    ['a typed password', { password: 'Nouveau-1' }, { password: 'Nouveau-1' }],
+    ['another shop', { boutique_id: 5 }, { boutique_id: 5 }],
+    [
+      'a role and the permission it ticks',
+      { role: 'comptable', can_view_ca: true },
+      { role: 'comptable', permissions: { can_view_ca: true } },
+    ],
+    [
+      'one permission taken back, the others untouched',
+      { can_reappro: false },
+      { permissions: { can_reappro: false } },
+    ],
+  ] as const)('%s', (_case, edits, expected) => {
+    expect(accountChanges(asLoaded, { ...typed, boutique_id: 3, ...edits })).toEqual(expected);
   });
 });
 

@@ -14,43 +14,73 @@ export interface AccountFormValue {
   readonly can_view_margins: boolean;
 }
 
-/** The body of POST /register and PUT /user/{id}. */
+/** The body of POST /register: the whole account. */
 export interface AccountBody {
   readonly name: string;
   readonly email: string;
   readonly role: string;
   readonly boutique_id: string | number | null;
   readonly permissions: Readonly<Record<PermissionKey, boolean>>;
-  readonly password?: string;
+  readonly password: string;
 }
+
+/** The body of PUT /user/{id}: only what was changed; the service keeps the rest. */
+export type AccountChanges = Partial<Omit<AccountBody, 'permissions'>> & {
+  readonly permissions?: Readonly<Partial<Record<PermissionKey, boolean>>>;
+};
+
+/** The account as loaded into the form, before any typing. */
+export type LoadedAccount = Omit<AccountFormValue, 'password'>;
 
 /** The smallest password a new account may get. */
 export const ACCOUNT_PASSWORD_MIN = 6;
 
-/**
- * The body the form sends: every field, the four permissions as booleans,
- * and the password when creating or when one was typed (an edit without a
- * password leaves it as it is).
- */
-export function accountBody(value: AccountFormValue, editing: boolean): AccountBody {
+const FIELDS = ['name', 'email', 'role'] as const;
+
+/** A new account: every field, the four permissions as booleans, and its password. */
+export function accountBody(value: AccountFormValue): AccountBody {
   const permissions = Object.fromEntries(
     PERMISSION_KEYS.map((key) => [key, value[key] === true]),
   ) as Record<PermissionKey, boolean>;
-  const body: AccountBody = {
+  return {
     name: value.name,
     email: value.email,
     role: value.role,
     boutique_id: value.boutique_id,
     permissions,
+    password: value.password,
   };
-  return !editing || value.password !== '' ? { ...body, password: value.password } : body;
+}
+
+/**
+ * An edited account: the fields and permissions that differ from what was
+ * loaded, and the password when one was typed. Sending back what was merely
+ * loaded would undo what another administrator changed in between.
+ */
+export function accountChanges(loaded: LoadedAccount, value: AccountFormValue): AccountChanges {
+  const changes: Record<string, unknown> = {};
+  for (const field of FIELDS) {
+    if (value[field] !== loaded[field]) changes[field] = value[field];
+  }
+  if (String(value.boutique_id ?? '') !== String(loaded.boutique_id ?? '')) {
+    changes['boutique_id'] = value.boutique_id;
+  }
+  const permissions = Object.fromEntries(
+    PERMISSION_KEYS.filter((key) => (value[key] === true) !== loaded[key]).map((key) => [
+      key,
+      value[key] === true,
+    ]),
+  );
+  if (Object.keys(permissions).length > 0) changes['permissions'] = permissions;
+  if (value.password !== '') changes['password'] = value.password;
+  return changes as AccountChanges;
 }
 
 /**
  * The form filled from a stored account: the permissions as booleans, an
  * accountant whose record is silent on the turnover reading it.
  */
-export function accountFromRecord(user: UserRecord): Omit<AccountFormValue, 'password'> {
+export function accountFromRecord(user: UserRecord): LoadedAccount {
   const held = user.permissions ?? {};
   const role = user.role ?? '';
   const flag = (key: PermissionKey): boolean =>

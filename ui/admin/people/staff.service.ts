@@ -4,7 +4,7 @@ import { Observable, map } from 'rxjs';
 import { ApiEndpoints } from '../../core/api/api-endpoints';
 import { listOf } from '../../core/api/list-answer';
 import { DataService } from '../../core/data/data.service';
-import type { AccountBody } from './account-form';
+import type { AccountBody, AccountChanges } from './account-form';
 import type { ProfileBody } from './profile-body';
 import type { UserRecord } from './staff-rules';
 
@@ -35,8 +35,12 @@ export class StaffService {
     return this.data.getById<UserRecord>(ApiEndpoints.USER, id);
   }
 
-  toggleStatus(id: number | string): Observable<{ message?: string } | null> {
-    return this.data.add(`${ApiEndpoints.USER}/${id}/toggle-status`, {});
+  /**
+   * Blocks or unblocks: the wanted status travels with the request, so a
+   * repeated click or a resent request cannot flip the account back.
+   */
+  setStatus(id: number | string, active: boolean): Observable<{ message?: string } | null> {
+    return this.data.add(`${ApiEndpoints.USER}/${id}/toggle-status`, { is_active: active });
   }
 
   deleteUser(id: number | string): Observable<unknown> {
@@ -47,7 +51,7 @@ export class StaffService {
     return this.data.add(ApiEndpoints.REGISTER, body);
   }
 
-  updateUser(id: number | string, body: AccountBody): Observable<unknown> {
+  updateUser(id: number | string, body: AccountChanges): Observable<unknown> {
     return this.data.updateCat(ApiEndpoints.USER, id, body);
   }
 

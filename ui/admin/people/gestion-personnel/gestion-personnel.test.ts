@@ -129,26 +129,57 @@ describe('GestionPersonnel', () => {
   });
 
   it.each([
-    ['the status badge', '[data-test="status"]'],
-    ['the action button', '[data-test="toggle"]'],
-  ])('blocks a user from %s, shows the answer and reloads', async (_case, selector) => {
+    [
+      'blocks an active user from the status badge',
+      'kader@example.ml',
+      '[data-test="status"]',
+      2,
+      false,
+    ],
+    [
+      'blocks an active user from the action button',
+      'kader@example.ml',
+      '[data-test="toggle"]',
+      2,
+      false,
+    ],
+    ['unblocks a blocked user', 'fatou@example.ml', '[data-test="toggle"]', 3, true],
+  ] as const)(
+    '%s, asking for the status wanted, and reloads',
+    async (_case, email, selector, id, wanted) => {
+      await open('admin', '1');
+      (row(email).querySelector(selector) as HTMLButtonElement).click();
+      const toggle = screen.backend.expectOne({
+        method: 'POST',
+        url: `${ApiEndpoints.USER}/${id}/toggle-status`,
+      });
+      // The wanted status, not a flip: a resent request cannot undo the first.
+      expect(toggle.request.body).toEqual({ is_active: wanted });
+      toggle.flush({ message: 'Compte utilisateur désactivé avec succès' });
+      expect(screen.toasts.success).toHaveBeenCalledWith(
+        'Compte utilisateur désactivé avec succès',
+        'Succès',
+      );
+      screen.backend
+        .expectOne(ApiEndpoints.USER)
+        .flush(staff.map((u) => (u.id === id ? { ...u, is_active: !u.is_active } : u)));
+      await screen.settle();
+      expect(textOf(row(email), '[data-test="status"]')).toBe(wanted ? 'Actif' : 'Désactivé');
+    },
+  );
+
+  it('sends one status change for two quick clicks', async () => {
     await open('admin', '1');
-    (row('kader@example.ml').querySelector(selector) as HTMLButtonElement).click();
-    const toggle = screen.backend.expectOne({
-      method: 'POST',
-      url: `${ApiEndpoints.USER}/2/toggle-status`,
-    });
-    expect(toggle.request.body).toEqual({});
-    toggle.flush({ message: 'Compte utilisateur désactivé avec succès' });
-    expect(screen.toasts.success).toHaveBeenCalledWith(
-      'Compte utilisateur désactivé avec succès',
-      'Succès',
-    );
+    const block = row('kader@example.ml').querySelector(
+      '[data-test="toggle"]',
+    ) as HTMLButtonElement;
+    block.click();
+    block.click();
     screen.backend
-      .expectOne(ApiEndpoints.USER)
-      .flush(staff.map((u) => (u.id === 2 ? { ...u, is_active: false } : u)));
+      .expectOne(`${ApiEndpoints.USER}/2/toggle-status`)
+      .flush({ message: 'Compte utilisateur désactivé avec succès' });
+    screen.backend.expectOne(ApiEndpoints.USER).flush(staff);
     await screen.settle();
-    expect(textOf(row('kader@example.ml'), '[data-test="status"]')).toBe('Désactivé');
   });
 
   it('keeps the list as it was when the toggle is refused', async () => {

@@ -47,6 +47,8 @@ export class GestionPersonnel implements OnInit {
   protected readonly labels = permissionLabels;
   protected readonly texts = TEXTS;
   protected readonly deletePrompt = deletePrompt;
+  /** The accounts whose status change is on its way. */
+  private readonly switching = new Set<string>();
 
   ngOnInit(): void {
     this.loadUsers();
@@ -63,15 +65,22 @@ export class GestionPersonnel implements OnInit {
       });
   }
 
+  /** Blocks an active account, unblocks a blocked one; a second click while the first runs does nothing. */
   protected toggleStatus(user: UserRecord): void {
-    this.staff.toggleStatus(user.id).subscribe({
-      next: (answer) => {
-        const message = answer?.message;
-        if (typeof message === 'string' && message !== '') this.toasts.success(message, 'Succès');
-        this.loadUsers();
-      },
-      error: () => this.toasts.error('Erreur lors de la mise à jour du statut', 'Erreur'),
-    });
+    const id = String(user.id);
+    if (this.switching.has(id)) return;
+    this.switching.add(id);
+    this.staff
+      .setStatus(user.id, user.is_active === false)
+      .pipe(finalize(() => this.switching.delete(id)))
+      .subscribe({
+        next: (answer) => {
+          const message = answer?.message;
+          if (typeof message === 'string' && message !== '') this.toasts.success(message, 'Succès');
+          this.loadUsers();
+        },
+        error: () => this.toasts.error('Erreur lors de la mise à jour du statut', 'Erreur'),
+      });
   }
 
   protected confirmDelete(): void {

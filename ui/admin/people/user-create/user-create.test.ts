@@ -194,7 +194,7 @@ describe('UserCreate', () => {
       permissions: { can_view_margins: true },
     };
 
-    it('fills the form from the record and sends no password when none was typed', async () => {
+    it('fills the form from the record and sends only what changed, without a password when none was typed', async () => {
       await openOn(awa);
       expect(textOf(screen.root, 'h1')).toBe('Modifier le Compte');
       expect(textOf(screen.root, 'label[for="user-password"]')).toBe(
@@ -215,19 +215,13 @@ describe('UserCreate', () => {
       expect(textOf(screen.root, 'button[type="submit"]')).toBe('Sauvegarder les modifications');
 
       typeInto(screen.root, '#user-name', 'Awa Keïta Diallo');
+      box('can_reappro')?.click();
       await submit();
       const update = screen.backend.expectOne({ method: 'PUT', url: `${ApiEndpoints.USER}/7` });
+      // Only what was changed: the rest, merely loaded, stays as the service has it now.
       expect(update.request.body).toEqual({
         name: 'Awa Keïta Diallo',
-        email: 'awa@example.ml',
-        role: 'comptable',
-        boutique_id: '5',
-        permissions: {
-          can_reappro: false,
-          can_change_prices: false,
-          can_view_ca: true,
-          can_view_margins: true,
-        },
+        permissions: { can_reappro: true },
       });
       update.flush({ message: 'Compte et permissions mis à jour' });
       await screen.settle();

@@ -10,8 +10,10 @@ import type { PermissionKey } from '../../../core/session/roles';
 import {
   ACCOUNT_PASSWORD_MIN,
   accountBody,
+  accountChanges,
   accountFromRecord,
   type AccountFormValue,
+  type LoadedAccount,
 } from '../account-form';
 import { StaffService, type ShopChoice } from '../staff.service';
 import { isOwner, roleChoices } from '../staff-rules';
@@ -95,6 +97,8 @@ export class UserCreate implements OnInit {
   protected readonly sameShop = sameShop;
   protected readonly shops = signal<readonly ShopChoice[]>([]);
   protected readonly saving = signal(false);
+  /** The edited account as it was read: only what differs from it is sent. */
+  private loaded: LoadedAccount | null = null;
   /** The form's validity as the submit button follows it, loaded values included. */
   protected readonly invalid = toSignal(
     this.form.statusChanges.pipe(map((status) => status !== 'VALID')),
@@ -116,7 +120,10 @@ export class UserCreate implements OnInit {
     password.clearValidators();
     password.updateValueAndValidity();
     this.staff.readUser(id).subscribe({
-      next: (user) => this.form.patchValue(accountFromRecord(user)),
+      next: (user) => {
+        this.loaded = accountFromRecord(user);
+        this.form.patchValue(this.loaded);
+      },
       error: () => {
         this.toasts.error('Utilisateur non trouvé', 'Erreur');
         void this.router.navigateByUrl('/users/list');
@@ -138,10 +145,12 @@ export class UserCreate implements OnInit {
   protected save(): void {
     if (this.form.invalid || this.saving()) return;
     const editing = this.editId !== null;
-    const body = accountBody(this.form.getRawValue() as AccountFormValue, editing);
-    const call = editing
-      ? this.staff.updateUser(this.editId as string, body)
-      : this.staff.createUser(body);
+    if (editing && this.loaded === null) return;
+    const value = this.form.getRawValue() as AccountFormValue;
+    const call =
+      this.editId !== null && this.loaded !== null
+        ? this.staff.updateUser(this.editId, accountChanges(this.loaded, value))
+        : this.staff.createUser(accountBody(value));
     this.saving.set(true);
     call.subscribe({
       next: () => {
