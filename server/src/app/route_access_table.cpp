@@ -12,6 +12,8 @@ namespace {
 // Role lists read as the interface reads them: `admin1` passes wherever `admin` does.
 const std::vector<Role> kOwner{Role::admin};
 const std::vector<Role> kAdministrators{Role::admin, Role::admin1};
+// Who administers staff accounts (the service narrows whom each may touch).
+const std::vector<Role> kStaffAdministrators{Role::admin, Role::admin1, Role::gestionnaire};
 // Who manages the catalogue and the stock of a shop.
 const std::vector<Role> kStockManagers{Role::admin, Role::admin1, Role::gestionnaire};
 // Who sells at the till: everyone but the accountant.
@@ -45,7 +47,15 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/logout", account_level().allowing_disabled()},
       {"GET", "/api/user/check-status", account_level().allowing_disabled()},
       // Users: the finer rule (self, or users one administers) is the service's.
+      {"GET", "/api/user", account_level(kStaffAdministrators)},
       {"GET", "/api/user/{id}", account_level()},
+      {"POST", "/api/register", account_level(kStaffAdministrators)},
+      {"PUT", "/api/user/{id}", account_level(kStaffAdministrators)},
+      {"POST", "/api/user/{id}/toggle-status", account_level(kStaffAdministrators)},
+      {"DELETE", "/api/user/{id}", account_level(kStaffAdministrators)},
+      // Own profile: the service checks that the id is the caller's.
+      {"GET", "/api/profil/{id}", account_level()},
+      {"PUT", "/api/profil/{id}", account_level()},
       // Shops: each caller sees the shops it may reach.
       {"GET", "/api/boutiques", account_level()},
       {"GET", "/api/boutiques/{id}", account_level()},

@@ -380,6 +380,13 @@ WHERE length(telephone_cle) = 8 AND NOT EXISTS (
   SELECT 1 FROM clients o WHERE o.boutique_id = clients.boutique_id
     AND o.telephone_cle = '223' || clients.telephone_cle);
 )sql"},
+    Migration{8, "e-mails unique without regard to case", R"sql(
+-- Every path stores e-mails in lower case, but a login name must stay unique even if one
+-- does not: the index compares them folded. Deleted users leave it, so their address can
+-- serve a new account.
+DROP INDEX users_email;
+CREATE UNIQUE INDEX users_email ON users(lower(email)) WHERE deleted_at IS NULL;
+)sql"},
 };
 
 }  // namespace

@@ -77,11 +77,4 @@ void revoke_token(db::Connection& c, std::int64_t token_id) {
   s.bind(1, token_id).run();
 }
 
-void revoke_user_tokens(db::Connection& c, std::int64_t user_id) {
-  auto s = c.prepare(
-      "UPDATE access_tokens SET revoked_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-      "WHERE user_id = ?1 AND revoked_at IS NULL");
-  s.bind(1, user_id).run();
-}
-
 }  // namespace tobaro::auth

@@ -41,7 +41,5 @@ std::int64_t insert_token(db::Connection& c, std::int64_t user_id, std::string_v
                           std::optional<std::string> platform, std::int64_t now);
 void touch_token(db::Connection& c, std::int64_t token_id, std::int64_t now);
 void revoke_token(db::Connection& c, std::int64_t token_id);
-// Every session of a user ends: on a password change and on deactivation.
-void revoke_user_tokens(db::Connection& c, std::int64_t user_id);
 
 }  // namespace tobaro::auth

@@ -13,19 +13,251 @@
 namespace tobaro::users {
 namespace {
 
+using http::AuthContext;
+using http::Permission;
+using http::Role;
+
+constexpr std::string_view kRoleChoices =
+    "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.";
+
 void add_error(http::Json& errors, std::string_view field, std::string message) {
   const std::string key(field);
   if (!errors.contains(key)) errors[key] = http::Json::array();
   errors[key].push_back(std::move(message));
 }
 
-bool listed(const std::vector<http::Permission>& list, http::Permission p) {
+void throw_if_any(const http::Json& errors) {
+  if (!errors.empty()) throw http::unprocessable(errors);
+}
+
+bool listed(const std::vector<Permission>& list, Permission p) {
   return std::find(list.begin(), list.end(), p) != list.end();
 }
 
+bool is_shop_staff(Role role) { return role == Role::vendeur || role == Role::comptable; }
+
+void check_name(const std::string& name, std::string_view field, http::Json& errors) {
+  const std::size_t length = http::utf8_length(name);
+  if (length == 0) {
+    add_error(errors, field, "Le nom est obligatoire.");
+  } else if (length > 255) {
+    add_error(errors, field, "Le nom ne doit pas dépasser 255 caractères.");
+  }
+}
+
+void check_email(db::Connection& c, const std::string& email, std::optional<std::int64_t> owner,
+                 http::Json& errors) {
+  if (email.empty()) {
+    add_error(errors, "email", "L'adresse email est obligatoire.");
+  } else if (!plausible_email(email)) {
+    add_error(errors, "email", "L'adresse email n'est pas valide.");
+  } else if (email_taken(c, email, owner)) {
+    add_error(errors, "email", std::string(texts::kEmailTaken));
+  }
+}
+
+void check_password_length(const std::string& password, std::size_t min_length,
+                           std::string_view field, http::Json& errors) {
+  if (http::utf8_length(password) < min_length) {
+    add_error(errors, field,
+              fmt::format("Le mot de passe doit contenir au moins {} caractères.", min_length));
+  }
+}
+
+// Only the owner, shop administrators and managers administer staff. The access table already
+// keeps the others out; this keeps the rule true for any other way in.
+void require_staff_administrator(const AuthContext& caller) {
+  if (caller.role != Role::admin && caller.role != Role::admin1 &&
+      caller.role != Role::gestionnaire) {
+    throw http::forbidden(texts::kRoleRefused);
+  }
+}
+
+// The user `id` as the caller may see it. Out of reach (another account, another shop, the
+// owner for a manager) reads as not found, so ids of others are not revealed.
+User reach(db::Connection& c, const AuthContext& caller, std::int64_t id) {
+  auto user = find_by_id(c, id);
+  if (!user || user->account_id != caller.account_id) throw http::not_found(texts::kNotFound);
+  if (user->id == caller.user_id) return std::move(*user);
+  switch (caller.role) {
+    case Role::admin:
+      return std::move(*user);
+    case Role::admin1:
+    case Role::gestionnaire:
+      if (!caller.own_boutique_id || user->boutique_id != caller.own_boutique_id ||
+          user->role == Role::admin) {
+        throw http::not_found(texts::kNotFound);
+      }
+      return std::move(*user);
+    default:
+      throw http::forbidden(texts::kRoleRefused);
+  }
+}
+
+// Editing, blocking or deleting another account: nobody touches the owner, and only the
+// owner touches administrators and managers.
+void check_may_administer(const AuthContext& caller, const User& target) {
+  if (target.role == Role::admin) throw http::forbidden(texts::kOwnerUntouchable);
+  if (caller.role != Role::admin && !is_shop_staff(target.role)) {
+    throw http::forbidden(texts::kRoleRefused);
+  }
+}
+
+void check_may_assign(const AuthContext& caller, Role role) {
+  if (role == Role::admin) throw http::forbidden(texts::kAdminReserved);
+  if (caller.role != Role::admin && !is_shop_staff(role)) {
+    throw http::forbidden(texts::kRoleRefused);
+  }
+}
+
+// The owner places staff in any live shop of its account; the others only in their own.
+void check_shop(db::Connection& c, const AuthContext& caller, std::int64_t boutique_id,
+                http::Json& errors) {
+  if (caller.role != Role::admin) {
+    if (caller.own_boutique_id != boutique_id) throw http::forbidden(texts::kOtherShop);
+    return;
+  }
+  const auto shop = shops::find(c, boutique_id);
+  if (!shop || shop->account_id != caller.account_id) {
+    add_error(errors, "boutique_id", "La boutique choisie n'existe pas.");
+  }
+}
+
+// Unknown roles are a field error; known ones the caller may not give are refused outright.
+std::optional<Role> read_role(const AuthContext& caller, const std::string& text,
+                              http::Json& errors) {
+  const auto role = http::parse_role(text);
+  if (!role) {
+    add_error(errors, "role", std::string(kRoleChoices));
+    return std::nullopt;
+  }
+  check_may_assign(caller, *role);
+  return role;
+}
+
+// The owner's choices apply key by key; a key it did not send keeps the stored value (or the
+// role's default for a new user). Anyone else cannot grant: stored values stay, and a new
+// user or a new role gets the role's defaults.
+std::vector<Permission> choose_permissions(const AuthContext& caller, Role role,
+                                           const UserForm& form, const User* stored,
+                                           bool role_changed) {
+  const std::vector<Permission> defaults = default_permissions(role);
+  if (caller.role != Role::admin) {
+    return stored && !role_changed ? stored->permissions : defaults;
+  }
+  std::vector<Permission> chosen;
+  for (std::size_t i = 0; i < http::kAllPermissions.size(); ++i) {
+    const Permission p = http::kAllPermissions[i];
+    const bool granted =
+        form.permissions[i].value_or(stored ? listed(stored->permissions, p) : listed(defaults, p));
+    if (granted) chosen.push_back(p);
+  }
+  return chosen;
+}
+
+NewUser check_new_user(db::Connection& c, const AuthContext& caller, const UserForm& form) {
+  http::Json errors = http::Json::object();
+  const std::string name = http::trim(form.name.value_or(""));
+  const std::string email = normalise_email(form.email.value_or(""));
+  check_name(name, "name", errors);
+  check_email(c, email, std::nullopt, errors);
+  const auto role = read_role(caller, form.role.value_or(""), errors);
+  if (!form.boutique_id) {
+    add_error(errors, "boutique_id", "La boutique est obligatoire.");
+  } else {
+    check_shop(c, caller, *form.boutique_id, errors);
+  }
+  if (!form.password) {
+    add_error(errors, "password", "Le mot de passe est obligatoire.");
+  } else {
+    check_password_length(*form.password, kMinStaffPassword, "password", errors);
+  }
+  throw_if_any(errors);
+  return NewUser{.account_id = caller.account_id,
+                 .name = name,
+                 .email = email,
+                 .role = *role,
+                 .boutique_id = form.boutique_id,
+                 .permissions = choose_permissions(caller, *role, form, nullptr, false)};
+}
+
+struct CheckedEdit {
+  UserChanges changes;
+  bool role_changed = false;
+};
+
+CheckedEdit check_edit(db::Connection& c, const AuthContext& caller, std::int64_t id,
+                       const UserForm& form) {
+  const User target = reach(c, caller, id);
+  const bool self = target.id == caller.user_id;
+  if (!self) check_may_administer(caller, target);
+  http::Json errors = http::Json::object();
+
+  CheckedEdit edit;
+  UserChanges& changes = edit.changes;
+  changes.name = form.name ? http::trim(*form.name) : target.name;
+  check_name(changes.name, "name", errors);
+  changes.email = form.email ? normalise_email(*form.email) : target.email;
+  if (changes.email != target.email) check_email(c, changes.email, target.id, errors);
+
+  changes.role = target.role;
+  if (form.role) {
+    const auto role = http::parse_role(*form.role);
+    if (!role) {
+      add_error(errors, "role", std::string(kRoleChoices));
+    } else if (*role != target.role) {
+      if (self) throw http::forbidden(texts::kOwnRole);
+      check_may_assign(caller, *role);
+      changes.role = *role;
+    }
+  }
+  edit.role_changed = changes.role != target.role;
+  // A password of one's own is changed from the profile, where the current one is asked.
+  if (self && form.password) throw http::forbidden(texts::kOwnPasswordHere);
+  if (form.password) check_password_length(*form.password, kMinStaffPassword, "password", errors);
+
+  // The owner works in no shop of its own.
+  changes.boutique_id = target.boutique_id;
+  if (target.role != Role::admin && form.boutique_id && form.boutique_id != target.boutique_id) {
+    check_shop(c, caller, *form.boutique_id, errors);
+    changes.boutique_id = form.boutique_id;
+  }
+  changes.permissions = target.role == Role::admin ? target.permissions
+                                                   : choose_permissions(caller, changes.role, form,
+                                                                        &target, edit.role_changed);
+  throw_if_any(errors);
+  return edit;
+}
+
+struct CheckedProfile {
+  User user;
+  std::string name;
+  std::string email;
+};
+
+CheckedProfile check_profile(db::Connection& c, const AuthContext& caller,
+                             const ProfileForm& form) {
+  auto user = find_by_id(c, caller.user_id);
+  if (!user) throw http::not_found(texts::kNotFound);
+  http::Json errors = http::Json::object();
+  CheckedProfile checked{.user = *user,
+                         .name = form.name ? http::trim(*form.name) : user->name,
+                         .email = normalise_email(form.email)};
+  check_name(checked.name, "nom", errors);
+  if (checked.email != user->email) check_email(c, checked.email, user->id, errors);
+  if (form.password) {
+    check_password_length(*form.password, kMinOwnerPassword, "password", errors);
+    if (!form.current_password) {
+      add_error(errors, "current_password", "Le mot de passe actuel est obligatoire.");
+    }
+  }
+  throw_if_any(errors);
+  return checked;
+}
+
 struct CheckedStaff {
-  http::Role role = http::Role::vendeur;
-  std::vector<http::Permission> permissions;
+  Role role = Role::vendeur;
+  std::vector<Permission> permissions;
   std::int64_t account_id = 0;
 };
 
@@ -34,8 +266,8 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
   CheckedStaff checked;
   check_identity(c, draft.name, email, draft.password, kMinStaffPassword, errors);
   const auto role = http::parse_role(draft.role);
-  if (!role || *role == http::Role::admin) {
-    add_error(errors, "role", "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.");
+  if (!role || *role == Role::admin) {
+    add_error(errors, "role", std::string(kRoleChoices));
   } else {
     checked.role = *role;
   }
@@ -46,7 +278,7 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
     checked.account_id = shop->account_id;
   }
   const auto parse = [&](const std::vector<std::string>& keys) {
-    std::vector<http::Permission> parsed;
+    std::vector<Permission> parsed;
     for (const std::string& key : keys) {
       const auto permission = http::parse_permission(key);
       if (!permission) {
@@ -57,10 +289,10 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
     }
     return parsed;
   };
-  const std::vector<http::Permission> granted = parse(draft.permissions);
-  const std::vector<http::Permission> denied = parse(draft.denied_permissions);
+  const std::vector<Permission> granted = parse(draft.permissions);
+  const std::vector<Permission> denied = parse(draft.denied_permissions);
   // A key the caller said nothing about takes the role's default, as an absent key does.
-  for (http::Permission p : http::kAllPermissions) {
+  for (Permission p : http::kAllPermissions) {
     const bool is_granted = listed(granted, p);
     const bool is_denied = listed(denied, p);
     if (is_granted && is_denied) {
@@ -76,50 +308,126 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
 
 }  // namespace
 
-std::vector<http::Permission> default_permissions(http::Role role) {
-  if (role == http::Role::comptable) return {http::Permission::can_view_ca};
+std::vector<Permission> default_permissions(Role role) {
+  if (role == Role::comptable) return {Permission::can_view_ca};
   return {};
 }
 
-User UserService::get(const http::AuthContext& caller, std::int64_t id) {
-  const auto user = db_.read([&](db::Connection& c) { return find_by_id(c, id); });
-  if (!user || user->account_id != caller.account_id) throw http::not_found(texts::kNotFound);
-  if (user->id == caller.user_id) return *user;
-  switch (caller.role) {
-    case http::Role::admin:
-      return *user;
-    case http::Role::admin1:
-    case http::Role::gestionnaire:
-      if (user->boutique_id != caller.own_boutique_id ||
-          (caller.role == http::Role::gestionnaire && user->role == http::Role::admin)) {
-        throw http::not_found(texts::kNotFound);
+std::vector<User> UserService::list(const AuthContext& caller) {
+  require_staff_administrator(caller);
+  return db_.read([&](db::Connection& c) {
+    if (caller.role == Role::admin) return list_for_account(c, caller.account_id);
+    std::vector<User> users;
+    if (!caller.own_boutique_id) return users;
+    for (User& user : list_for_shop(c, *caller.own_boutique_id)) {
+      if (user.account_id == caller.account_id && user.role != Role::admin) {
+        users.push_back(std::move(user));
       }
-      return *user;
-    default:
-      throw http::forbidden("Accès refusé : Rôle insuffisant.");
+    }
+    return users;
+  });
+}
+
+User UserService::get(const AuthContext& caller, std::int64_t id) {
+  return db_.read([&](db::Connection& c) { return reach(c, caller, id); });
+}
+
+User UserService::create(const AuthContext& caller, const UserForm& form) {
+  require_staff_administrator(caller);
+  // Checked once before the slow hash, so a refused form costs nothing, and again under the
+  // writer lock, where it counts.
+  db_.read([&](db::Connection& c) { check_new_user(c, caller, form); });
+  const std::string hash = security::hash_password(*form.password);
+  return db_.write([&](db::Connection& c) {
+    NewUser user = check_new_user(c, caller, form);
+    user.password_hash = hash;
+    return *find_by_id(c, insert(c, user));
+  });
+}
+
+User UserService::update(const AuthContext& caller, std::int64_t id, const UserForm& form) {
+  require_staff_administrator(caller);
+  db_.read([&](db::Connection& c) { check_edit(c, caller, id, form); });
+  std::optional<std::string> hash;
+  if (form.password) hash = security::hash_password(*form.password);
+  return db_.write([&](db::Connection& c) {
+    CheckedEdit edit = check_edit(c, caller, id, form);
+    edit.changes.password_hash = hash;
+    users::update(c, id, edit.changes);
+    if (edit.role_changed || hash) revoke_sessions(c, id);
+    return *find_by_id(c, id);
+  });
+}
+
+User UserService::toggle_status(const AuthContext& caller, std::int64_t id,
+                                std::optional<bool> wanted) {
+  require_staff_administrator(caller);
+  return db_.write([&](db::Connection& c) {
+    User target = reach(c, caller, id);
+    if (target.id == caller.user_id) throw http::forbidden(texts::kSelfToggle);
+    check_may_administer(caller, target);
+    const bool active = wanted.value_or(!target.is_active);
+    set_active(c, id, active);
+    if (!active) revoke_sessions(c, id);
+    target.is_active = active;
+    return target;
+  });
+}
+
+void UserService::remove(const AuthContext& caller, std::int64_t id) {
+  require_staff_administrator(caller);
+  db_.write([&](db::Connection& c) {
+    const User target = reach(c, caller, id);
+    if (target.id == caller.user_id) throw http::forbidden(texts::kSelfDelete);
+    check_may_administer(caller, target);
+    soft_delete(c, id);
+    revoke_sessions(c, id);
+  });
+}
+
+User UserService::profile(const AuthContext& caller, std::int64_t id) {
+  if (id != caller.user_id) throw http::forbidden(texts::kOwnProfileOnly);
+  const auto user = db_.read([&](db::Connection& c) { return find_by_id(c, id); });
+  if (!user) throw http::not_found(texts::kNotFound);
+  return *user;
+}
+
+User UserService::update_profile(const AuthContext& caller, std::int64_t id,
+                                 const ProfileForm& form) {
+  if (id != caller.user_id) throw http::forbidden(texts::kOwnProfileOnly);
+  const CheckedProfile before =
+      db_.read([&](db::Connection& c) { return check_profile(c, caller, form); });
+  std::optional<std::string> hash;
+  if (form.password) {
+    if (!security::verify_password(*form.current_password, before.user.password_hash)) {
+      http::Json errors = http::Json::object();
+      add_error(errors, "current_password", "Le mot de passe actuel est incorrect.");
+      throw http::unprocessable(errors);
+    }
+    hash = security::hash_password(*form.password);
   }
+  return db_.write([&](db::Connection& c) {
+    const CheckedProfile checked = check_profile(c, caller, form);
+    // The current password was checked against the hash read above; another change since
+    // then would make that check stale.
+    if (hash && checked.user.password_hash != before.user.password_hash) {
+      throw http::conflict(texts::kPasswordChangedMeanwhile);
+    }
+    users::update_profile(c, id, checked.name, checked.email, hash);
+    // The session that changed the password stays open; every other one ends.
+    if (hash) revoke_sessions(c, id, caller.token_id);
+    return *find_by_id(c, id);
+  });
 }
 
 void check_identity(db::Connection& c, const std::string& name, const std::string& email,
                     const std::string& password, std::size_t min_password, http::Json& errors) {
-  const std::size_t name_length = http::utf8_length(name);
-  if (name_length == 0) {
-    add_error(errors, "name", "Le nom est obligatoire.");
-  } else if (name_length > 255) {
-    add_error(errors, "name", "Le nom ne doit pas dépasser 255 caractères.");
-  }
-  if (email.empty()) {
-    add_error(errors, "email", "L'adresse email est obligatoire.");
-  } else if (!plausible_email(email)) {
-    add_error(errors, "email", "L'adresse email n'est pas valide.");
-  } else if (email_taken(c, email)) {
-    add_error(errors, "email", std::string(texts::kEmailTaken));
-  }
+  check_name(name, "name", errors);
+  check_email(c, email, std::nullopt, errors);
   if (password.empty()) {
     add_error(errors, "password", "Le mot de passe est obligatoire.");
-  } else if (http::utf8_length(password) < min_password) {
-    add_error(errors, "password",
-              fmt::format("Le mot de passe doit contenir au moins {} caractères.", min_password));
+  } else {
+    check_password_length(password, min_password, "password", errors);
   }
 }
 
