@@ -1,4 +1,6 @@
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 
 import { signIn, stored, waitForRoute, waitForToast } from './app-page';
@@ -24,6 +26,8 @@ const savon = {
   prix_vente: 500,
   prix_detail: 500,
 };
+
+const resultsDir = fileURLToPath(new URL('../test-results', import.meta.url));
 
 /** The staff row of one account. */
 function staffRow(page: Page, email: string) {
@@ -81,6 +85,8 @@ describe('staff accounts and the backup, end to end', () => {
     await expect.poll(() => ownerPage.locator('#user-boutique option').count()).toBe(2);
     await ownerPage.selectOption('#user-boutique', { label: owner.nom });
     await ownerPage.fill('#user-password', cashier.password);
+    await mkdir(resultsDir, { recursive: true });
+    await ownerPage.screenshot({ path: join(resultsDir, 'staff-account-form.png') });
     const [created] = await Promise.all([
       answerTo(ownerPage, 'POST', '/api/register'),
       ownerPage.getByRole('button', { name: 'Créer le compte utilisateur' }).click(),
@@ -129,6 +135,7 @@ describe('staff accounts and the backup, end to end', () => {
       .poll(() => row.locator('[data-test="status"]').innerText(), { timeout: 10_000 })
       .toBe('Désactivé');
     expect(await row.getByRole('button', { name: 'Activer' }).count()).toBe(1);
+    await ownerPage.screenshot({ path: join(resultsDir, 'staff-list.png') });
 
     // The cashier knows nothing yet; their next step asks the service and is turned away.
     await cashierPage.keyboard.press('Escape');
