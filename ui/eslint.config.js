@@ -1,10 +1,11 @@
 // @ts-check
 const eslint = require('@eslint/js');
 const globals = require('globals');
+const { defineConfig } = require('eslint/config');
 const tseslint = require('typescript-eslint');
 const angular = require('angular-eslint');
 
-module.exports = tseslint.config(
+module.exports = defineConfig(
   {
     ignores: ['node_modules/', 'dist/', '.angular/', 'coverage/', 'test-results/'],
   },
@@ -31,8 +32,7 @@ module.exports = tseslint.config(
     files: ['**/*.html'],
     extends: [...angular.configs.templateRecommended, ...angular.configs.templateAccessibility],
     rules: {
-      // Clicks on dialog backdrops and on menu panels (to stop them reaching the shell) are pointer
-      // conveniences: every dialog and menu also has a focusable button that does the same.
+      // Backdrop clicks mirror each dialog's "Fermer" button; panel clicks only stop propagation.
       '@angular-eslint/template/click-events-have-key-events': 'off',
       '@angular-eslint/template/interactive-supports-focus': 'off',
     },

@@ -464,23 +464,6 @@ TEST_F(SaleTest, ADebtPastTheRangeRefusesTheCreditInsteadOfWrapping) {
   EXPECT_EQ(stock_of(riz), 99);
 }
 
-TEST_F(SaleTest, ASaleInterruptedMidTransactionLeavesNothingBehind) {
-  const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
-  // The posting's lines are the last rows written, after the stock, the sale, its lines, its
-  // invoice, its customer and the entry itself: failing there must take all of them back.
-  service_.sql(
-      "CREATE TRIGGER interruption BEFORE INSERT ON ecriture_lignes "
-      "BEGIN SELECT RAISE(ABORT, 'interruption'); END");
-  const auto refused = service_.post(
-      "/api/ventes",
-      sale({line(riz, 1500, 2)}, 3000, {{"client_nom", "Awa"}, {"client_numero", "70 00 00 01"}}),
-      admin_);
-  EXPECT_EQ(refused.status, 500) << refused.raw;
-  EXPECT_EQ(refused.raw.find("interruption"), std::string::npos) << refused.raw;
-  EXPECT_EQ(written(), 0);
-  EXPECT_EQ(stock_of(riz), 10);
-}
-
 // A sale dated in a closed year: refused at the till, kept from the offline queue on its own
 // day, marked, and posted today so that the closed books do not move.
 TEST_F(SaleTest, AClosedYearRefusesOnlineSalesAndKeepsLateSynchronisedOnes) {

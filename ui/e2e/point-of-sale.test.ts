@@ -170,14 +170,16 @@ describe('the point of sale, end to end', () => {
       [2, 50],
       [1, 0],
     ]);
-    expect((await answered).status()).toBe(201);
+    const response = await answered;
+    expect(response.status()).toBe(201);
+    // Read the body as soon as it arrives: once the page moves on, it is gone.
+    const { venteID } = (await response.json()) as { venteID: number };
 
     const dialog = page.getByRole('dialog', { name: 'Vente Réussie' });
     await dialog.waitFor();
     expect(await dialog.innerText()).toContain(
       'La transaction a été enregistrée. Voulez-vous générer la facture client maintenant ?',
     );
-    const { venteID } = (await (await answered).json()) as { venteID: number };
     await dialog.getByRole('button', { name: 'Facture' }).click();
     await waitForRoute(page, `/clients/facture/${venteID}`);
     const number = `FAC-${new Date().getFullYear()}-${String(venteID).padStart(5, '0')}`;

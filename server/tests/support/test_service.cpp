@@ -15,7 +15,23 @@ std::string ApiResponse::message() const {
   return {};
 }
 
-TestService::TestService(std::vector<std::string> extra_args) : database_(dir_ / "db.sqlite") {
+TestService::TestService(std::vector<std::string> extra_args)
+    : TestService(std::move(extra_args), nullptr) {}
+
+std::unique_ptr<TestService> TestService::copy_of(TestService& original) {
+  return std::unique_ptr<TestService>(new TestService({}, &original));
+}
+
+TestService::TestService(std::vector<std::string> extra_args, TestService* original)
+    : database_(dir_ / "db.sqlite") {
+  if (original) {
+    // VACUUM INTO takes a consistent copy while the original serves, its log included.
+    original->sql("VACUUM INTO '" + database_.string() + "'");
+    if (std::filesystem::exists(original->storage())) {
+      std::filesystem::copy(original->storage(), storage(),
+                            std::filesystem::copy_options::recursive);
+    }
+  }
   std::vector<std::string> args{"serve", "--database", database_.string(), "--storage",
                                 (dir_ / "storage").string()};
   if (std::find(extra_args.begin(), extra_args.end(), "--listen") == extra_args.end()) {

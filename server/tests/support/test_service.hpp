@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct Owner {
 class TestService {
  public:
   explicit TestService(std::vector<std::string> extra_args = {});
+  // A service started on a copy of `original`'s database and stored files as they are now,
+  // sessions included: many runs from one furnished shop without furnishing it each time.
+  static std::unique_ptr<TestService> copy_of(TestService& original);
 
   std::uint16_t port() const { return process_->port(); }
   const std::filesystem::path& database() const { return database_; }
@@ -85,6 +89,8 @@ class TestService {
   std::int64_t sql_number(const std::string& query);
 
  private:
+  TestService(std::vector<std::string> extra_args, TestService* original);
+
   TempDir dir_;
   std::filesystem::path database_;
   std::optional<ServerProcess> process_;

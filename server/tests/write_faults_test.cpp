@@ -1,0 +1,489 @@
+// Every write path, interrupted at each of its steps: a trigger makes one statement fail inside
+// the call's transaction, and whatever the call had written before that step must be gone, on
+// disk as in the database, and the same call sent again must go through (no idempotency key,
+// unique name or picture left behind to block it).
+//
+// A later write path adds a row to the table below. The uninterrupted call records which tables
+// it wrote, and a row that forgets one of its steps fails: the table cannot fall behind the code.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+
+#include "support/catalogue_calls.hpp"
+#include "support/sale_records.hpp"
+
+namespace tobaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One statement a write path runs: `column` narrows an UPDATE to the statements that set it.
+struct Step {
+  std::string table;
+  std::string operation;  // INSERT, UPDATE or DELETE
+  std::string column = {};
+};
+
+// What the paths work on, in the shop every path gets a fresh copy of.
+struct World {
+  Caller admin;
+  std::int64_t riz = 0;
+  std::int64_t sel = 0;
+  std::int64_t trashed = 0;
+  std::int64_t boissons = 0;
+  std::int64_t old_year = 0;
+  std::int64_t nature = 0;
+};
+
+struct WritePath {
+  std::string key;  // the test's name
+  std::string name;
+  std::function<ApiResponse(TestService&, const World&)> send;
+  int status;  // of the uninterrupted call
+  std::vector<Step> steps;
+  bool fresh_database = false;   // no owner yet: the first start
+  bool reports_in_body = false;  // the offline drain answers 200 and lists what failed
+};
+
+// Test listings name a path by its key, not by its bytes.
+void PrintTo(const WritePath& path, std::ostream* out) { *out << path.key; }
+
+// Everything a write could leave behind: each table's rows (the sessions' last-use stamps
+// aside, which any authenticated call moves) and the files under the storage folder.
+using Snapshot = std::map<std::string, std::vector<std::string>>;
+
+// Each row of `query` as one string, its values with their storage class (1 and '1' differ).
+std::vector<std::string> read_rows(TestService& service, const std::string& query) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(service.database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("database not readable");
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+    const std::string error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    throw std::runtime_error("query failed: " + error);
+  }
+  std::vector<std::string> out;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+      if (i > 0) row += '\x1f';
+      row += std::to_string(sqlite3_column_type(s, i)) + ':';
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, i));
+      row.append(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+    }
+    out.push_back(std::move(row));
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+// A text value as read_rows gives it.
+std::string text_of(const std::string& value) { return value.substr(value.find(':') + 1); }
+
+Snapshot snapshot(TestService& service) {
+  Snapshot result;
+  for (const std::string& table : read_rows(
+           service,
+           "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'access_tokens'")) {
+    const std::string name = text_of(table);
+    auto content = read_rows(service, "SELECT * FROM \"" + name + "\"");
+    std::sort(content.begin(), content.end());
+    result[name] = std::move(content);
+  }
+  std::vector<std::string>& files = result["<fichiers>"];
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(service.storage(), ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    files.push_back(fs::relative(it->path(), service.storage()).string());
+  }
+  std::sort(files.begin(), files.end());
+  return result;
+}
+
+// The tables whose content differs, with their row counts: empty when nothing moved.
+std::string differences(const Snapshot& before, const Snapshot& after) {
+  std::set<std::string> names;
+  for (const auto& [name, rows] : before) names.insert(name);
+  for (const auto& [name, rows] : after) names.insert(name);
+  std::string out;
+  for (const std::string& name : names) {
+    const auto a = before.find(name);
+    const auto b = after.find(name);
+    const std::vector<std::string> none;
+    const auto& rows_a = a == before.end() ? none : a->second;
+    const auto& rows_b = b == after.end() ? none : b->second;
+    if (rows_a != rows_b) {
+      out += name + " (" + std::to_string(rows_a.size()) + " -> " + std::to_string(rows_b.size()) +
+             " lignes) ";
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> user_tables(TestService& service) {
+  std::vector<std::string> names;
+  for (const std::string& row :
+       read_rows(service,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' "
+                 "AND name <> 'access_tokens' AND name NOT LIKE 'sqlite_%'")) {
+    names.push_back(text_of(row));
+  }
+  return names;
+}
+
+// Runs `send` with every table (sessions aside) noting what it writes; answers the
+// (table, operation) pairs written, and the answer through `answer`.
+std::set<std::pair<std::string, std::string>> written_by(TestService& service,
+                                                         const std::function<ApiResponse()>& send,
+                                                         ApiResponse& answer) {
+  const std::vector<std::string> tables = user_tables(service);
+  std::string install = "CREATE TABLE journal_des_ecritures (nom TEXT, operation TEXT);";
+  std::string remove;
+  for (const std::string& table : tables) {
+    for (const char* op : {"INSERT", "UPDATE", "DELETE"}) {
+      const std::string trigger = "journal_" + table + "_" + op;
+      install += "CREATE TRIGGER " + trigger + " AFTER " + op + " ON " + table +
+                 " BEGIN INSERT INTO journal_des_ecritures VALUES ('" + table + "', '" + op +
+                 "'); END;";
+      remove += "DROP TRIGGER " + trigger + ";";
+    }
+  }
+  service.sql(install);
+  answer = send();
+  std::set<std::pair<std::string, std::string>> written;
+  for (const std::string& row :
+       read_rows(service, "SELECT DISTINCT nom || ' ' || operation FROM journal_des_ecritures")) {
+    const std::string entry = text_of(row);
+    const auto space = entry.find(' ');
+    written.emplace(entry.substr(0, space), entry.substr(space + 1));
+  }
+  service.sql(remove + "DROP TABLE journal_des_ecritures;");
+  return written;
+}
+
+std::string describe(const Step& step) {
+  return step.operation + (step.column.empty() ? "" : " OF " + step.column) + " ON " + step.table;
+}
+
+json sale_body(const World& w, const json& extra = json::object()) {
+  const auto line = [](std::int64_t id, std::int64_t prix, int quantite) {
+    return cart_line({{"id", id}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}, prix,
+                     quantite);
+  };
+  json body = cash_sale({line(w.riz, 1500, 2), line(w.sel, 200, 1)}, 3200, utc_now("%Y-%m-%d"));
+  body.update({{"client_nom", "Awa"}, {"client_numero", "70 00 00 01"}});
+  body.update(extra);
+  return body;
+}
+
+Picture picture(std::size_t size) { return Picture{"photo.png", "image/png", png_bytes(size)}; }
+
+// A recorded sale: the stock taken, the sale, its lines and invoice, the customer, the piece
+// number and the balanced entry.
+const std::vector<Step> kSaleSteps{
+    {"stocks", "UPDATE"},          {"mouvements_stock", "INSERT"}, {"ventes", "INSERT"},
+    {"detail_ventes", "INSERT"},   {"factures", "INSERT"},         {"clients", "INSERT"},
+    {"piece_sequences", "INSERT"}, {"ecritures", "INSERT"},        {"ecriture_lignes", "INSERT"},
+};
+
+const std::vector<WritePath>& write_paths() {
+  static const std::vector<WritePath> paths{
+      {"vente", "vente",
+       [](TestService& s, const World& w) {
+         return s.post("/api/ventes", sale_body(w, {{"offline_id", "off_vente_1"}}), w.admin);
+       },
+       201, kSaleSteps},
+      {"vente_credit", "vente à crédit",
+       [](TestService& s, const World& w) {
+         return s.post("/api/ventes",
+                       sale_body(w, {{"offline_id", "off_vente_1"},
+                                     {"type_paiement", "credit"},
+                                     {"moyen_paiement", "credit"},
+                                     {"montant_recu", 0}}),
+                       w.admin);
+       },
+       201, kSaleSteps},
+      {"vente_hors_ligne", "vente hors ligne",
+       [](TestService& s, const World& w) {
+         return s.post("/api/ventes/sync-offline",
+                       {{"ventes", {sale_body(w, {{"offline_id", "off_1"}})}}}, w.admin);
+       },
+       200, kSaleSteps, false, true},
+      {"reapprovisionnement",
+       "réapprovisionnement",
+       [](TestService& s, const World& w) {
+         const auto line = [](std::int64_t id, int quantite) {
+           return json{{"produit_id", id},
+                       {"produit", "x"},
+                       {"quantite", quantite},
+                       {"prix_achat", 1},
+                       {"prix_vente", 1}};
+         };
+         return s.post("/api/reappro", {{"produits", {line(w.riz, 5), line(w.sel, 2)}}}, w.admin);
+       },
+       201,
+       {{"reapprovisionnements", "INSERT"},
+        {"stocks", "UPDATE", "quantite_milliemes"},
+        {"mouvements_stock", "INSERT"},
+        {"stocks", "UPDATE", "date_reapprovisionnement"},
+        {"reapprovisionnements", "UPDATE"},
+        {"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"}}},
+      {"regularisation",
+       "régularisation de stock",
+       [](TestService& s, const World& w) {
+         return s.post("/api/stocks/adjustment",
+                       {{"produit_id", w.riz},
+                        {"quantite_physique", 7.5},
+                        {"motif", "Vol / Perte non expliquée"},
+                        {"note", "PV d'inventaire"}},
+                       w.admin);
+       },
+       200,
+       {{"stocks", "UPDATE"}, {"mouvements_stock", "INSERT"}}},
+      {"creation_produit",
+       "création de produit avec image",
+       [](TestService& s, const World& w) {
+         return send_product_form(s, w.admin, "/api/produits",
+                                  {{"nom", "Huile 1 L"},
+                                   {"quantite", "12"},
+                                   {"prix_vente", "1200"},
+                                   {"prix_achat", "900"},
+                                   {"offline_id", "off_produit_1"}},
+                                  picture(96));
+       },
+       201,
+       {{"produits", "INSERT"},
+        {"stocks", "INSERT"},
+        {"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"}}},
+      {"modification_produit",
+       "modification de produit avec image",
+       [](TestService& s, const World& w) {
+         return send_product_form(s, w.admin, "/api/produits/" + std::to_string(w.riz),
+                                  {{"nom", "Riz parfumé"},
+                                   {"quantite", "8"},
+                                   {"quantite_initiale", "10"},
+                                   {"prix_vente", "1600"},
+                                   {"prix_achat", "1100"}},
+                                  picture(128));
+       },
+       200,
+       {{"produits", "UPDATE"},
+        {"stocks", "UPDATE", "prix_vente"},
+        {"stocks", "UPDATE", "quantite_milliemes"},
+        {"mouvements_stock", "INSERT"}}},
+      {"suppression_produit",
+       "suppression de produit",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/produits/" + std::to_string(w.riz), w.admin);
+       },
+       200,
+       {{"produits", "UPDATE"}}},
+      {"restauration_produit",
+       "restauration de produit",
+       [](TestService& s, const World& w) {
+         return s.post("/api/produits/" + std::to_string(w.trashed) + "/restore", {{"quantite", 2}},
+                       w.admin);
+       },
+       200,
+       {{"produits", "UPDATE"}, {"stocks", "UPDATE"}, {"mouvements_stock", "INSERT"}}},
+      {"creation_categorie",
+       "création de catégorie",
+       [](TestService& s, const World& w) {
+         return s.post("/api/categories", {{"nom", "Épicerie"}, {"offline_id", "off_cat_1"}},
+                       w.admin);
+       },
+       201,
+       {{"categories", "INSERT"}}},
+      {"modification_categorie",
+       "modification de catégorie",
+       [](TestService& s, const World& w) {
+         return s.request("PUT", "/api/categories/" + std::to_string(w.boissons), w.admin,
+                          json{{"nom", "Boissons fraîches"}});
+       },
+       200,
+       {{"categories", "UPDATE"}}},
+      {"suppression_categorie",
+       "suppression de catégorie",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/categories/" + std::to_string(w.boissons), w.admin);
+       },
+       200,
+       {{"categories", "UPDATE"}}},
+      {"premier_proprietaire",
+       "premier propriétaire",
+       [](TestService& s, const World& w) {
+         return s.post("/api/setup/owner", {{"name", "Awa Diallo"},
+                                            {"email", "proprietaire@exemple.com"},
+                                            {"password", "motdepasse-1"},
+                                            {"nom", "Boutique Centre"},
+                                            {"nature_id", 1}});
+       },
+       201,
+       {{"accounts", "INSERT"},
+        {"boutiques", "INSERT"},
+        {"annees_vente", "INSERT"},
+        {"categories", "INSERT"},
+        {"users", "INSERT"}},
+       true},
+      {"creation_exercice",
+       "création d'exercice",
+       [](TestService& s, const World& w) {
+         return s.post("/api/anneeVente", {{"annee", 2021}, {"is_active", false}}, w.admin);
+       },
+       201,
+       {{"annees_vente", "INSERT"}}},
+      {"cloture_exercice",
+       "clôture d'exercice",
+       [](TestService& s, const World& w) {
+         return s.request("PATCH",
+                          "/api/anneeVente/" + std::to_string(w.old_year) + "/toggle-status",
+                          w.admin, json::object());
+       },
+       200,
+       {{"annees_vente", "UPDATE"}}},
+      {"suppression_exercice",
+       "suppression d'exercice",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/anneeVente/" + std::to_string(w.old_year), w.admin);
+       },
+       200,
+       {{"annees_vente", "DELETE"}}},
+      {"creation_nature",
+       "création de nature",
+       [](TestService& s, const World& w) {
+         return s.post("/api/natures",
+                       {{"name", "Quincaillerie"}, {"config", {{"units", {"pièce"}}}}}, w.admin);
+       },
+       201,
+       {{"natures", "INSERT"}}},
+      {"modification_nature",
+       "modification de nature",
+       [](TestService& s, const World& w) {
+         return s.request("PUT", "/api/natures/" + std::to_string(w.nature), w.admin,
+                          json{{"name", "Pharmacie de garde"}});
+       },
+       200,
+       {{"natures", "UPDATE"}}},
+      {"suppression_nature",
+       "suppression de nature",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/natures/" + std::to_string(w.nature), w.admin);
+       },
+       200,
+       {{"natures", "DELETE"}}},
+  };
+  return paths;
+}
+
+// A shop with what every path works on: two products on sale (one with its picture), one in
+// the trash, an empty category, a past fiscal year and a nature of the owner's own.
+void furnish(TestService& s, World& w) {
+  const Owner owner = s.create_first_owner();
+  w.admin = Caller{s.login(owner.email, owner.password), owner.boutique_id};
+  const auto riz = send_product_form(
+      s, w.admin, "/api/produits",
+      {{"nom", "Riz"}, {"quantite", "10"}, {"prix_vente", "1500"}, {"prix_achat", "1000"}},
+      picture(64));
+  ASSERT_EQ(riz.status, 201) << riz.raw;
+  w.riz = riz.body["id"].get<std::int64_t>();
+  w.sel = create_product(s, w.admin, "Sel", "20", "200", "100");
+  w.trashed = create_product(s, w.admin, "Ancien savon", "4", "300", "200");
+  ASSERT_EQ(s.request("DELETE", "/api/produits/" + std::to_string(w.trashed), w.admin).status, 200);
+  const auto category = s.post("/api/categories", {{"nom", "Boissons"}}, w.admin);
+  ASSERT_EQ(category.status, 201) << category.raw;
+  w.boissons = category.body["id"].get<std::int64_t>();
+  const auto year = s.post("/api/anneeVente", {{"annee", 2019}, {"is_active", true}}, w.admin);
+  ASSERT_EQ(year.status, 201) << year.raw;
+  w.old_year = year.body["annee_vente"]["id"].get<std::int64_t>();
+  const auto nature =
+      s.post("/api/natures", {{"name", "Pharmacie"}, {"config", {{"units", {"boîte"}}}}}, w.admin);
+  ASSERT_EQ(nature.status, 201) << nature.raw;
+  w.nature = nature.body["nature"]["id"].get<std::int64_t>();
+}
+
+class WriteFaultsTest : public ::testing::TestWithParam<WritePath> {
+ protected:
+  // The furnished shop is built once (its owner's password hash is slow) and copied per path.
+  static void SetUpTestSuite() {
+    shop_ = new TestService;
+    furnish(*shop_, world_);
+  }
+  static void TearDownTestSuite() {
+    delete shop_;
+    shop_ = nullptr;
+  }
+
+  static TestService* shop_;
+  static World world_;
+};
+
+TestService* WriteFaultsTest::shop_ = nullptr;
+World WriteFaultsTest::world_;
+
+TEST_P(WriteFaultsTest, EveryStepCanFailWithoutLeavingAnythingBehind) {
+  const WritePath& path = GetParam();
+  SCOPED_TRACE(path.name);
+  ASSERT_NE(world_.nature, 0) << "the shop could not be furnished";
+  const std::unique_ptr<TestService> service =
+      path.fresh_database ? std::make_unique<TestService>() : TestService::copy_of(*shop_);
+  const World& w = world_;
+  const Snapshot before = snapshot(*service);
+
+  for (const Step& step : path.steps) {
+    SCOPED_TRACE(describe(step));
+    service->sql("CREATE TRIGGER interruption BEFORE " + step.operation +
+                 (step.column.empty() ? "" : " OF " + step.column) + " ON " + step.table +
+                 " BEGIN SELECT RAISE(ABORT, 'interruption'); END");
+    const ApiResponse refused = path.send(*service, w);
+    service->sql("DROP TRIGGER interruption");
+    if (path.reports_in_body) {
+      EXPECT_EQ(refused.status, 200) << refused.raw;
+      EXPECT_TRUE(refused.body["synced"].empty()) << refused.raw;
+      EXPECT_EQ(refused.body["errors"][0]["message"], "Erreur interne du serveur.") << refused.raw;
+    } else {
+      EXPECT_EQ(refused.status, 500) << refused.raw;
+      EXPECT_EQ(refused.body, (json{{"error", "Erreur interne du serveur."},
+                                    {"message", "Erreur interne du serveur."}}))
+          << refused.raw;
+    }
+    // Past a step the call never reached, or one that left rows behind, the next steps would
+    // compare against a state that moved on.
+    ASSERT_EQ(differences(before, snapshot(*service)), "");
+  }
+
+  ApiResponse done;
+  const auto written = written_by(
+      *service, [&] { return path.send(*service, w); }, done);
+  EXPECT_EQ(done.status, path.status) << done.raw;
+  EXPECT_FALSE(done.body.contains("duplicate")) << "answered from a leftover: " << done.raw;
+  if (path.reports_in_body) {
+    EXPECT_EQ(done.body["synced"].size(), 1u) << done.raw;
+    EXPECT_TRUE(done.body["errors"].empty()) << done.raw;
+  }
+  std::set<std::pair<std::string, std::string>> listed;
+  for (const Step& step : path.steps) listed.emplace(step.table, step.operation);
+  EXPECT_EQ(written, listed) << "the call writes other tables than its steps say";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WriteFaultsTest, ::testing::ValuesIn(write_paths()),
+                         [](const auto& info) { return info.param.key; });
+
+}  // namespace
+}  // namespace tobaro::testing
