@@ -13,7 +13,7 @@ PACKAGES=(
   libboost-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # tests
-  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils sqlite3
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   chromium php-cli
   # interface

@@ -4,6 +4,7 @@
 #include "app/account_commands.hpp"
 #include "app/cli.hpp"
 #include "app/init_command.hpp"
+#include "app/restore_command.hpp"
 #include "app/serve_command.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
           [](const CreateShopConfig& config) { return run_create_shop(config); },
           [](const CreateUserConfig& config) { return run_create_user(config, std::cin); },
           [](const NatureUpdateConfig& config) { return run_nature_update(config); },
+          [](const RestoreConfig& config) { return run_restore(config); },
       },
       *parsed.command);
 }

@@ -166,8 +166,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   create_shop->add_option("--owner-email", shop.owner_email, "Adresse email du propriétaire")
       ->required();
   create_shop->add_option("--nom", shop.nom, "Nom de la boutique")->required();
-  create_shop->add_option("--nature", shop.nature, "Slug de la nature de la boutique")
-      ->required();
+  create_shop->add_option("--nature", shop.nature, "Slug de la nature de la boutique")->required();
 
   CreateUserConfig user;
   std::string user_database;
@@ -211,6 +210,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->expected(1, -1);
   nature_update->add_option("--active", nature_active, "true ou false")
       ->check(CLI::IsMember({"true", "false"}));
+
+  RestoreConfig restore;
+  std::string restore_database;
+  std::string restore_from;
+  CLI::App* restore_command = app.add_subcommand(
+      "restore",
+      "Charge une sauvegarde SQL (fichier téléchargé depuis l'application) dans une base neuve, "
+      "en une seule transaction");
+  restore_command
+      ->add_option("--database", restore_database,
+                   "Fichier SQLite à créer (refusé s'il contient déjà des tables)")
+      ->envname("DB_DATABASE");
+  restore_command->add_option("--from", restore_from, "Fichier de sauvegarde .sql")->required();
 
   try {
     std::reverse(args.begin(), args.end());  // CLI11 takes the vector reversed
@@ -287,6 +299,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       return {std::nullopt, kExitUsage};
     }
     return {Command{std::move(nature)}, kExitOk};
+  }
+
+  if (restore_command->parsed()) {
+    const auto path = database_path(restore_database);
+    if (!path) return {std::nullopt, kExitUsage};
+    restore.database = *path;
+    restore.from = restore_from;
+    return {Command{std::move(restore)}, kExitOk};
   }
 
   InitConfig config;

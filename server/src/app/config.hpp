@@ -84,7 +84,13 @@ struct NatureUpdateConfig {
   std::optional<bool> is_active;
 };
 
+// A backup loaded into a new database file.
+struct RestoreConfig {
+  std::filesystem::path database;
+  std::filesystem::path from;
+};
+
 using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
-                             CreateUserConfig, NatureUpdateConfig>;
+                             CreateUserConfig, NatureUpdateConfig, RestoreConfig>;
 
 }  // namespace tobaro::app

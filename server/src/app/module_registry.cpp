@@ -4,6 +4,7 @@
 
 #include "app/route_access_table.hpp"
 #include "modules/auth/routes.hpp"
+#include "modules/backup/routes.hpp"
 #include "modules/catalog/category_routes.hpp"
 #include "modules/catalog/product_routes.hpp"
 #include "modules/catalog/stock_routes.hpp"
@@ -34,12 +35,12 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   auto products = std::make_shared<catalog::ProductService>(
       context.db,
       std::make_shared<catalog::PictureStore>(context.public_storage, context.public_base));
-  catalog::register_category_routes(routes,
-                                    std::make_shared<catalog::CategoryService>(context.db));
+  catalog::register_category_routes(routes, std::make_shared<catalog::CategoryService>(context.db));
   catalog::register_product_routes(routes, products);
   catalog::register_stock_routes(routes, std::make_shared<catalog::StockService>(context.db),
                                  products);
   sales::register_sale_routes(routes, std::make_shared<sales::SaleService>(context.db));
+  backup::register_routes(routes, std::make_shared<backup::BackupService>(context.db));
   auto invoices = std::make_shared<invoices::InvoiceService>(context.db);
   invoices::register_invoice_routes(routes, invoices);
   // Fonts are loaded now rather than by the first user who prints.

@@ -97,6 +97,9 @@ const std::vector<http::AccessRule>& route_access_table() {
       // Sales
       {"POST", "/api/ventes", in_shop(kSellers)},
       {"POST", "/api/ventes/sync-offline", in_shop(kSellers)},
+      // Backup of the caller's whole account, whichever shop is current.
+      {"GET", "/api/backup/stats", account_level(kAdministrators)},
+      {"GET", "/api/backup/download", account_level(kAdministrators)},
       // Invoices and their PDF: all five roles open the invoice view.
       {"GET", "/api/facture/{idVente}", in_shop()},
       {"POST", "/api/pdf/generate", in_shop()},

@@ -62,6 +62,16 @@ class Statement {
   void run();
   void reset();
 
+  // Storage class of a column of the current row, for code that copies rows whatever their
+  // columns (the backup dump).
+  enum class ColumnType { integer, real, text, blob, null };
+  int column_count() const;
+  std::string_view column_name(int column) const;
+  ColumnType column_type(int column) const;
+  double real(int column) const;
+  // The column's bytes as stored (text without conversion); valid as text_view().
+  std::string_view blob(int column) const;
+
   bool is_null(int column) const;
   std::int64_t int64(int column) const;
   std::string text(int column) const;

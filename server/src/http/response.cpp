@@ -29,6 +29,13 @@ Response Response::no_content() {
   return response;
 }
 
+Response Response::streamed(std::string content_type, std::shared_ptr<BodyStream> stream) {
+  Response response;
+  response.headers.set("Content-Type", std::move(content_type));
+  response.stream = std::move(stream);
+  return response;
+}
+
 Response Response::error(const ApiError& error) {
   Response response = json(error.status(), error_body(error.text(), error.field_errors()));
   if (error.status() == 429) {

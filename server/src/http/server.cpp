@@ -12,6 +12,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <optional>
@@ -158,6 +159,10 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void write(Response response) {
+    const bool no_body = head_ || response.status == 204 || response.status == 304;
+    if (response.stream && !no_body) return write_streamed(std::move(response));
+    const bool unknown_length = response.stream != nullptr;
+    response.stream.reset();
     auto message = std::make_shared<bhttp::response<bhttp::string_body>>();
     message->version(version_);
     message->result(static_cast<unsigned>(response.status));
@@ -165,7 +170,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (response.status == 204 || response.status == 304) {
       // These statuses carry neither a body nor a Content-Length.
     } else if (head_) {
-      message->content_length(response.body.size());
+      // A streamed body's length is only known once it has been produced.
+      if (!unknown_length) message->content_length(response.body.size());
     } else {
       message->body() = std::move(response.body);
       message->prepare_payload();
@@ -175,6 +181,93 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.expires_after(kWriteTimeout);
     bhttp::async_write(stream_, *answer_,
                        beast::bind_front_handler(&Session::on_write, shared_from_this()));
+  }
+
+  // A streamed body: the head first, then one part at a time as the producer hands them over.
+  // HTTP/1.1 clients get chunks; an HTTP/1.0 client reads until the connection closes.
+  void write_streamed(Response response) {
+    body_stream_ = std::move(response.stream);
+    chunked_ = version_ >= 11;
+    if (!chunked_) keep_alive_ = false;
+    stream_head_ = std::make_shared<bhttp::response<bhttp::empty_body>>();
+    stream_head_->version(version_);
+    stream_head_->result(static_cast<unsigned>(response.status));
+    for (const auto& [name, value] : response.headers.fields()) stream_head_->insert(name, value);
+    if (chunked_) stream_head_->chunked(true);
+    stream_head_->keep_alive(keep_alive_);
+    head_serializer_.emplace(*stream_head_);
+    stream_.expires_after(kWriteTimeout);
+    bhttp::async_write_header(stream_, *head_serializer_,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                if (ec) return self->abandon_stream();
+                                self->pull_part();
+                              });
+  }
+
+  // The producer may read a database: it runs on the workers, never on the I/O thread.
+  void pull_part() {
+    asio::post(shared_.workers, [self = shared_from_this()] {
+      bool more = false;
+      bool failed = false;
+      try {
+        more = self->body_stream_->next(self->part_);
+      } catch (const std::exception& error) {
+        spdlog::error("Erreur pendant l'envoi d'une réponse en flux : {}", error.what());
+        failed = true;
+      } catch (...) {
+        spdlog::error("Erreur pendant l'envoi d'une réponse en flux : exception inconnue");
+        failed = true;
+      }
+      asio::post(self->stream_.get_executor(), [self, more, failed] {
+        if (failed) return self->abandon_stream();
+        self->send_part(more);
+      });
+    });
+  }
+
+  void send_part(bool more) {
+    if (part_.empty()) {
+      // An empty chunk would read as the end of the body.
+      if (more) return pull_part();
+      return finish_stream();
+    }
+    auto on_sent = [self = shared_from_this(), more](beast::error_code ec, std::size_t) {
+      if (ec) return self->abandon_stream();
+      self->part_.clear();
+      if (more) return self->pull_part();
+      self->finish_stream();
+    };
+    stream_.expires_after(kWriteTimeout);
+    if (chunked_) {
+      asio::async_write(stream_, bhttp::make_chunk(asio::buffer(part_)), std::move(on_sent));
+    } else {
+      asio::async_write(stream_, asio::buffer(part_), std::move(on_sent));
+    }
+  }
+
+  void finish_stream() {
+    release_stream();
+    if (!chunked_) return close();
+    stream_.expires_after(kWriteTimeout);
+    asio::async_write(stream_, bhttp::make_chunk_last(),
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec || !self->keep_alive_) return self->close();
+                        self->read_request();
+                      });
+  }
+
+  // Without the closing chunk the client knows the body is incomplete.
+  void abandon_stream() {
+    release_stream();
+    close();
+  }
+
+  void release_stream() {
+    body_stream_.reset();
+    head_serializer_.reset();
+    stream_head_.reset();
+    part_.clear();
+    part_.shrink_to_fit();
   }
 
   void on_write(beast::error_code ec, std::size_t) {
@@ -212,6 +305,11 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::shared_ptr<bhttp::response<bhttp::string_body>> answer_;
+  std::shared_ptr<BodyStream> body_stream_;
+  std::shared_ptr<bhttp::response<bhttp::empty_body>> stream_head_;
+  std::optional<bhttp::response_serializer<bhttp::empty_body>> head_serializer_;
+  std::string part_;
+  bool chunked_ = false;
   std::array<char, 16 * 1024> drain_buffer_{};
   std::string remote_address_;
   bool from_loopback_ = false;

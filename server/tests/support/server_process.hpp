@@ -44,6 +44,7 @@ class ServerProcess {
   // Sends `signal` and waits for the exit status (negative: killed by a signal).
   int stop(int signal = 15);
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // Everything the process printed so far.
   std::string output() const;

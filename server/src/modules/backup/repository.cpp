@@ -1,0 +1,125 @@
+#include "modules/backup/repository.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "modules/backup/dump_writer.hpp"
+
+namespace tobaro::backup {
+namespace {
+
+// Literal pasting keeps each condition one constant string.
+#define TOBARO_IN_SHOPS "boutique_id IN (SELECT id FROM boutiques WHERE account_id = ?1)"
+
+constexpr std::array kDecisions{
+    TableDecision{"schema_migrations", RowScope::version, ""},
+    TableDecision{"settings", RowScope::shared, ""},
+    TableDecision{"accounts", RowScope::account, "id = ?1"},
+    // Built-in natures have no account; an owner's own natures carry its account.
+    TableDecision{"natures", RowScope::shared, "account_id IS NULL OR account_id = ?1"},
+    TableDecision{"boutiques", RowScope::account, "account_id = ?1"},
+    // With their password hashes, so that a restored copy can be signed into.
+    TableDecision{"users", RowScope::account, "account_id = ?1"},
+    TableDecision{"access_tokens", RowScope::never, ""},
+    TableDecision{"annees_vente", RowScope::account, TOBARO_IN_SHOPS},
+    // The reference chart has no shop; a shop's own sub-accounts carry its id.
+    TableDecision{"comptes", RowScope::shared, "boutique_id IS NULL OR " TOBARO_IN_SHOPS},
+    TableDecision{"journaux", RowScope::shared, ""},
+    TableDecision{"categories", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"produits", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"stocks", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"reapprovisionnements", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"mouvements_stock", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"clients", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"ventes", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"detail_ventes", RowScope::account,
+                  "vente_id IN (SELECT id FROM ventes WHERE " TOBARO_IN_SHOPS ")"},
+    TableDecision{"factures", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"ecritures", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"ecriture_lignes", RowScope::account,
+                  "ecriture_id IN (SELECT id FROM ecritures WHERE " TOBARO_IN_SHOPS ")"},
+    TableDecision{"piece_sequences", RowScope::account, TOBARO_IN_SHOPS},
+};
+
+#undef TOBARO_IN_SHOPS
+
+int type_rank(std::string_view type) {
+  if (type == "table") return 0;
+  if (type == "index") return 1;
+  if (type == "trigger") return 2;
+  return 3;
+}
+
+std::string rows_sql(const TableDecision& decision, std::string_view what) {
+  std::string sql = "SELECT ";
+  sql += what;
+  sql += " FROM ";
+  append_identifier(sql, decision.table);
+  if (!decision.rows.empty()) {
+    sql += " WHERE ";
+    sql += decision.rows;
+  }
+  // Row order follows the key, so two dumps of the same data are the same file.
+  if (what == "*") sql += " ORDER BY rowid";
+  return sql;
+}
+
+}  // namespace
+
+std::span<const TableDecision> table_decisions() { return kDecisions; }
+
+std::vector<SchemaObject> read_schema(db::Connection& c) {
+  auto s = c.prepare(
+      "SELECT type, name, sql FROM sqlite_master "
+      "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+  std::vector<SchemaObject> objects;
+  while (s.step()) objects.push_back(SchemaObject{s.text(0), s.text(1), s.text(2)});
+  std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
+    return type_rank(a.type) < type_rank(b.type);
+  });
+  return objects;
+}
+
+std::vector<std::string> missing_decisions(const std::vector<SchemaObject>& schema) {
+  std::vector<std::string> missing;
+  for (const SchemaObject& object : schema) {
+    if (object.type != "table") continue;
+    const bool decided = std::any_of(kDecisions.begin(), kDecisions.end(),
+                                     [&](const auto& d) { return d.table == object.name; });
+    if (!decided) missing.push_back(object.name);
+  }
+  return missing;
+}
+
+db::Statement select_rows(db::Connection& c, const TableDecision& decision,
+                          std::int64_t account_id) {
+  db::Statement s = c.prepare(rows_sql(decision, "*"));
+  if (decision.rows.find("?1") != std::string_view::npos) s.bind(1, account_id);
+  return s;
+}
+
+std::int64_t count_rows(db::Connection& c, const TableDecision& decision, std::int64_t account_id) {
+  db::Statement s = c.prepare(rows_sql(decision, "COUNT(*)"));
+  if (decision.rows.find("?1") != std::string_view::npos) s.bind(1, account_id);
+  s.step();
+  return s.int64(0);
+}
+
+std::optional<std::string> account_name(db::Connection& c, std::int64_t account_id) {
+  auto s = c.prepare("SELECT name FROM accounts WHERE id = ?1");
+  s.bind(1, account_id);
+  if (!s.step()) return std::nullopt;
+  return s.text(0);
+}
+
+int schema_version(db::Connection& c) {
+  auto s = c.prepare("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+  s.step();
+  return static_cast<int>(s.int64(0));
+}
+
+std::int64_t database_bytes(db::Connection& c) {
+  return std::stoll(c.pragma("page_count")) * std::stoll(c.pragma("page_size"));
+}
+
+}  // namespace tobaro::backup
