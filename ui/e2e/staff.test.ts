@@ -153,6 +153,7 @@ describe('staff accounts and the backup, end to end', () => {
     await dialog.locator('[data-test="backup-figures"]').waitFor({ timeout: 10_000 });
     expect(await dialog.innerText()).toMatch(/Nombre de tables\s*\d+ tables/);
 
+    await ownerPage.screenshot({ path: join(resultsDir, 'backup-dialog.png') });
     const day = new Date().toISOString().slice(0, 10);
     const downloaded = ownerPage.waitForEvent('download');
     await dialog.getByRole('button', { name: 'Télécharger le Dump SQL' }).click();
