@@ -31,7 +31,12 @@ if [[ ! -f "$stamp" ]] || [[ -n $(find "${sources[@]}" -newer "$stamp" -print -q
 fi
 
 bindir=build/cmake; [[ "$preset" == cloud ]] && bindir=build/cmake-cloud
+# TOBARO_WARNINGS_AS_ERRORS=ON|OFF in the environment is written into the build's cache (the test
+# run asks for ON, so CI fails on a warning); unset, the cache keeps whatever it holds.
+werror=${TOBARO_WARNINGS_AS_ERRORS:-}
 if [[ ! -f "$bindir/CMakeCache.txt" ]]; then
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" ${werror:+"-DTOBARO_WARNINGS_AS_ERRORS=$werror"} >/dev/null
+elif [[ -n "$werror" ]] && ! grep -qx "TOBARO_WARNINGS_AS_ERRORS:BOOL=$werror" "$bindir/CMakeCache.txt"; then
+  cmake --preset "$preset" "-DTOBARO_WARNINGS_AS_ERRORS=$werror" >/dev/null
 fi
 cmake --build --preset "$preset" -j "$(nproc)"

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 logs="$root/build/test-logs"
 
-if ! bash scripts/build.sh; then
+# Warnings fail the build here, as in CI; a plain `make build` leaves them warnings.
+if ! TOBARO_WARNINGS_AS_ERRORS=ON bash scripts/build.sh; then
   echo "build failed"
   echo "0 passed, 1 failed, 0 skipped"
   exit 1

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "lib/backend/php_ini.h"
+#include "lib/backend/php_backend.h"
 #include "lib/config/app_config.h"
 #include "support/launcher_tree.h"
 #include "support/loopback.h"

@@ -80,46 +80,6 @@ TEST(BackendSearch, FirstHitWinsAndEitherEntryCounts) {
   EXPECT_EQ((BackendDir{"/b", BackendKind::php}.entry()), "/b/artisan");
 }
 
-TEST(PhpSearch, BundledFirstThenSystemThenBareName) {
-  auto candidates = strings(php_candidates(kRoots, "/home/awa"));
-  const std::vector<std::string> head = {"/res/resources/php/macos/php",
-                                         "/res/php/macos/php",
-                                         "/res/resources/php/php",
-                                         "/res/php/php",
-                                         "/res/php/macos/php",
-                                         "/res/resources/php/macos/php",
-                                         "/res/resources/resources/php/macos/php",
-                                         "/res/php/php",
-                                         "/res/resources/php/php",
-                                         "/app/php/macos/php"};
-  EXPECT_EQ(std::vector<std::string>(candidates.begin(), candidates.begin() + head.size()), head);
-  EXPECT_EQ(candidates.size(), 4u + 4 * 5 + 4);
-  const std::vector<std::string> system = {"/home/awa/Library/Application Support/Herd/bin/php",
-                                           "/opt/homebrew/bin/php", "/usr/local/bin/php",
-                                           "/usr/bin/php"};
-  EXPECT_EQ(std::vector<std::string>(candidates.end() - 4, candidates.end()), system);
-  // HOME unset: the Herd candidate starts at the root.
-  EXPECT_EQ(php_candidates(kRoots, "").end()[-4], "/Library/Application Support/Herd/bin/php");
-
-  EXPECT_EQ(find_php(kRoots, "/h", tree({"/usr/bin/php", "/usr/local/bin/php"})),
-            "/usr/local/bin/php");
-  EXPECT_EQ(find_php(kRoots, "/h", tree({"/usr/bin/php", "/app/resources/php/php"})),
-            "/app/resources/php/php");
-  EXPECT_EQ(find_php(kRoots, "/h", tree({})), "php");
-}
-
-TEST(PhpSearch, ExtensionDirectoryAndOpcache) {
-  auto exists = tree({"/app/php/ext", "/app/php/ext/opcache.so", "/win/php/ext",
-                      "/win/php/ext/php_opcache.dll", "/bare/php/ext"});
-  EXPECT_EQ(find_extension_dir("/app/php/php", exists), fs::path("/app/php/ext"));
-  EXPECT_EQ(find_extension_dir("/usr/bin/php", exists), std::nullopt);
-  // The bare command has no parent: no extension directory.
-  EXPECT_EQ(find_extension_dir("php", exists), std::nullopt);
-  EXPECT_TRUE(has_opcache("/app/php/ext", exists));
-  EXPECT_TRUE(has_opcache("/win/php/ext", exists));
-  EXPECT_FALSE(has_opcache("/bare/php/ext", exists));
-}
-
 TEST(DataLayout, FilesAndStorageTree) {
   DataLayout layout = DataLayout::under("/d");
   EXPECT_EQ(layout.database, "/d/database.sqlite");

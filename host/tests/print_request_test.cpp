@@ -33,9 +33,10 @@ TEST(Base64, DecodesEveryPaddingAndRefusesMalformedText) {
     auto decoded = decode_base64(c.text);
     if (c.decoded == nullptr) {
       EXPECT_FALSE(decoded) << c.text;
-      if (!decoded)
+      if (!decoded) {
         EXPECT_EQ(decoded.error().message,
                   "Document à imprimer illisible : encodage base64 invalide");
+      }
     } else {
       ASSERT_TRUE(decoded) << c.text;
       EXPECT_EQ(decoded.value(), c.decoded) << c.text;

@@ -58,8 +58,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
           bhttp::async_read(
               self->stream_, self->buffer_, self->response_,
               [self](beast::error_code read_ec, std::size_t) {
-                if (read_ec || self->response_.result_int() != self->load_.expected_status)
-                  return self->fail();
+                const auto status = static_cast<int>(self->response_.result_int());
+                if (read_ec || status != self->load_.expected_status) return self->fail();
                 self->totals_.latencies_ms.push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - self->started_)
                         .count());

@@ -41,6 +41,8 @@ struct World {
   std::int64_t boissons = 0;
   std::int64_t old_year = 0;
   std::int64_t nature = 0;
+  std::int64_t vendeur = 0;  // a cashier of the shop, signed in
+  Caller vendeur_session;
 };
 
 struct WritePath {
@@ -328,7 +330,7 @@ const std::vector<WritePath>& write_paths() {
        {{"categories", "UPDATE"}}},
       {"premier_proprietaire",
        "premier propriétaire",
-       [](TestService& s, const World& w) {
+       [](TestService& s, const World&) {
          return s.post("/api/setup/owner", {{"name", "Awa Diallo"},
                                             {"email", "proprietaire@exemple.com"},
                                             {"password", "motdepasse-1"},
@@ -388,6 +390,55 @@ const std::vector<WritePath>& write_paths() {
        },
        200,
        {{"natures", "DELETE"}}},
+      {"creation_utilisateur",
+       "création d'utilisateur",
+       [](TestService& s, const World& w) {
+         return s.post("/api/register",
+                       {{"name", "Moussa Traoré"},
+                        {"email", "moussa@exemple.com"},
+                        {"role", "comptable"},
+                        {"boutique_id", *w.admin.shop},
+                        {"permissions", {{"can_reappro", true}}},
+                        {"password", "secret-123"}},
+                       w.admin);
+       },
+       201,
+       {{"users", "INSERT"}}},
+      {"modification_utilisateur",
+       "modification d'utilisateur",
+       [](TestService& s, const World& w) {
+         return s.request(
+             "PUT", "/api/user/" + std::to_string(w.vendeur), w.admin,
+             json{{"name", "Awa Traoré"}, {"role", "comptable"}, {"password", "nouveau-123"}});
+       },
+       200,
+       {{"users", "UPDATE"}}},
+      {"blocage_utilisateur",
+       "blocage d'utilisateur",
+       [](TestService& s, const World& w) {
+         return s.post("/api/user/" + std::to_string(w.vendeur) + "/toggle-status", json::object(),
+                       w.admin);
+       },
+       200,
+       {{"users", "UPDATE"}}},
+      {"suppression_utilisateur",
+       "suppression d'utilisateur",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/user/" + std::to_string(w.vendeur), w.admin);
+       },
+       200,
+       {{"users", "UPDATE"}}},
+      {"modification_profil",
+       "modification de son profil",
+       [](TestService& s, const World& w) {
+         return s.request("PUT", "/api/profil/" + std::to_string(w.vendeur), w.vendeur_session,
+                          json{{"nom", "Awa Diop"},
+                               {"email", "awa.diop@exemple.com"},
+                               {"password", "nouveau-mdp-1"},
+                               {"current_password", "secret-123"}});
+       },
+       200,
+       {{"users", "UPDATE"}}},
   };
   return paths;
 }
@@ -416,6 +467,16 @@ void furnish(TestService& s, World& w) {
       s.post("/api/natures", {{"name", "Pharmacie"}, {"config", {{"units", {"boîte"}}}}}, w.admin);
   ASSERT_EQ(nature.status, 201) << nature.raw;
   w.nature = nature.body["nature"]["id"].get<std::int64_t>();
+  const auto vendeur = s.post("/api/register",
+                              {{"name", "Awa"},
+                               {"email", "awa@exemple.com"},
+                               {"role", "vendeur"},
+                               {"boutique_id", owner.boutique_id},
+                               {"password", "secret-123"}},
+                              w.admin);
+  ASSERT_EQ(vendeur.status, 201) << vendeur.raw;
+  w.vendeur = vendeur.body["user"]["id"].get<std::int64_t>();
+  w.vendeur_session = Caller{s.login("awa@exemple.com", "secret-123"), owner.boutique_id};
 }
 
 class WriteFaultsTest : public ::testing::TestWithParam<WritePath> {

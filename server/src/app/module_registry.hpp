@@ -6,7 +6,7 @@
 
 #include "db/database.hpp"
 #include "http/router.hpp"
-#include "modules/auth/service.hpp"
+#include "modules/auth/guard.hpp"
 
 namespace tobaro::app {
 

@@ -1,66 +1,8 @@
 #include "http/access.hpp"
 
-#include <algorithm>
-
 #include "http/errors.hpp"
-#include "http/headers.hpp"
 
 namespace tobaro::http {
-
-std::string_view to_string(Role role) {
-  switch (role) {
-    case Role::admin:
-      return "admin";
-    case Role::admin1:
-      return "admin1";
-    case Role::gestionnaire:
-      return "gestionnaire";
-    case Role::comptable:
-      return "comptable";
-    case Role::vendeur:
-      return "vendeur";
-  }
-  return "";
-}
-
-std::string_view to_string(Permission permission) {
-  switch (permission) {
-    case Permission::can_reappro:
-      return "can_reappro";
-    case Permission::can_change_prices:
-      return "can_change_prices";
-    case Permission::can_view_ca:
-      return "can_view_ca";
-    case Permission::can_view_margins:
-      return "can_view_margins";
-  }
-  return "";
-}
-
-std::optional<Role> parse_role(std::string_view text) {
-  for (Role role :
-       {Role::admin, Role::admin1, Role::gestionnaire, Role::comptable, Role::vendeur}) {
-    if (iequals(text, to_string(role))) return role;
-  }
-  return std::nullopt;
-}
-
-std::optional<Permission> parse_permission(std::string_view text) {
-  for (Permission permission : kAllPermissions) {
-    if (text == to_string(permission)) return permission;
-  }
-  return std::nullopt;
-}
-
-bool AuthContext::has(Permission p) const {
-  if (role == Role::admin) return true;
-  return std::find(permissions.begin(), permissions.end(), p) != permissions.end();
-}
-
-bool role_allows(Role role, const std::vector<Role>& allowed) {
-  if (allowed.empty() || role == Role::admin || role == Role::admin1) return true;
-  return std::find(allowed.begin(), allowed.end(), role) != allowed.end();
-}
 
 void deny_all_guard(Request&, const RouteAccess&) { throw unauthorized(); }
 

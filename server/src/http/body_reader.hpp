@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "domain/text.hpp"
 #include "http/json.hpp"
 
 namespace tobaro::http {
@@ -62,18 +63,9 @@ class BodyReader {
   Json errors_ = Json::object();
 };
 
-// Characters (code points) in UTF-8 text.
-std::size_t utf8_length(std::string_view text);
-
-// Length of the well-formed UTF-8 sequence starting at text[at] (1 for ASCII), or 0 when the
-// bytes there are not one: overlong forms, surrogates, cut sequences, stray continuations.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
-
-// Whether the bytes are well-formed UTF-8. JSON bodies are checked by their parser; form
-// fields arrive as raw bytes and need this.
-bool valid_utf8(std::string_view text);
-
-// Removes ASCII blanks at both ends.
-std::string trim(std::string_view text);
+using domain::trim;
+using domain::utf8_length;
+using domain::utf8_sequence_length;
+using domain::valid_utf8;
 
 }  // namespace tobaro::http

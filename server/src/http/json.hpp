@@ -1,22 +1,18 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "domain/json.hpp"
+
 namespace tobaro::http {
 
-// Answers keep the order in which fields were written: the interface lists the messages of
-// `errors` in field order.
-using Json = nlohmann::ordered_json;
+using domain::dump_json;
+using domain::Json;
 
 // Deepest nesting accepted in a request body. Real bodies stay under ten levels; the limit
 // keeps a body made of millions of '[' from building a tree that exhausts memory.
 inline constexpr std::size_t kMaxJsonDepth = 64;
-
-// Serialises an answer. Text read from the database or the request may hold invalid UTF-8;
-// it is replaced by U+FFFD instead of throwing.
-std::string dump_json(const Json& value);
 
 // Parses a request body. An empty body is an empty object (a POST without fields).
 // Malformed JSON, invalid UTF-8 or excessive nesting throw ApiError 400 with a French text.

@@ -8,9 +8,13 @@
 #include "http/headers.hpp"
 #include "http/json.hpp"
 
+namespace tobaro::domain {
+class Refusal;
+}  // namespace tobaro::domain
+
 namespace tobaro::http {
 
-class ApiError;
+using ApiError = domain::Refusal;
 
 inline constexpr std::string_view kJsonContentType = "application/json";
 // The wait sent with a 429 whose cause did not say how long it lasts.

@@ -1,8 +1,5 @@
 #include "lib/backend/backend_launcher.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -12,7 +9,7 @@
 
 #include "lib/backend/database_provisioning.h"
 #include "lib/backend/debug_text.h"
-#include "lib/backend/php_ini.h"
+#include "lib/backend/php_backend.h"
 #include "lib/backend/port_probe.h"
 #include "lib/backend/startup_log.h"
 #include "lib/base/clean_path.h"
@@ -32,13 +29,6 @@ bool is_blank(std::string_view text) {
 std::string read_whole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_whole(const fs::path& file, std::string_view text) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  (void)!::write(fd, text.data(), text.size());
-  ::close(fd);
 }
 
 // "Serveur PHP" / "Serveur local" at the start of a sentence.
@@ -68,24 +58,14 @@ struct Launch {
   }
 };
 
-// php.ini and the PHP command lines; logs the interpreter and the ini file.
+// The PHP command lines and environment (php.ini written beside them).
 void prepare_php(Launch& launch, const LaunchInputs& inputs, const SearchRoots& roots,
                  const std::function<void(std::string_view)>& log) {
-  PhpSetup php;
-  php.command = find_php(roots, inputs.env("HOME").value_or(""), inputs.exists);
-  log("Binaire PHP détecté: " + quoted_path(php.command));
-  php.extension_dir = find_extension_dir(php.command, inputs.exists);
-
-  const DataLayout& layout = launch.layout;
-  write_whole(layout.php_ini,
-              php_ini_content(layout.php_error_log, php.extension_dir,
-                              php.extension_dir && has_opcache(*php.extension_dir, inputs.exists)));
-  log("Fichier php.ini préparé: " + quoted_path(layout.php_ini));
-
-  bool has_router = inputs.exists(launch.backend.dir / "server.php");
-  launch.server_argv = php_server_command(php, layout, launch.port, has_router);
-  launch.init_argv = php_init_command(php, layout);
-  launch.env = php_environment(layout, php_search_path(php.command, inputs.env("PATH")));
+  PhpLaunch php = prepare_php_backend(launch.backend.dir, launch.layout, launch.port, roots,
+                                      inputs.env, inputs.exists, log);
+  launch.server_argv = std::move(php.server_argv);
+  launch.init_argv = std::move(php.init_argv);
+  launch.env = std::move(php.env);
 }
 
 void prepare_native(Launch& launch) {

@@ -55,47 +55,6 @@ std::optional<BackendDir> find_backend(const SearchRoots& roots, const PathExist
   return std::nullopt;
 }
 
-std::vector<fs::path> php_candidates(const SearchRoots& roots, std::string_view home) {
-  std::vector<fs::path> candidates;
-  if (roots.resource_dir) {
-    for (const char* relative :
-         {"resources/php/macos/php", "php/macos/php", "resources/php/php", "php/php"}) {
-      candidates.push_back(clean_path(*roots.resource_dir / relative));
-    }
-  }
-  for (const fs::path& base : search_bases(roots)) {
-    candidates.push_back(clean_path(base / "php" / "macos" / "php"));
-    candidates.push_back(clean_path(base / "resources" / "php" / "macos" / "php"));
-    candidates.push_back(clean_path(base / "resources" / "resources" / "php" / "macos" / "php"));
-    candidates.push_back(clean_path(base / "php" / "php"));
-    candidates.push_back(clean_path(base / "resources" / "php" / "php"));
-  }
-  candidates.push_back(std::string(home) + "/Library/Application Support/Herd/bin/php");
-  candidates.push_back("/opt/homebrew/bin/php");
-  candidates.push_back("/usr/local/bin/php");
-  candidates.push_back("/usr/bin/php");
-  return candidates;
-}
-
-fs::path find_php(const SearchRoots& roots, std::string_view home, const PathExists& exists) {
-  for (const fs::path& candidate : php_candidates(roots, home)) {
-    if (exists(candidate)) return clean_path(candidate);
-  }
-  return "php";
-}
-
-std::optional<fs::path> find_extension_dir(const fs::path& php, const PathExists& exists) {
-  fs::path parent = php.parent_path();
-  if (parent.empty()) return std::nullopt;
-  fs::path ext = clean_path(parent / "ext");
-  if (!exists(ext)) return std::nullopt;
-  return ext;
-}
-
-bool has_opcache(const fs::path& extension_dir, const PathExists& exists) {
-  return exists(extension_dir / "php_opcache.dll") || exists(extension_dir / "opcache.so");
-}
-
 DataLayout DataLayout::under(const fs::path& data_dir) {
   DataLayout layout;
   layout.data_dir = data_dir;

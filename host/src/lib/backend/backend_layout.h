@@ -1,8 +1,7 @@
 #pragma once
 
-// Where the local backend and its interpreter are found, and where its data
-// goes. Pure functions over a file-existence check, so every search order is
-// testable on a fake tree.
+// Where the local backend is found, and where its data goes. Pure functions over a file-existence
+// check, so every search order is testable on a fake tree.
 
 #include <filesystem>
 #include <functional>
@@ -55,22 +54,6 @@ std::vector<std::filesystem::path> backend_candidates(const SearchRoots& roots);
 // The first candidate that holds the service executable or `artisan`. A
 // directory holding both runs the service executable.
 std::optional<BackendDir> find_backend(const SearchRoots& roots, const PathExists& exists);
-
-// Every PHP executable looked at, in order (the bundled ones, then the
-// system installations; `home` is the value of HOME, empty when unset).
-std::vector<std::filesystem::path> php_candidates(const SearchRoots& roots, std::string_view home);
-
-// The first existing candidate, or the bare command "php".
-std::filesystem::path find_php(const SearchRoots& roots, std::string_view home,
-                               const PathExists& exists);
-
-// parent/ext of the PHP command, when the command has a parent and that
-// directory exists.
-std::optional<std::filesystem::path> find_extension_dir(const std::filesystem::path& php,
-                                                        const PathExists& exists);
-
-// "php_opcache.dll" or "opcache.so" in the extension directory.
-bool has_opcache(const std::filesystem::path& extension_dir, const PathExists& exists);
 
 // The files of the writable data directory.
 struct DataLayout {

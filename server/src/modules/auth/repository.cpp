@@ -37,13 +37,13 @@ std::optional<Session> find_session(db::Connection& c, std::string_view digest,
   session.created_at = s->int64(2);
   session.user_id = s->int64(3);
   session.account_id = s->int64(4);
-  const auto role = http::parse_role(s->text(5));
+  const auto role = domain::parse_role(s->text(5));
   if (!role) return std::nullopt;  // a role this service does not know opens nothing
   session.role = *role;
   session.is_active = s->int64(6) != 0;
   if (!s->is_null(7)) session.own_boutique_id = s->int64(7);
   int column = 8;
-  for (http::Permission p : http::kAllPermissions) {
+  for (domain::Permission p : domain::kAllPermissions) {
     if (s->int64(column++) != 0) session.permissions.push_back(p);
   }
   session.own_shop = read_shop(*s, 12);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "http/access.hpp"
+#include "domain/caller.hpp"
 
 namespace tobaro::auth {
 
@@ -26,10 +26,10 @@ struct Session {
   std::int64_t created_at = 0;  // Unix seconds
   std::int64_t user_id = 0;
   std::int64_t account_id = 0;
-  http::Role role = http::Role::vendeur;
+  domain::Role role = domain::Role::vendeur;
   bool is_active = true;
   std::optional<std::int64_t> own_boutique_id;
-  std::vector<http::Permission> permissions;
+  std::vector<domain::Permission> permissions;
   std::optional<ShopState> own_shop;
   std::optional<ShopState> named_shop;
 };

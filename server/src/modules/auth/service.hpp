@@ -6,8 +6,8 @@
 #include <string>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
-#include "http/request.hpp"
+#include "domain/caller.hpp"
+#include "modules/auth/repository.hpp"
 #include "modules/auth/throttle.hpp"
 #include "modules/users/repository.hpp"
 
@@ -39,19 +39,19 @@ class AuthService {
                     const std::string& client_address, std::optional<std::string> platform);
 
   // Ends the session of the presented token.
-  void logout(const http::AuthContext& caller);
+  void logout(const domain::AuthContext& caller);
 
-  // The access guard: authenticates the request and applies the route's rules, filling
-  // `request.auth` and `request.boutique_id`.
-  void authorize(http::Request& request, const http::RouteAccess& access);
+  // The open session of a presented token for the shop named in X-Boutique-Id; throws 401
+  // for a token that is malformed, unknown, revoked or expired.
+  Session live_session(std::string_view token, std::optional<std::int64_t> named_shop) const;
+
+  // Records that the session was used, at most once per touch interval.
+  void mark_used(const Session& session);
 
  private:
   db::Database& db_;
   AuthSettings settings_;
   LoginThrottle throttle_;
 };
-
-// The guard the dispatcher runs before every route that is not public.
-http::AccessGuard make_access_guard(std::shared_ptr<AuthService> service);
 
 }  // namespace tobaro::auth

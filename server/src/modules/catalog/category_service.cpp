@@ -1,6 +1,6 @@
 #include "modules/catalog/category_service.hpp"
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "util/text_key.hpp"
 
 namespace tobaro::catalog {
@@ -9,7 +9,8 @@ namespace {
 void check_name_free(db::Connection& c, std::int64_t boutique_id, std::string_view nom,
                      std::int64_t except_id = 0) {
   if (category_name_taken(c, boutique_id, util::text_key(nom), except_id)) {
-    throw http::unprocessable(http::Json{{"nom", http::Json::array({texts::kCategoryNameTaken})}});
+    throw domain::unprocessable(
+        domain::Json{{"nom", domain::Json::array({texts::kCategoryNameTaken})}});
   }
 }
 
@@ -22,7 +23,7 @@ std::vector<Category> CategoryService::list(std::int64_t boutique_id) {
 Category CategoryService::get(std::int64_t boutique_id, std::int64_t id) {
   return db_.read([&](db::Connection& c) {
     auto category = find_category(c, boutique_id, id);
-    if (!category) throw http::not_found(texts::kCategoryNotFound);
+    if (!category) throw domain::not_found(texts::kCategoryNotFound);
     return std::move(*category);
   });
 }
@@ -46,7 +47,7 @@ CreatedCategory CategoryService::create(std::int64_t boutique_id, const Category
 Category CategoryService::update(std::int64_t boutique_id, std::int64_t id,
                                  const CategoryDraft& draft) {
   return db_.write([&](db::Connection& c) {
-    if (!find_category(c, boutique_id, id)) throw http::not_found(texts::kCategoryNotFound);
+    if (!find_category(c, boutique_id, id)) throw domain::not_found(texts::kCategoryNotFound);
     check_name_free(c, boutique_id, draft.nom, id);
     update_category(c, id, draft.nom, draft.description);
     return *find_category(c, boutique_id, id);
@@ -56,10 +57,10 @@ Category CategoryService::update(std::int64_t boutique_id, std::int64_t id,
 void CategoryService::remove(std::int64_t boutique_id, std::int64_t id) {
   db_.write([&](db::Connection& c) {
     const auto category = find_category(c, boutique_id, id);
-    if (!category) throw http::not_found(texts::kCategoryNotFound);
-    if (category->is_general) throw http::ApiError(422, std::string(texts::kGeneralUndeletable));
+    if (!category) throw domain::not_found(texts::kCategoryNotFound);
+    if (category->is_general) throw domain::Refusal(422, std::string(texts::kGeneralUndeletable));
     if (count_category_products(c, id) > 0) {
-      throw http::ApiError(422, std::string(texts::kCategoryInUse));
+      throw domain::Refusal(422, std::string(texts::kCategoryInUse));
     }
     delete_category(c, id);
   });

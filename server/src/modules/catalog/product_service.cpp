@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "modules/catalog/category_service.hpp"
 #include "util/decimal.hpp"
 #include "util/text_key.hpp"
@@ -10,14 +10,14 @@
 namespace tobaro::catalog {
 namespace {
 
-using http::Permission;
+using domain::Permission;
 
 // A price the caller sends back: unchanged values pass whoever sends them (the locked form
 // sends the prices it shows); a change needs `can_change_prices`.
 std::int64_t checked_price(std::optional<std::int64_t> sent, std::int64_t current,
                            bool may_change) {
   if (!sent || *sent == current) return current;
-  if (!may_change) throw http::forbidden(texts::kPriceChangeRefused);
+  if (!may_change) throw domain::forbidden(texts::kPriceChangeRefused);
   return *sent;
 }
 
@@ -32,7 +32,7 @@ std::optional<std::int64_t> target_quantity(const ProductInput& input, std::int6
   if (!input.quantite_initiale) return input.quantite;
   if (*input.quantite == *input.quantite_initiale) return std::nullopt;
   if (current != *input.quantite_initiale) {
-    throw http::conflict(
+    throw domain::conflict(
         fmt::format(fmt::runtime(texts::kStockMovedMeanwhile), util::format_thousandths(current)));
   }
   return input.quantite;
@@ -57,12 +57,12 @@ void ProductService::scan(std::int64_t boutique_id, ProductState state,
 ProductDetail ProductService::detail(std::int64_t boutique_id, std::int64_t id) {
   return db_.read([&](db::Connection& c) {
     auto product = find_product(c, boutique_id, id, ProductState::live);
-    if (!product) throw http::not_found(texts::kProductNotFound);
+    if (!product) throw domain::not_found(texts::kProductNotFound);
     return ProductDetail{std::move(*product), list_movements(c, id)};
   });
 }
 
-SavedProduct ProductService::create(const http::AuthContext& caller, std::int64_t boutique_id,
+SavedProduct ProductService::create(const domain::AuthContext& caller, std::int64_t boutique_id,
                                     const ProductInput& input) {
   const std::optional<std::string> picture = store_picture(input);
   try {
@@ -110,14 +110,14 @@ SavedProduct ProductService::create(const http::AuthContext& caller, std::int64_
   }
 }
 
-ProductRow ProductService::update(const http::AuthContext& caller, std::int64_t boutique_id,
+ProductRow ProductService::update(const domain::AuthContext& caller, std::int64_t boutique_id,
                                   std::int64_t id, const ProductInput& input) {
   const std::optional<std::string> picture = store_picture(input);
   std::optional<std::string> replaced;
   try {
     ProductRow saved = db_.write([&](db::Connection& c) {
       const auto current = find_product(c, boutique_id, id, ProductState::live);
-      if (!current) throw http::not_found(texts::kProductNotFound);
+      if (!current) throw domain::not_found(texts::kProductNotFound);
       const std::optional<std::int64_t> quantite = target_quantity(input, current->quantite);
 
       const bool may_change = caller.has(Permission::can_change_prices);
@@ -182,26 +182,26 @@ ProductRow ProductService::update(const http::AuthContext& caller, std::int64_t 
 void ProductService::trash(std::int64_t boutique_id, std::int64_t id) {
   db_.write([&](db::Connection& c) {
     if (!find_product(c, boutique_id, id, ProductState::live)) {
-      throw http::not_found(texts::kProductNotFound);
+      throw domain::not_found(texts::kProductNotFound);
     }
     set_product_trashed(c, id, true);
   });
 }
 
-ProductRow ProductService::restore(const http::AuthContext& caller, std::int64_t boutique_id,
+ProductRow ProductService::restore(const domain::AuthContext& caller, std::int64_t boutique_id,
                                    std::int64_t id, std::int64_t quantite) {
   return db_.write([&](db::Connection& c) {
     const auto current = find_product(c, boutique_id, id, ProductState::trashed);
-    if (!current) throw http::not_found(texts::kProductNotInTrash);
+    if (!current) throw domain::not_found(texts::kProductNotInTrash);
     // A stock that went negative in the trash (sales recorded offline) comes back at 0 at most.
     const std::int64_t bound = std::max<std::int64_t>(current->quantite, 0);
     if (quantite < 0) {
-      throw http::unprocessable(
-          http::Json{{"quantite", http::Json::array({texts::kRestoreNegative})}});
+      throw domain::unprocessable(
+          domain::Json{{"quantite", domain::Json::array({texts::kRestoreNegative})}});
     }
     if (quantite > bound) {
-      throw http::unprocessable(
-          http::Json{{"quantite", http::Json::array({texts::kRestoreAboveStock})}});
+      throw domain::unprocessable(
+          domain::Json{{"quantite", domain::Json::array({texts::kRestoreAboveStock})}});
     }
     set_product_trashed(c, id, false);
     if (quantite != current->quantite) {
@@ -220,7 +220,7 @@ ProductRow ProductService::restore(const http::AuthContext& caller, std::int64_t
 BranchAvailability ProductService::branches(std::int64_t boutique_id, std::int64_t id) {
   return db_.read([&](db::Connection& c) {
     const auto product = find_product(c, boutique_id, id, ProductState::live);
-    if (!product) throw http::not_found(texts::kProductNotFound);
+    if (!product) throw domain::not_found(texts::kProductNotFound);
     return BranchAvailability{
         product->nom, branch_availability(c, boutique_id, util::text_key(product->reference),
                                           util::text_key(product->nom))};

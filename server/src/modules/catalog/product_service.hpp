@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
+#include "domain/caller.hpp"
 #include "modules/catalog/picture_store.hpp"
 #include "modules/catalog/product_form.hpp"
 #include "modules/catalog/product_repository.hpp"
@@ -65,14 +65,14 @@ class ProductService {
             const std::function<void(const ProductRow&)>& visit);
   ProductDetail detail(std::int64_t boutique_id, std::int64_t id);
 
-  SavedProduct create(const http::AuthContext& caller, std::int64_t boutique_id,
+  SavedProduct create(const domain::AuthContext& caller, std::int64_t boutique_id,
                       const ProductInput& input);
-  ProductRow update(const http::AuthContext& caller, std::int64_t boutique_id, std::int64_t id,
+  ProductRow update(const domain::AuthContext& caller, std::int64_t boutique_id, std::int64_t id,
                     const ProductInput& input);
   void trash(std::int64_t boutique_id, std::int64_t id);
   // `quantite` in thousandths: the stock the product comes back with, between 0 and the
   // stock it had in the trash.
-  ProductRow restore(const http::AuthContext& caller, std::int64_t boutique_id, std::int64_t id,
+  ProductRow restore(const domain::AuthContext& caller, std::int64_t boutique_id, std::int64_t id,
                      std::int64_t quantite);
 
   BranchAvailability branches(std::int64_t boutique_id, std::int64_t id);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/product_service.hpp"
 #include "modules/catalog/replenishment_repository.hpp"
@@ -30,23 +30,23 @@ std::int64_t to_fcfa(util::Int128 thousandths_of_fcfa) {
 
 }  // namespace
 
-Replenishment StockService::replenish(const http::AuthContext& caller, std::int64_t boutique_id,
+Replenishment StockService::replenish(const domain::AuthContext& caller, std::int64_t boutique_id,
                                       const std::vector<ReplenishmentLine>& lines) {
   return db_.write([&](db::Connection& c) {
     std::vector<std::int64_t> ids;
     for (const auto& line : lines) ids.push_back(line.produit_id);
     const auto found = live_product_names(c, boutique_id, ids);
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const bool known = std::any_of(found.begin(), found.end(), [&](const auto& product) {
         return product.first == lines[i].produit_id;
       });
       if (!known) {
-        errors[fmt::format("produits.{}.produit_id", i)] = http::Json::array(
+        errors[fmt::format("produits.{}.produit_id", i)] = domain::Json::array(
             {fmt::format("Ligne {} : produit introuvable dans cette boutique.", i + 1)});
       }
     }
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
 
     const std::string today = util::today_utc();
     Replenishment result;
@@ -66,7 +66,7 @@ Replenishment StockService::replenish(const http::AuthContext& caller, std::int6
       total += value_of(line.quantite, after.prix_achat);
     }
     if (to_fcfa(total) > ledger::kMaxLineAmount) {
-      throw http::ApiError(422, std::string(texts::kReplenishmentTooLarge));
+      throw domain::Refusal(422, std::string(texts::kReplenishmentTooLarge));
     }
     result.valeur_achat = to_fcfa(total);
     set_replenishment_value(c, result.id, result.valeur_achat);
@@ -90,11 +90,11 @@ Replenishment StockService::replenish(const http::AuthContext& caller, std::int6
   });
 }
 
-AdjustmentResult StockService::adjust(const http::AuthContext& caller, std::int64_t boutique_id,
+AdjustmentResult StockService::adjust(const domain::AuthContext& caller, std::int64_t boutique_id,
                                       const Adjustment& adjustment) {
   return db_.write([&](db::Connection& c) {
     const auto product = find_product(c, boutique_id, adjustment.produit_id, ProductState::live);
-    if (!product) throw http::not_found(texts::kProductNotFound);
+    if (!product) throw domain::not_found(texts::kProductNotFound);
     std::string description = adjustment.motif;
     if (adjustment.note) description += " - " + *adjustment.note;
     set_stock_quantity(c, adjustment.quantite_physique,

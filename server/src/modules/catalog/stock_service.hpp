@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
+#include "domain/caller.hpp"
 
 namespace tobaro::catalog {
 
@@ -77,9 +77,9 @@ class StockService {
   // Adds every line to its product's stock, with a movement each, and posts the purchase to
   // the books (601 against 401 at the products' own costs), all in one transaction. Lines
   // naming no live product of the shop are refused together (422), nothing applied.
-  Replenishment replenish(const http::AuthContext& caller, std::int64_t boutique_id,
+  Replenishment replenish(const domain::AuthContext& caller, std::int64_t boutique_id,
                           const std::vector<ReplenishmentLine>& lines);
-  AdjustmentResult adjust(const http::AuthContext& caller, std::int64_t boutique_id,
+  AdjustmentResult adjust(const domain::AuthContext& caller, std::int64_t boutique_id,
                           const Adjustment& adjustment);
   Valuation valuation(std::int64_t boutique_id);
 

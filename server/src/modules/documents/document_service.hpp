@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/json.hpp"
+#include "domain/json.hpp"
 #include "modules/documents/document_renderer.hpp"
 #include "modules/invoices/invoice_service.hpp"
 
@@ -31,7 +31,7 @@ class DocumentService {
                   std::shared_ptr<DocumentRenderer> renderer)
       : invoices_(std::move(invoices)), renderer_(std::move(renderer)) {}
 
-  PdfFile generate(std::int64_t boutique_id, const http::Json& request);
+  PdfFile generate(std::int64_t boutique_id, const domain::Json& request);
 
  private:
   std::shared_ptr<invoices::InvoiceService> invoices_;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "util/time.hpp"
 
 namespace tobaro::fiscal_years {
@@ -14,7 +14,7 @@ std::vector<FiscalYear> FiscalYearService::list(std::int64_t boutique_id) {
 FiscalYear FiscalYearService::create(std::int64_t boutique_id, int annee, bool is_active) {
   return db_.write([&](db::Connection& c) {
     if (find_by_year(c, boutique_id, annee)) {
-      throw http::ApiError(422, std::string(texts::kExists));
+      throw domain::Refusal(422, std::string(texts::kExists));
     }
     const std::int64_t id = insert(c, boutique_id, annee, is_active);
     return *find_for_shop(c, boutique_id, id);
@@ -24,7 +24,7 @@ FiscalYear FiscalYearService::create(std::int64_t boutique_id, int annee, bool i
 FiscalYear FiscalYearService::toggle(std::int64_t boutique_id, std::int64_t id) {
   return db_.write([&](db::Connection& c) {
     const auto year = find_for_shop(c, boutique_id, id);
-    if (!year) throw http::not_found(texts::kNotFound);
+    if (!year) throw domain::not_found(texts::kNotFound);
     set_active(c, id, !year->is_active);
     return *find_for_shop(c, boutique_id, id);
   });
@@ -33,9 +33,9 @@ FiscalYear FiscalYearService::toggle(std::int64_t boutique_id, std::int64_t id) 
 void FiscalYearService::remove(std::int64_t boutique_id, std::int64_t id) {
   db_.write([&](db::Connection& c) {
     const auto year = find_for_shop(c, boutique_id, id);
-    if (!year) throw http::not_found(texts::kNotFound);
+    if (!year) throw domain::not_found(texts::kNotFound);
     if (has_operations(c, boutique_id, year->annee)) {
-      throw http::ApiError(422, std::string(texts::kNotEmpty));
+      throw domain::Refusal(422, std::string(texts::kNotEmpty));
     }
     fiscal_years::remove(c, id);
   });
@@ -50,15 +50,15 @@ void check_open(db::Connection& c, std::int64_t boutique_id, int annee) {
   const auto year = find_by_year(c, boutique_id, annee);
   if (year) {
     if (!year->is_active)
-      throw http::ApiError(422, fmt::format("L'exercice {} est clôturé.", annee));
+      throw domain::Refusal(422, fmt::format("L'exercice {} est clôturé.", annee));
     return;
   }
   if (annee == util::current_year_utc()) {
     insert(c, boutique_id, annee, true);
     return;
   }
-  throw http::ApiError(422,
-                       fmt::format("L'exercice {} n'est pas ouvert pour cette boutique.", annee));
+  throw domain::Refusal(422,
+                        fmt::format("L'exercice {} n'est pas ouvert pour cette boutique.", annee));
 }
 
 }  // namespace tobaro::fiscal_years

@@ -1,6 +1,6 @@
 #include "modules/invoices/invoice_service.hpp"
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "modules/invoices/invoice_repository.hpp"
 #include "modules/shops/repository.hpp"
 
@@ -17,7 +17,7 @@ std::optional<std::string> unless_blank(const std::optional<std::string>& text) 
 InvoiceData InvoiceService::find(std::int64_t boutique_id, std::int64_t vente_id) {
   return db_.read([&](db::Connection& c) {
     auto data = find_invoice(c, boutique_id, vente_id);
-    if (!data) throw http::not_found(texts::kInvoiceNotFound);
+    if (!data) throw domain::not_found(texts::kInvoiceNotFound);
     // The guard only lets live shops through; the check keeps a race with a deletion harmless.
     auto shop = shops::find(c, boutique_id);
     if (shop) {

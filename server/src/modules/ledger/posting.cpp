@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "http/body_reader.hpp"
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/fiscal_years/service.hpp"
 #include "modules/ledger/repository.hpp"
 #include "util/time.hpp"
@@ -13,7 +13,7 @@
 namespace tobaro::ledger {
 namespace {
 
-[[noreturn]] void refuse(std::string text) { throw http::ApiError(422, std::move(text)); }
+[[noreturn]] void refuse(std::string text) { throw domain::Refusal(422, std::move(text)); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ PostedEntry post_entry(db::Connection& c, const Entry& entry) {
   if (!journal) refuse(fmt::format("Journal inconnu : « {} ».", entry.journal_code));
   const auto year = util::valid_day_year(entry.date_ecriture);
   if (!year) refuse("La date de l'écriture n'est pas valide.");
-  const std::string libelle = http::trim(entry.libelle);
+  const std::string libelle = domain::trim(entry.libelle);
   if (libelle.empty()) refuse("Le libellé de l'écriture est obligatoire.");
   if (entry.lignes.size() < 2) refuse("Une écriture comporte au moins deux lignes.");
   if (entry.lignes.size() > kMaxLines) refuse("Une écriture comporte au plus 1000 lignes.");
@@ -59,7 +59,7 @@ PostedEntry post_entry(db::Connection& c, const Entry& entry) {
                                           .source_id = entry.source_id,
                                           .user_id = entry.user_id});
   for (const EntryLine& line : entry.lignes) {
-    const std::string line_label = http::trim(line.libelle);
+    const std::string line_label = domain::trim(line.libelle);
     insert_line(c, posted.id,
                 StoredLine{.compte_id = line.compte_id,
                            .libelle = line_label.empty() ? libelle : line_label,

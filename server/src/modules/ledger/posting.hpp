@@ -43,7 +43,7 @@ struct PostedEntry {
 // accounts (reference or the shop's own), that every line has one positive side and that
 // debits equal credits; then numbers and stores the entry. Runs inside the caller's write
 // transaction, so an operation and its entry are committed or dropped together. Throws
-// ApiError 422 with a French reason and writes nothing when the entry is refused.
+// Refusal 422 with a French reason and writes nothing when the entry is refused.
 PostedEntry post_entry(db::Connection& c, const Entry& entry);
 
 // The id of account `numero` for a shop (its own sub-account first, else the reference one);

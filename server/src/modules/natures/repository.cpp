@@ -18,10 +18,10 @@ Nature read_row(const db::Statement& s) {
   n.slug = s.text(3);
   n.description = s.text(4);
   n.is_active = s.int64(5) != 0;
-  n.config = http::Json::parse(s.text(6), nullptr, /*allow_exceptions=*/false);
+  n.config = domain::Json::parse(s.text(6), nullptr, /*allow_exceptions=*/false);
   if (!n.config.is_object()) {
     spdlog::warn("Configuration illisible pour la nature {} : remplacée par un objet vide.", n.id);
-    n.config = http::Json::object();
+    n.config = domain::Json::object();
   }
   n.is_builtin = s.int64(7) != 0;
   n.created_at = s.text(8);
@@ -89,7 +89,7 @@ std::int64_t insert(db::Connection& c, const NewNature& n) {
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   s.bind(1, n.account_id);
   s.bind(2, n.name).bind(3, n.slug).bind(4, n.description).bind(5, n.is_active ? 1 : 0);
-  s.bind(6, http::dump_json(n.config)).bind(7, n.is_builtin ? 1 : 0);
+  s.bind(6, domain::dump_json(n.config)).bind(7, n.is_builtin ? 1 : 0);
   s.run();
   return c.last_insert_rowid();
 }
@@ -107,7 +107,7 @@ void insert_builtin_if_missing(db::Connection& c, const NewNature& n,
     return !check.step();
   }();
   s.bind(1, id_free ? preferred_id : std::nullopt);
-  s.bind(2, n.name).bind(3, n.slug).bind(4, n.description).bind(5, http::dump_json(n.config));
+  s.bind(2, n.name).bind(3, n.slug).bind(4, n.description).bind(5, domain::dump_json(n.config));
   s.run();
 }
 
@@ -116,7 +116,7 @@ void update(db::Connection& c, const Nature& n) {
       "UPDATE natures SET name = ?2, description = ?3, is_active = ?4, config = ?5, "
       "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
   s.bind(1, n.id).bind(2, n.name).bind(3, n.description).bind(4, n.is_active ? 1 : 0);
-  s.bind(5, http::dump_json(n.config));
+  s.bind(5, domain::dump_json(n.config));
   s.run();
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "http/json.hpp"
+#include "domain/json.hpp"
 
 namespace tobaro::natures {
 
@@ -17,7 +17,7 @@ struct Nature {
   std::string slug;
   std::string description;
   bool is_active = true;
-  http::Json config = http::Json::object();
+  domain::Json config = domain::Json::object();
   bool is_builtin = false;
   std::string created_at;
   std::string updated_at;
@@ -29,7 +29,7 @@ struct NewNature {
   std::string slug;
   std::string description;
   bool is_active = true;
-  http::Json config;
+  domain::Json config;
   bool is_builtin = false;
 };
 

@@ -62,14 +62,14 @@ const std::array<Builtin, 8>& builtins() {
 void seed_builtin_natures(db::Connection& c) {
   bool first = true;
   for (const Builtin& b : builtins()) {
-    http::Json units = http::Json::array();
+    domain::Json units = domain::Json::array();
     for (std::string_view unit : b.units) units.push_back(unit);
     NewNature nature{.account_id = std::nullopt,
                      .name = std::string(b.name),
                      .slug = std::string(b.slug),
                      .description = std::string(b.description),
                      .is_active = true,
-                     .config = http::Json{{"units", units}, {"unit_label", b.unit_label}},
+                     .config = domain::Json{{"units", units}, {"unit_label", b.unit_label}},
                      .is_builtin = true};
     insert_builtin_if_missing(c, nature, first ? std::optional<std::int64_t>(1) : std::nullopt);
     first = false;

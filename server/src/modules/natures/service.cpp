@@ -2,27 +2,27 @@
 
 #include <fmt/format.h>
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "modules/natures/naming.hpp"
 
 namespace tobaro::natures {
 namespace {
 
-std::string first_unit(const http::Json& config) {
+std::string first_unit(const domain::Json& config) {
   const auto it = config.find("units");
   if (it == config.end() || !it->is_array() || it->empty() || !it->front().is_string()) return {};
   return it->front().get<std::string>();
 }
 
 // Fills `unit_label` from the first unit when the caller gave none.
-void ensure_unit_label(http::Json& config) {
+void ensure_unit_label(domain::Json& config) {
   if (!config.contains("unit_label")) config["unit_label"] = default_unit_label(first_unit(config));
 }
 
 // Applies what the caller sent; the slug never changes.
 void apply_changes(Nature& nature, const NatureInput& input) {
   if (input.slug && *input.slug != nature.slug) {
-    throw http::unprocessable(http::Json{{"slug", {texts::kSlugFixed}}});
+    throw domain::unprocessable(domain::Json{{"slug", {texts::kSlugFixed}}});
   }
   if (input.name) nature.name = *input.name;
   if (input.description) nature.description = *input.description;
@@ -48,18 +48,18 @@ std::string unique_slug(db::Connection& c, std::string_view name) {
   return slug;
 }
 
-std::vector<Nature> NatureService::list(const http::AuthContext& caller) {
+std::vector<Nature> NatureService::list(const domain::AuthContext& caller) {
   return db_.read([&](db::Connection& c) { return list_visible(c, caller.account_id); });
 }
 
-Nature NatureService::get(const http::AuthContext& caller, std::int64_t id) {
+Nature NatureService::get(const domain::AuthContext& caller, std::int64_t id) {
   auto nature = db_.read([&](db::Connection& c) { return find_visible(c, caller.account_id, id); });
-  if (!nature) throw http::not_found(texts::kNotFound);
+  if (!nature) throw domain::not_found(texts::kNotFound);
   return *nature;
 }
 
-Nature NatureService::create(const http::AuthContext& caller, NatureInput input) {
-  http::Json config = input.config.value_or(http::Json::object());
+Nature NatureService::create(const domain::AuthContext& caller, NatureInput input) {
+  domain::Json config = input.config.value_or(domain::Json::object());
   ensure_unit_label(config);
   return db_.write([&](db::Connection& c) {
     NewNature nature{.account_id = caller.account_id,
@@ -74,14 +74,15 @@ Nature NatureService::create(const http::AuthContext& caller, NatureInput input)
   });
 }
 
-Nature NatureService::update(const http::AuthContext& caller, std::int64_t id, NatureInput input) {
+Nature NatureService::update(const domain::AuthContext& caller, std::int64_t id,
+                             NatureInput input) {
   return db_.write([&](db::Connection& c) {
     auto found = find_visible(c, caller.account_id, id);
-    if (!found) throw http::not_found(texts::kNotFound);
+    if (!found) throw domain::not_found(texts::kNotFound);
     Nature nature = std::move(*found);
     // Shared by every account: one owner's edit would rename or switch off the nature of
     // everybody else's shops. Only the operator adjusts them (update_builtin).
-    if (nature.is_builtin) throw http::forbidden(texts::kBuiltinReadOnly);
+    if (nature.is_builtin) throw domain::forbidden(texts::kBuiltinReadOnly);
     apply_changes(nature, input);
     natures::update(c, nature);
     return *find_visible(c, caller.account_id, id);
@@ -92,7 +93,7 @@ Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput
   return db.write([&](db::Connection& c) {
     auto found = find_by_slug(c, slug);
     if (!found || !found->is_builtin) {
-      throw http::not_found(fmt::format("Aucune nature prédéfinie n'a le slug « {} ».", slug));
+      throw domain::not_found(fmt::format("Aucune nature prédéfinie n'a le slug « {} ».", slug));
     }
     Nature nature = std::move(*found);
     apply_changes(nature, input);
@@ -101,12 +102,12 @@ Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput
   });
 }
 
-void NatureService::remove(const http::AuthContext& caller, std::int64_t id) {
+void NatureService::remove(const domain::AuthContext& caller, std::int64_t id) {
   db_.write([&](db::Connection& c) {
     const auto nature = find_visible(c, caller.account_id, id);
-    if (!nature) throw http::not_found(texts::kNotFound);
-    if (nature->is_builtin) throw http::ApiError(422, std::string(texts::kBuiltinDelete));
-    if (count_shops_using(c, id) > 0) throw http::ApiError(422, std::string(texts::kInUse));
+    if (!nature) throw domain::not_found(texts::kNotFound);
+    if (nature->is_builtin) throw domain::Refusal(422, std::string(texts::kBuiltinDelete));
+    if (count_shops_using(c, id) > 0) throw domain::Refusal(422, std::string(texts::kInUse));
     natures::remove(c, id);
   });
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
-#include "http/json.hpp"
+#include "domain/caller.hpp"
+#include "domain/json.hpp"
 #include "modules/natures/repository.hpp"
 
 namespace tobaro::natures {
@@ -16,8 +16,8 @@ struct NatureInput {
   std::optional<std::string> name;
   std::optional<std::string> description;
   std::optional<bool> is_active;
-  std::optional<http::Json> config;  // an object; `units` already checked when present
-  std::optional<std::string> slug;   // only ever compared: a slug never changes
+  std::optional<domain::Json> config;  // an object; `units` already checked when present
+  std::optional<std::string> slug;     // only ever compared: a slug never changes
 };
 
 namespace texts {
@@ -41,18 +41,18 @@ class NatureService {
  public:
   explicit NatureService(db::Database& db) : db_(db) {}
 
-  std::vector<Nature> list(const http::AuthContext& caller);
-  Nature get(const http::AuthContext& caller, std::int64_t id);
-  Nature create(const http::AuthContext& caller, NatureInput input);
-  Nature update(const http::AuthContext& caller, std::int64_t id, NatureInput input);
-  void remove(const http::AuthContext& caller, std::int64_t id);
+  std::vector<Nature> list(const domain::AuthContext& caller);
+  Nature get(const domain::AuthContext& caller, std::int64_t id);
+  Nature create(const domain::AuthContext& caller, NatureInput input);
+  Nature update(const domain::AuthContext& caller, std::int64_t id, NatureInput input);
+  void remove(const domain::AuthContext& caller, std::int64_t id);
 
  private:
   db::Database& db_;
 };
 
 // The operator's adjustment of a built-in nature (a command on the machine, not an account's
-// call): same fields and rules as an account's own nature. Throws ApiError 404 when no
+// call): same fields and rules as an account's own nature. Throws Refusal 404 when no
 // built-in nature has that slug.
 Nature update_builtin(db::Database& db, std::string_view slug, const NatureInput& input);
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/stock_movements.hpp"
 #include "modules/fiscal_years/service.hpp"
@@ -80,12 +80,12 @@ std::string sale_day(const std::string& date, Channel channel) {
   if (date.empty()) return today;
   const std::string day = date.substr(0, 10);
   if (!util::valid_day_year(day) || (date.size() > 10 && date[10] != ' ' && date[10] != 'T')) {
-    throw http::unprocessable(
-        http::Json{{"date", http::Json::array({"La date de vente n'est pas valide."})}});
+    throw domain::unprocessable(
+        domain::Json{{"date", domain::Json::array({"La date de vente n'est pas valide."})}});
   }
   if (day > today) {
     if (channel == Channel::online) {
-      throw http::ApiError(422, "La date de vente ne peut pas être dans le futur.");
+      throw domain::Refusal(422, "La date de vente ne peut pas être dans le futur.");
     }
     return today;  // a device clock ahead of ours: the sale cannot be later than now
   }
@@ -105,11 +105,11 @@ std::int64_t times(std::int64_t price, std::int64_t thousandths) {
 }
 
 // One answer for every amount that does not fit, online and in the offline report alike.
-http::ApiError amount_out_of_range() {
-  return http::unprocessable(
-      http::Json{{"montant_total",
-                  http::Json::array({fmt::format("Le montant d'une vente ne peut pas dépasser {}.",
-                                                 util::money(kMaxSaleAmount, "FCFA"))})}},
+domain::Refusal amount_out_of_range() {
+  return domain::unprocessable(
+      domain::Json{{"montant_total", domain::Json::array({fmt::format(
+                                         "Le montant d'une vente ne peut pas dépasser {}.",
+                                         util::money(kMaxSaleAmount, "FCFA"))})}},
       texts::kAmountOutOfRange);
 }
 
@@ -168,7 +168,7 @@ PricedCart price_lines(db::Connection& c, std::int64_t boutique_id, const SaleRe
                        bool online) {
   PricedCart cart;
   Amounts& a = cart.amounts;
-  http::Json errors = http::Json::object();
+  domain::Json errors = domain::Json::object();
   for (std::size_t i = 0; i < record.lignes.size(); ++i) {
     const SaleLine& line = record.lignes[i];
     const std::string prefix = fmt::format("produits.{}.", i);
@@ -179,19 +179,19 @@ PricedCart price_lines(db::Connection& c, std::int64_t boutique_id, const SaleRe
                                               catalog::ProductState::live)
                       : catalog::find_product_any_state(c, boutique_id, line.produit_id));
     if (!product) {
-      throw http::ApiError(422, fmt::format("Produit introuvable : {}", line.nom));
+      throw domain::Refusal(422, fmt::format("Produit introuvable : {}", line.nom));
     }
     const bool listed =
         line.prix > 0 && (line.prix == product->prix_detail || line.prix == product->prix_master ||
                           line.prix == product->prix_vente);
     if (online && !listed) {
-      errors[prefix + "prix"] = http::Json::array(
+      errors[prefix + "prix"] = domain::Json::array(
           {fmt::format("Le prix de « {} » ne correspond pas à son tarif.", product->nom)});
     }
     cart.hors_tarif.push_back(!listed);
     if (line.remise_unitaire > checked_add(line.prix, line.surplus_unitaire)) {
-      errors[prefix + "remise_unitaire"] =
-          http::Json::array({fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
+      errors[prefix + "remise_unitaire"] = domain::Json::array(
+          {fmt::format("La remise sur « {} » dépasse son prix.", product->nom)});
     }
     a.base = checked_add(a.base, times(line.prix, line.quantite));
     a.surplus = checked_add(a.surplus, times(line.surplus_unitaire, line.quantite));
@@ -201,14 +201,14 @@ PricedCart price_lines(db::Connection& c, std::int64_t boutique_id, const SaleRe
   a.brut = checked_add(a.base, a.surplus);
   if (a.brut > kMaxSaleAmount) throw util::Overflow();
   if (record.remise < a.remises_lignes || record.remise > a.brut) {
-    errors["remise"] = http::Json::array({"La remise totale n'est pas valide."});
+    errors["remise"] = domain::Json::array({"La remise totale n'est pas valide."});
   }
-  if (!errors.empty()) throw http::unprocessable(errors);
+  if (!errors.empty()) throw domain::unprocessable(errors);
   a.net = checked_sub(a.brut, record.remise);
   cart.ecart = static_cast<Int128>(record.montant_total_milliemes) -
                static_cast<Int128>(a.net) * kThousandth;
   if (online && (cart.ecart > kThousandth || cart.ecart < -kThousandth)) {
-    throw http::ApiError(422, std::string(texts::kTotalMismatch));
+    throw domain::Refusal(422, std::string(texts::kTotalMismatch));
   }
   return cart;
 }
@@ -228,8 +228,8 @@ Settlement settle_payment(const SaleRecord& record, std::int64_t net, bool onlin
   if (record.is_proforma) return p;
   const auto type = parse_payment_type(record.type_paiement);
   if (!type) {
-    throw http::unprocessable(http::Json{
-        {"type_paiement", http::Json::array({"Le type de paiement n'est pas valide."})}});
+    throw domain::unprocessable(domain::Json{
+        {"type_paiement", domain::Json::array({"Le type de paiement n'est pas valide."})}});
   }
   p.type = *type;
   if (record.moyen_paiement.empty()) {
@@ -237,15 +237,15 @@ Settlement settle_payment(const SaleRecord& record, std::int64_t net, bool onlin
   } else if (const auto moyen = parse_payment_method(record.moyen_paiement)) {
     p.moyen = *moyen;
   } else {
-    throw http::unprocessable(http::Json{
-        {"moyen_paiement", http::Json::array({"Le moyen de paiement n'est pas valide."})}});
+    throw domain::unprocessable(domain::Json{
+        {"moyen_paiement", domain::Json::array({"Le moyen de paiement n'est pas valide."})}});
   }
   if (p.moyen == PaymentMethod::credit) p.type = PaymentType::credit;
   if (p.type == PaymentType::credit) {
     p.moyen = PaymentMethod::credit;
     p.avance = record.montant_avance;
     if (p.avance > net) {
-      if (online) throw http::ApiError(422, "L'avance ne peut pas dépasser le montant total");
+      if (online) throw domain::Refusal(422, "L'avance ne peut pas dépasser le montant total");
       p.avance = net;
     }
   }
@@ -334,8 +334,8 @@ void check_ceiling(db::Connection& c, const NewSale& sale, const Settlement& pay
   const CreditStanding standing = credit_standing(c, *sale.client_id);
   if (standing.plafond_credit && *standing.plafond_credit > 0 &&
       checked_add(standing.dette, sale.montant_restant) > *standing.plafond_credit) {
-    throw http::ApiError(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
-                                          util::money(*standing.plafond_credit, "F")));
+    throw domain::Refusal(422, fmt::format("Plafond de crédit dépassé pour ce client ({}).",
+                                           util::money(*standing.plafond_credit, "F")));
   }
 }
 
@@ -375,7 +375,7 @@ void write_lines(db::Connection& c, std::int64_t boutique_id, std::int64_t user_
     // Checked on the quantity after the change, inside the transaction, so two tills
     // cannot both sell the last unit; lines of one product add up the same way.
     if (online && after.quantite < 0) {
-      throw http::ApiError(
+      throw domain::Refusal(
           422, fmt::format("Stock insuffisant pour « {} » (disponible : {}).", product.nom,
                            util::format_thousandths(after.quantite + line.quantite)));
     }
@@ -384,7 +384,7 @@ void write_lines(db::Connection& c, std::int64_t boutique_id, std::int64_t user_
 
 }  // namespace
 
-RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t boutique_id,
+RecordedSale SaleService::record(const domain::AuthContext& caller, std::int64_t boutique_id,
                                  const SaleRecord& record, Channel channel) {
   // Every amount below is computed with checked arithmetic: what does not fit is refused as
   // a whole, and the transaction takes back anything already written.
@@ -395,7 +395,7 @@ RecordedSale SaleService::record(const http::AuthContext& caller, std::int64_t b
   }
 }
 
-RecordedSale SaleService::write_sale(const http::AuthContext& caller, std::int64_t boutique_id,
+RecordedSale SaleService::write_sale(const domain::AuthContext& caller, std::int64_t boutique_id,
                                      const SaleRecord& record, Channel channel) {
   const bool online = channel == Channel::online;
   return db_.write([&](db::Connection& c) -> RecordedSale {
@@ -433,14 +433,15 @@ RecordedSale SaleService::write_sale(const http::AuthContext& caller, std::int64
   });
 }
 
-SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
+SyncOutcome SaleService::sync_offline(const domain::AuthContext& caller, std::int64_t boutique_id,
                                       const std::vector<OfflineEntry>& ventes) {
   SyncOutcome outcome;
   for (const OfflineEntry& entry : ventes) {
     const auto& offline_id = entry.offline_id;
-    const auto refuse = [&](std::string message, const http::Json& errors = nullptr) {
-      http::Json item{{"offline_id", offline_id ? http::Json(*offline_id) : http::Json(nullptr)},
-                      {"message", std::move(message)}};
+    const auto refuse = [&](std::string message, const domain::Json& errors = nullptr) {
+      domain::Json item{
+          {"offline_id", offline_id ? domain::Json(*offline_id) : domain::Json(nullptr)},
+          {"message", std::move(message)}};
       if (!errors.is_null()) item["errors"] = errors;
       outcome.errors.push_back(std::move(item));
     };
@@ -459,12 +460,12 @@ SyncOutcome SaleService::sync_offline(const http::AuthContext& caller, std::int6
         continue;
       }
       outcome.synced.emplace_back(*offline_id, record(caller, boutique_id, sale, Channel::offline));
-    } catch (const http::ApiError& error) {
+    } catch (const domain::Refusal& error) {
       refuse(error.text(), error.field_errors());
     } catch (const std::exception& error) {
       // One faulty entry must not keep the others from draining.
       spdlog::error("offline sale {} not recorded: {}", *offline_id, error.what());
-      refuse(std::string(http::texts::kInternal));
+      refuse(std::string(domain::texts::kInternal));
     }
   }
   return outcome;

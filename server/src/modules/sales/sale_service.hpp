@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
-#include "http/json.hpp"
+#include "domain/caller.hpp"
+#include "domain/json.hpp"
 #include "modules/sales/sale_record.hpp"
 
 namespace tobaro::sales {
@@ -39,12 +39,12 @@ struct OfflineEntry {
   std::optional<std::string> offline_id;  // empty: missing or unusable
   std::optional<SaleRecord> record;       // empty when the entry could not be read
   std::string refusal;                    // why it could not be read
-  http::Json refusal_errors;              // the field errors behind `refusal`, or null
+  domain::Json refusal_errors;            // the field errors behind `refusal`, or null
 };
 
 struct SyncOutcome {
   std::vector<std::pair<std::string, RecordedSale>> synced;  // by offline_id
-  http::Json errors = http::Json::array();
+  domain::Json errors = domain::Json::array();
 };
 
 class SaleService {
@@ -53,16 +53,16 @@ class SaleService {
 
   // Records one sale or proforma in one transaction: lines, stock and movements, invoice,
   // customer link, credit file and ledger entry, or nothing at all.
-  RecordedSale record(const http::AuthContext& caller, std::int64_t boutique_id,
+  RecordedSale record(const domain::AuthContext& caller, std::int64_t boutique_id,
                       const SaleRecord& record, Channel channel = Channel::online);
 
   // Each entry in its own transaction; an `offline_id` already recorded is answered again,
   // never recorded twice.
-  SyncOutcome sync_offline(const http::AuthContext& caller, std::int64_t boutique_id,
+  SyncOutcome sync_offline(const domain::AuthContext& caller, std::int64_t boutique_id,
                            const std::vector<OfflineEntry>& ventes);
 
  private:
-  RecordedSale write_sale(const http::AuthContext& caller, std::int64_t boutique_id,
+  RecordedSale write_sale(const domain::AuthContext& caller, std::int64_t boutique_id,
                           const SaleRecord& record, Channel channel);
 
   db::Database& db_;

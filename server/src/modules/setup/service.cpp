@@ -1,7 +1,7 @@
 #include "modules/setup/service.hpp"
 
-#include "http/body_reader.hpp"
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/shops/service.hpp"
 #include "modules/users/email.hpp"
 #include "modules/users/repository.hpp"
@@ -13,7 +13,7 @@ namespace {
 
 // Resolves the nature and gathers every problem of the draft.
 shops::ShopDraft check(db::Connection& c, const OwnerDraft& draft, const std::string& email,
-                       http::Json& errors) {
+                       domain::Json& errors) {
   users::check_identity(c, draft.name, email, draft.password, users::kMinOwnerPassword, errors);
   shops::ShopDraft shop{
       .nom = draft.nom, .nature_id = draft.nature_id.value_or(0), .is_parent = true};
@@ -39,24 +39,24 @@ SetupStatus setup_status(db::Database& db) {
 
 OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_first) {
   OwnerDraft draft = input;
-  draft.name = http::trim(draft.name);
-  draft.nom = http::trim(draft.nom);
+  draft.name = domain::trim(draft.name);
+  draft.nom = domain::trim(draft.nom);
   const std::string email = users::normalise_email(draft.email);
 
   // Checked once before the slow hash, then again under the writer lock where it counts.
   db.read([&](db::Connection& c) {
-    if (only_first && users::owner_exists(c)) throw http::conflict(texts::kOwnerExists);
-    http::Json errors = http::Json::object();
+    if (only_first && users::owner_exists(c)) throw domain::conflict(texts::kOwnerExists);
+    domain::Json errors = domain::Json::object();
     check(c, draft, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
   });
   const std::string hash = security::hash_password(draft.password);
 
   return db.write([&](db::Connection& c) {
-    if (only_first && users::owner_exists(c)) throw http::conflict(texts::kOwnerExists);
-    http::Json errors = http::Json::object();
+    if (only_first && users::owner_exists(c)) throw domain::conflict(texts::kOwnerExists);
+    domain::Json errors = domain::Json::object();
     const shops::ShopDraft shop = check(c, draft, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
 
     OwnerCreated created;
     created.account_id = users::insert_account(c, draft.name);
@@ -65,7 +65,7 @@ OwnerCreated create_owner(db::Database& db, const OwnerDraft& input, bool only_f
                                                       .name = draft.name,
                                                       .email = email,
                                                       .password_hash = hash,
-                                                      .role = http::Role::admin,
+                                                      .role = domain::Role::admin,
                                                       .boutique_id = std::nullopt,
                                                       .permissions = {}});
     return created;
@@ -78,13 +78,13 @@ std::int64_t add_shop(db::Database& db, const std::string& owner_email, const st
   return db.write([&](db::Connection& c) {
     const auto owner = users::find_owner_by_email(c, email);
     if (!owner) {
-      throw http::not_found("Aucun propriétaire n'a l'adresse email « " + email + " ».");
+      throw domain::not_found("Aucun propriétaire n'a l'adresse email « " + email + " ».");
     }
     const auto nature = natures::find_by_slug(c, nature_slug);
-    const shops::ShopDraft draft{.nom = http::trim(nom), .nature_id = nature ? nature->id : 0};
-    http::Json errors = http::Json::object();
+    const shops::ShopDraft draft{.nom = domain::trim(nom), .nature_id = nature ? nature->id : 0};
+    domain::Json errors = domain::Json::object();
     shops::validate_shop(c, owner->account_id, draft, errors, "nom", "nature");
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
     return shops::create_shop(c, owner->account_id, draft);
   });
 }

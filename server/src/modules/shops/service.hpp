@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
+#include "domain/caller.hpp"
 #include "modules/natures/repository.hpp"
 #include "modules/shops/repository.hpp"
 
@@ -25,9 +25,9 @@ class ShopService {
  public:
   explicit ShopService(db::Database& db) : db_(db) {}
 
-  std::vector<ShopWithNature> list(const http::AuthContext& caller);
+  std::vector<ShopWithNature> list(const domain::AuthContext& caller);
   // 404 for a shop the caller may not reach, as for one that does not exist.
-  ShopWithNature get(const http::AuthContext& caller, std::int64_t id);
+  ShopWithNature get(const domain::AuthContext& caller, std::int64_t id);
 
  private:
   db::Database& db_;
@@ -46,7 +46,7 @@ std::int64_t create_shop(db::Connection& c, std::int64_t account_id, const ShopD
 // The checks of create_shop, for callers that gather errors of several records first.
 // Records messages into `errors` (field → [messages]) under the given field names.
 void validate_shop(db::Connection& c, std::int64_t account_id, const ShopDraft& draft,
-                   http::Json& errors, std::string_view nom_field = "nom",
+                   domain::Json& errors, std::string_view nom_field = "nom",
                    std::string_view nature_field = "nature_id");
 
 }  // namespace tobaro::shops

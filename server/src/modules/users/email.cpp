@@ -1,11 +1,11 @@
 #include "modules/users/email.hpp"
 
-#include "http/body_reader.hpp"
+#include "domain/text.hpp"
 
 namespace tobaro::users {
 
 std::string normalise_email(std::string_view email) {
-  std::string result = http::trim(email);
+  std::string result = domain::trim(email);
   for (char& c : result) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -30,8 +30,8 @@ UserForm decode_user_form(const http::Json& body, bool creating) {
   form.boutique_id = reader.integer(
       "boutique_id", {.label = "La boutique", .required = creating, .min = 1, .accept_text = true});
   if (const http::Json* permissions = reader.object("permissions", "Les autorisations")) {
-    for (std::size_t i = 0; i < http::kAllPermissions.size(); ++i) {
-      const auto it = permissions->find(http::to_string(http::kAllPermissions[i]));
+    for (std::size_t i = 0; i < domain::kAllPermissions.size(); ++i) {
+      const auto it = permissions->find(domain::to_string(domain::kAllPermissions[i]));
       if (it == permissions->end() || it->is_null()) continue;
       if (!it->is_boolean()) {
         reader.add_error("permissions", "Chaque autorisation doit être vrai ou faux.");
@@ -66,11 +66,12 @@ std::optional<bool> decode_wanted_status(const http::Json& body) {
   return wanted;
 }
 
-http::Json permissions_json(http::Role role, const std::vector<http::Permission>& granted) {
+http::Json permissions_json(domain::Role role, const std::vector<domain::Permission>& granted) {
   http::Json json = http::Json::object();
-  for (http::Permission p : http::kAllPermissions) {
-    json[std::string(http::to_string(p))] =
-        role == http::Role::admin || std::find(granted.begin(), granted.end(), p) != granted.end();
+  for (domain::Permission p : domain::kAllPermissions) {
+    json[std::string(domain::to_string(p))] =
+        role == domain::Role::admin ||
+        std::find(granted.begin(), granted.end(), p) != granted.end();
   }
   return json;
 }
@@ -80,7 +81,7 @@ http::Json to_json(const User& u) {
   json["id"] = u.id;
   json["name"] = u.name;
   json["email"] = u.email;
-  json["role"] = http::to_string(u.role);
+  json["role"] = domain::to_string(u.role);
   json["boutique_id"] = u.boutique_id ? http::Json(*u.boutique_id) : http::Json(nullptr);
   json["permissions"] = permissions_json(u.role, u.permissions);
   json["is_active"] = u.is_active;

@@ -31,7 +31,7 @@ std::optional<bool> decode_wanted_status(const http::Json& body);
 
 // The four permission keys as booleans, as the caller effectively holds them (all four for the
 // owner).
-http::Json permissions_json(http::Role role, const std::vector<http::Permission>& granted);
+http::Json permissions_json(domain::Role role, const std::vector<domain::Permission>& granted);
 
 // A user as answers show it; never the password hash.
 http::Json to_json(const User& user);

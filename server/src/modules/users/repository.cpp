@@ -22,10 +22,10 @@ User read_row(const db::Statement& s) {
   u.name = s.text(2);
   u.email = s.text(3);
   u.password_hash = s.text(4);
-  u.role = http::parse_role(s.text(5)).value_or(http::Role::vendeur);
+  u.role = domain::parse_role(s.text(5)).value_or(domain::Role::vendeur);
   if (!s.is_null(6)) u.boutique_id = s.int64(6);
   int column = 7;
-  for (http::Permission p : http::kAllPermissions) {
+  for (domain::Permission p : domain::kAllPermissions) {
     if (s.int64(column++) != 0) u.permissions.push_back(p);
   }
   u.is_active = s.int64(11) != 0;
@@ -45,7 +45,7 @@ std::vector<User> read_all(db::Statement& s) {
   return users;
 }
 
-int grants(const std::vector<http::Permission>& list, http::Permission p) {
+int grants(const std::vector<domain::Permission>& list, domain::Permission p) {
   return std::find(list.begin(), list.end(), p) != list.end() ? 1 : 0;
 }
 
@@ -101,10 +101,10 @@ std::int64_t insert(db::Connection& c, const NewUser& u) {
       "can_reappro, can_change_prices, can_view_ca, can_view_margins) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   s->bind(1, u.account_id).bind(2, u.name).bind(3, u.email).bind(4, u.password_hash);
-  s->bind(5, http::to_string(u.role));
+  s->bind(5, domain::to_string(u.role));
   s->bind(6, u.boutique_id);
   int column = 7;
-  for (http::Permission p : http::kAllPermissions) s->bind(column++, grants(u.permissions, p));
+  for (domain::Permission p : domain::kAllPermissions) s->bind(column++, grants(u.permissions, p));
   s->run();
   return c.last_insert_rowid();
 }
@@ -132,10 +132,10 @@ void update(db::Connection& c, std::int64_t id, const UserChanges& u) {
       "password_hash = COALESCE(?10, password_hash), "
       "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
       "WHERE id = ?1 AND deleted_at IS NULL");
-  s->bind(1, id).bind(2, u.name).bind(3, u.email).bind(4, http::to_string(u.role));
+  s->bind(1, id).bind(2, u.name).bind(3, u.email).bind(4, domain::to_string(u.role));
   s->bind(5, u.boutique_id);
   int column = 6;
-  for (http::Permission p : http::kAllPermissions) s->bind(column++, grants(u.permissions, p));
+  for (domain::Permission p : domain::kAllPermissions) s->bind(column++, grants(u.permissions, p));
   s->bind(10, u.password_hash);
   s->run();
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "http/access.hpp"
+#include "domain/caller.hpp"
 
 namespace tobaro::users {
 
@@ -16,9 +16,9 @@ struct User {
   std::string name;
   std::string email;
   std::string password_hash;
-  http::Role role = http::Role::vendeur;
+  domain::Role role = domain::Role::vendeur;
   std::optional<std::int64_t> boutique_id;
-  std::vector<http::Permission> permissions;  // granted keys
+  std::vector<domain::Permission> permissions;  // granted keys
   bool is_active = true;
   std::optional<std::string> telephone;
   std::string created_at;
@@ -29,18 +29,18 @@ struct NewUser {
   std::string name;
   std::string email;  // normalised
   std::string password_hash;
-  http::Role role = http::Role::vendeur;
+  domain::Role role = domain::Role::vendeur;
   std::optional<std::int64_t> boutique_id;
-  std::vector<http::Permission> permissions;
+  std::vector<domain::Permission> permissions;
 };
 
 // What an administrator's edit writes over a user; the password hash only when it changes.
 struct UserChanges {
   std::string name;
   std::string email;  // normalised
-  http::Role role = http::Role::vendeur;
+  domain::Role role = domain::Role::vendeur;
   std::optional<std::int64_t> boutique_id;
-  std::vector<http::Permission> permissions;
+  std::vector<domain::Permission> permissions;
   std::optional<std::string> password_hash;
 };
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "http/body_reader.hpp"
-#include "http/errors.hpp"
+#include "domain/refusal.hpp"
+#include "domain/text.hpp"
 #include "modules/shops/repository.hpp"
 #include "modules/users/email.hpp"
 #include "security/password.hpp"
@@ -13,21 +13,21 @@
 namespace tobaro::users {
 namespace {
 
-using http::AuthContext;
-using http::Permission;
-using http::Role;
+using domain::AuthContext;
+using domain::Permission;
+using domain::Role;
 
 constexpr std::string_view kRoleChoices =
     "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.";
 
-void add_error(http::Json& errors, std::string_view field, std::string message) {
+void add_error(domain::Json& errors, std::string_view field, std::string message) {
   const std::string key(field);
-  if (!errors.contains(key)) errors[key] = http::Json::array();
+  if (!errors.contains(key)) errors[key] = domain::Json::array();
   errors[key].push_back(std::move(message));
 }
 
-void throw_if_any(const http::Json& errors) {
-  if (!errors.empty()) throw http::unprocessable(errors);
+void throw_if_any(const domain::Json& errors) {
+  if (!errors.empty()) throw domain::unprocessable(errors);
 }
 
 bool listed(const std::vector<Permission>& list, Permission p) {
@@ -36,8 +36,8 @@ bool listed(const std::vector<Permission>& list, Permission p) {
 
 bool is_shop_staff(Role role) { return role == Role::vendeur || role == Role::comptable; }
 
-void check_name(const std::string& name, std::string_view field, http::Json& errors) {
-  const std::size_t length = http::utf8_length(name);
+void check_name(const std::string& name, std::string_view field, domain::Json& errors) {
+  const std::size_t length = domain::utf8_length(name);
   if (length == 0) {
     add_error(errors, field, "Le nom est obligatoire.");
   } else if (length > 255) {
@@ -46,7 +46,7 @@ void check_name(const std::string& name, std::string_view field, http::Json& err
 }
 
 void check_email(db::Connection& c, const std::string& email, std::optional<std::int64_t> owner,
-                 http::Json& errors) {
+                 domain::Json& errors) {
   if (email.empty()) {
     add_error(errors, "email", "L'adresse email est obligatoire.");
   } else if (!plausible_email(email)) {
@@ -57,8 +57,8 @@ void check_email(db::Connection& c, const std::string& email, std::optional<std:
 }
 
 void check_password_length(const std::string& password, std::size_t min_length,
-                           std::string_view field, http::Json& errors) {
-  if (http::utf8_length(password) < min_length) {
+                           std::string_view field, domain::Json& errors) {
+  if (domain::utf8_length(password) < min_length) {
     add_error(errors, field,
               fmt::format("Le mot de passe doit contenir au moins {} caractères.", min_length));
   }
@@ -69,7 +69,7 @@ void check_password_length(const std::string& password, std::size_t min_length,
 void require_staff_administrator(const AuthContext& caller) {
   if (caller.role != Role::admin && caller.role != Role::admin1 &&
       caller.role != Role::gestionnaire) {
-    throw http::forbidden(texts::kRoleRefused);
+    throw domain::forbidden(texts::kRoleRefused);
   }
 }
 
@@ -77,7 +77,7 @@ void require_staff_administrator(const AuthContext& caller) {
 // owner for a manager) reads as not found, so ids of others are not revealed.
 User reach(db::Connection& c, const AuthContext& caller, std::int64_t id) {
   auto user = find_by_id(c, id);
-  if (!user || user->account_id != caller.account_id) throw http::not_found(texts::kNotFound);
+  if (!user || user->account_id != caller.account_id) throw domain::not_found(texts::kNotFound);
   if (user->id == caller.user_id) return std::move(*user);
   switch (caller.role) {
     case Role::admin:
@@ -86,35 +86,35 @@ User reach(db::Connection& c, const AuthContext& caller, std::int64_t id) {
     case Role::gestionnaire:
       if (!caller.own_boutique_id || user->boutique_id != caller.own_boutique_id ||
           user->role == Role::admin) {
-        throw http::not_found(texts::kNotFound);
+        throw domain::not_found(texts::kNotFound);
       }
       return std::move(*user);
     default:
-      throw http::forbidden(texts::kRoleRefused);
+      throw domain::forbidden(texts::kRoleRefused);
   }
 }
 
 // Editing, blocking or deleting another account: nobody touches the owner, and only the
 // owner touches administrators and managers.
 void check_may_administer(const AuthContext& caller, const User& target) {
-  if (target.role == Role::admin) throw http::forbidden(texts::kOwnerUntouchable);
+  if (target.role == Role::admin) throw domain::forbidden(texts::kOwnerUntouchable);
   if (caller.role != Role::admin && !is_shop_staff(target.role)) {
-    throw http::forbidden(texts::kRoleRefused);
+    throw domain::forbidden(texts::kRoleRefused);
   }
 }
 
 void check_may_assign(const AuthContext& caller, Role role) {
-  if (role == Role::admin) throw http::forbidden(texts::kAdminReserved);
+  if (role == Role::admin) throw domain::forbidden(texts::kAdminReserved);
   if (caller.role != Role::admin && !is_shop_staff(role)) {
-    throw http::forbidden(texts::kRoleRefused);
+    throw domain::forbidden(texts::kRoleRefused);
   }
 }
 
 // The owner places staff in any live shop of its account; the others only in their own.
 void check_shop(db::Connection& c, const AuthContext& caller, std::int64_t boutique_id,
-                http::Json& errors) {
+                domain::Json& errors) {
   if (caller.role != Role::admin) {
-    if (caller.own_boutique_id != boutique_id) throw http::forbidden(texts::kOtherShop);
+    if (caller.own_boutique_id != boutique_id) throw domain::forbidden(texts::kOtherShop);
     return;
   }
   const auto shop = shops::find(c, boutique_id);
@@ -125,8 +125,8 @@ void check_shop(db::Connection& c, const AuthContext& caller, std::int64_t bouti
 
 // Unknown roles are a field error; known ones the caller may not give are refused outright.
 std::optional<Role> read_role(const AuthContext& caller, const std::string& text,
-                              http::Json& errors) {
-  const auto role = http::parse_role(text);
+                              domain::Json& errors) {
+  const auto role = domain::parse_role(text);
   if (!role) {
     add_error(errors, "role", std::string(kRoleChoices));
     return std::nullopt;
@@ -146,8 +146,8 @@ std::vector<Permission> choose_permissions(const AuthContext& caller, Role role,
     return stored && !role_changed ? stored->permissions : defaults;
   }
   std::vector<Permission> chosen;
-  for (std::size_t i = 0; i < http::kAllPermissions.size(); ++i) {
-    const Permission p = http::kAllPermissions[i];
+  for (std::size_t i = 0; i < domain::kAllPermissions.size(); ++i) {
+    const Permission p = domain::kAllPermissions[i];
     const bool granted =
         form.permissions[i].value_or(stored ? listed(stored->permissions, p) : listed(defaults, p));
     if (granted) chosen.push_back(p);
@@ -156,8 +156,8 @@ std::vector<Permission> choose_permissions(const AuthContext& caller, Role role,
 }
 
 NewUser check_new_user(db::Connection& c, const AuthContext& caller, const UserForm& form) {
-  http::Json errors = http::Json::object();
-  const std::string name = http::trim(form.name.value_or(""));
+  domain::Json errors = domain::Json::object();
+  const std::string name = domain::trim(form.name.value_or(""));
   const std::string email = normalise_email(form.email.value_or(""));
   check_name(name, "name", errors);
   check_email(c, email, std::nullopt, errors);
@@ -191,29 +191,29 @@ CheckedEdit check_edit(db::Connection& c, const AuthContext& caller, std::int64_
   const User target = reach(c, caller, id);
   const bool self = target.id == caller.user_id;
   if (!self) check_may_administer(caller, target);
-  http::Json errors = http::Json::object();
+  domain::Json errors = domain::Json::object();
 
   CheckedEdit edit;
   UserChanges& changes = edit.changes;
-  changes.name = form.name ? http::trim(*form.name) : target.name;
+  changes.name = form.name ? domain::trim(*form.name) : target.name;
   check_name(changes.name, "name", errors);
   changes.email = form.email ? normalise_email(*form.email) : target.email;
   if (changes.email != target.email) check_email(c, changes.email, target.id, errors);
 
   changes.role = target.role;
   if (form.role) {
-    const auto role = http::parse_role(*form.role);
+    const auto role = domain::parse_role(*form.role);
     if (!role) {
       add_error(errors, "role", std::string(kRoleChoices));
     } else if (*role != target.role) {
-      if (self) throw http::forbidden(texts::kOwnRole);
+      if (self) throw domain::forbidden(texts::kOwnRole);
       check_may_assign(caller, *role);
       changes.role = *role;
     }
   }
   edit.role_changed = changes.role != target.role;
   // A password of one's own is changed from the profile, where the current one is asked.
-  if (self && form.password) throw http::forbidden(texts::kOwnPasswordHere);
+  if (self && form.password) throw domain::forbidden(texts::kOwnPasswordHere);
   if (form.password) check_password_length(*form.password, kMinStaffPassword, "password", errors);
 
   // The owner works in no shop of its own.
@@ -238,10 +238,10 @@ struct CheckedProfile {
 CheckedProfile check_profile(db::Connection& c, const AuthContext& caller,
                              const ProfileForm& form) {
   auto user = find_by_id(c, caller.user_id);
-  if (!user) throw http::not_found(texts::kNotFound);
-  http::Json errors = http::Json::object();
+  if (!user) throw domain::not_found(texts::kNotFound);
+  domain::Json errors = domain::Json::object();
   CheckedProfile checked{.user = *user,
-                         .name = form.name ? http::trim(*form.name) : user->name,
+                         .name = form.name ? domain::trim(*form.name) : user->name,
                          .email = normalise_email(form.email)};
   check_name(checked.name, "nom", errors);
   if (checked.email != user->email) check_email(c, checked.email, user->id, errors);
@@ -262,10 +262,10 @@ struct CheckedStaff {
 };
 
 CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::string& email,
-                         http::Json& errors) {
+                         domain::Json& errors) {
   CheckedStaff checked;
   check_identity(c, draft.name, email, draft.password, kMinStaffPassword, errors);
-  const auto role = http::parse_role(draft.role);
+  const auto role = domain::parse_role(draft.role);
   if (!role || *role == Role::admin) {
     add_error(errors, "role", std::string(kRoleChoices));
   } else {
@@ -280,7 +280,7 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
   const auto parse = [&](const std::vector<std::string>& keys) {
     std::vector<Permission> parsed;
     for (const std::string& key : keys) {
-      const auto permission = http::parse_permission(key);
+      const auto permission = domain::parse_permission(key);
       if (!permission) {
         add_error(errors, "permissions", fmt::format("Permission inconnue : « {} ».", key));
       } else if (!listed(parsed, *permission)) {
@@ -292,13 +292,13 @@ CheckedStaff check_staff(db::Connection& c, const StaffDraft& draft, const std::
   const std::vector<Permission> granted = parse(draft.permissions);
   const std::vector<Permission> denied = parse(draft.denied_permissions);
   // A key the caller said nothing about takes the role's default, as an absent key does.
-  for (Permission p : http::kAllPermissions) {
+  for (Permission p : domain::kAllPermissions) {
     const bool is_granted = listed(granted, p);
     const bool is_denied = listed(denied, p);
     if (is_granted && is_denied) {
       add_error(errors, "permissions",
                 fmt::format("La permission « {} » ne peut pas être à la fois accordée et refusée.",
-                            http::to_string(p)));
+                            domain::to_string(p)));
     } else if (is_granted || (!is_denied && listed(default_permissions(checked.role), p))) {
       checked.permissions.push_back(p);
     }
@@ -364,7 +364,7 @@ User UserService::toggle_status(const AuthContext& caller, std::int64_t id,
   require_staff_administrator(caller);
   return db_.write([&](db::Connection& c) {
     User target = reach(c, caller, id);
-    if (target.id == caller.user_id) throw http::forbidden(texts::kSelfToggle);
+    if (target.id == caller.user_id) throw domain::forbidden(texts::kSelfToggle);
     check_may_administer(caller, target);
     const bool active = wanted.value_or(!target.is_active);
     set_active(c, id, active);
@@ -378,7 +378,7 @@ void UserService::remove(const AuthContext& caller, std::int64_t id) {
   require_staff_administrator(caller);
   db_.write([&](db::Connection& c) {
     const User target = reach(c, caller, id);
-    if (target.id == caller.user_id) throw http::forbidden(texts::kSelfDelete);
+    if (target.id == caller.user_id) throw domain::forbidden(texts::kSelfDelete);
     check_may_administer(caller, target);
     soft_delete(c, id);
     revoke_sessions(c, id);
@@ -386,23 +386,23 @@ void UserService::remove(const AuthContext& caller, std::int64_t id) {
 }
 
 User UserService::profile(const AuthContext& caller, std::int64_t id) {
-  if (id != caller.user_id) throw http::forbidden(texts::kOwnProfileOnly);
+  if (id != caller.user_id) throw domain::forbidden(texts::kOwnProfileOnly);
   const auto user = db_.read([&](db::Connection& c) { return find_by_id(c, id); });
-  if (!user) throw http::not_found(texts::kNotFound);
+  if (!user) throw domain::not_found(texts::kNotFound);
   return *user;
 }
 
 User UserService::update_profile(const AuthContext& caller, std::int64_t id,
                                  const ProfileForm& form) {
-  if (id != caller.user_id) throw http::forbidden(texts::kOwnProfileOnly);
+  if (id != caller.user_id) throw domain::forbidden(texts::kOwnProfileOnly);
   const CheckedProfile before =
       db_.read([&](db::Connection& c) { return check_profile(c, caller, form); });
   std::optional<std::string> hash;
   if (form.password) {
     if (!security::verify_password(*form.current_password, before.user.password_hash)) {
-      http::Json errors = http::Json::object();
+      domain::Json errors = domain::Json::object();
       add_error(errors, "current_password", "Le mot de passe actuel est incorrect.");
-      throw http::unprocessable(errors);
+      throw domain::unprocessable(errors);
     }
     hash = security::hash_password(*form.password);
   }
@@ -411,7 +411,7 @@ User UserService::update_profile(const AuthContext& caller, std::int64_t id,
     // The current password was checked against the hash read above; another change since
     // then would make that check stale.
     if (hash && checked.user.password_hash != before.user.password_hash) {
-      throw http::conflict(texts::kPasswordChangedMeanwhile);
+      throw domain::conflict(texts::kPasswordChangedMeanwhile);
     }
     users::update_profile(c, id, checked.name, checked.email, hash);
     // The session that changed the password stays open; every other one ends.
@@ -421,7 +421,7 @@ User UserService::update_profile(const AuthContext& caller, std::int64_t id,
 }
 
 void check_identity(db::Connection& c, const std::string& name, const std::string& email,
-                    const std::string& password, std::size_t min_password, http::Json& errors) {
+                    const std::string& password, std::size_t min_password, domain::Json& errors) {
   check_name(name, "name", errors);
   check_email(c, email, std::nullopt, errors);
   if (password.empty()) {
@@ -433,7 +433,7 @@ void check_identity(db::Connection& c, const std::string& name, const std::strin
 
 std::int64_t create_staff_user(db::Database& db, const StaffDraft& draft) {
   const std::string email = normalise_email(draft.email);
-  const StaffDraft trimmed{.name = http::trim(draft.name),
+  const StaffDraft trimmed{.name = domain::trim(draft.name),
                            .email = email,
                            .password = draft.password,
                            .role = draft.role,
@@ -442,15 +442,15 @@ std::int64_t create_staff_user(db::Database& db, const StaffDraft& draft) {
                            .denied_permissions = draft.denied_permissions};
   // Checked once before the slow hash, and again under the writer lock where it counts.
   db.read([&](db::Connection& c) {
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     check_staff(c, trimmed, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
   });
   const std::string hash = security::hash_password(trimmed.password);
   return db.write([&](db::Connection& c) {
-    http::Json errors = http::Json::object();
+    domain::Json errors = domain::Json::object();
     const CheckedStaff checked = check_staff(c, trimmed, email, errors);
-    if (!errors.empty()) throw http::unprocessable(errors);
+    if (!errors.empty()) throw domain::unprocessable(errors);
     return insert(c, NewUser{.account_id = checked.account_id,
                              .name = trimmed.name,
                              .email = email,

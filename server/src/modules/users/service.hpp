@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "http/access.hpp"
-#include "http/json.hpp"
+#include "domain/caller.hpp"
+#include "domain/json.hpp"
 #include "modules/users/repository.hpp"
 
 // Staff accounts and one's own profile. Who may do what: the owner (`admin`) administers every
@@ -53,8 +53,8 @@ struct UserForm {
   std::optional<std::string> email;
   std::optional<std::string> role;
   std::optional<std::int64_t> boutique_id;
-  // One entry per key of http::kAllPermissions, in that order; empty: not sent.
-  std::array<std::optional<bool>, http::kAllPermissions.size()> permissions;
+  // One entry per key of domain::kAllPermissions, in that order; empty: not sent.
+  std::array<std::optional<bool>, domain::kAllPermissions.size()> permissions;
   std::optional<std::string> password;  // never empty: "" reads as absent
 };
 
@@ -72,20 +72,21 @@ class UserService {
 
   // The users the caller administers: the owner every user of its account, the others the
   // users of their shop (a manager never sees the owner).
-  std::vector<User> list(const http::AuthContext& caller);
+  std::vector<User> list(const domain::AuthContext& caller);
   // The caller itself, or a user it administers. Other users of the account answer 403 to
   // sellers and accountants, users out of reach 404.
-  User get(const http::AuthContext& caller, std::int64_t id);
-  User create(const http::AuthContext& caller, const UserForm& form);
-  User update(const http::AuthContext& caller, std::int64_t id, const UserForm& form);
+  User get(const domain::AuthContext& caller, std::int64_t id);
+  User create(const domain::AuthContext& caller, const UserForm& form);
+  User update(const domain::AuthContext& caller, std::int64_t id, const UserForm& form);
   // Sets `is_active` to `wanted`, or flips it when nothing is asked; a repeated call that
   // names the state is harmless.
-  User toggle_status(const http::AuthContext& caller, std::int64_t id, std::optional<bool> wanted);
-  void remove(const http::AuthContext& caller, std::int64_t id);
+  User toggle_status(const domain::AuthContext& caller, std::int64_t id,
+                     std::optional<bool> wanted);
+  void remove(const domain::AuthContext& caller, std::int64_t id);
 
-  User profile(const http::AuthContext& caller, std::int64_t id);
+  User profile(const domain::AuthContext& caller, std::int64_t id);
   // A new password needs the current one and ends every other session of the user.
-  User update_profile(const http::AuthContext& caller, std::int64_t id, const ProfileForm& form);
+  User update_profile(const domain::AuthContext& caller, std::int64_t id, const ProfileForm& form);
 
  private:
   db::Database& db_;
@@ -94,7 +95,7 @@ class UserService {
 // Checks a name, e-mail and password for a new account member; records messages in `errors`
 // under "name", "email" and "password". `email` must be normalised already.
 void check_identity(db::Connection& c, const std::string& name, const std::string& email,
-                    const std::string& password, std::size_t min_password, http::Json& errors);
+                    const std::string& password, std::size_t min_password, domain::Json& errors);
 
 // A new member of staff, as the owner creates one from the command line.
 struct StaffDraft {
@@ -108,7 +109,7 @@ struct StaffDraft {
 };
 
 // What a role holds when nothing was said about a key: a `comptable` sees the turnover.
-std::vector<http::Permission> default_permissions(http::Role role);
+std::vector<domain::Permission> default_permissions(domain::Role role);
 
 // Validates, hashes the password (outside any transaction: it is slow) and creates the user in
 // the account of its shop. Throws 422 with `errors`. Returns the new id.

@@ -1,0 +1,9 @@
+#include "domain/json.hpp"
+
+namespace tobaro::domain {
+
+std::string dump_json(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace tobaro::domain
