@@ -20,4 +20,12 @@ export const adminScreens = {
   anneeCreate: {
     loadComponent: () => import('./reference/annee-create/annee-create').then((m) => m.AnneeCreate),
   },
+  profils: { loadComponent: () => import('./people/profils/profils').then((m) => m.Profils) },
+  gestionPersonnel: {
+    loadComponent: () =>
+      import('./people/gestion-personnel/gestion-personnel').then((m) => m.GestionPersonnel),
+  },
+  userCreate: {
+    loadComponent: () => import('./people/user-create/user-create').then((m) => m.UserCreate),
+  },
 } satisfies Record<string, ScreenEntry>;

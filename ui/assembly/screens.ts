@@ -46,11 +46,6 @@ export const screens = {
   expenseList: placeholder('app-expense-list', 'Dépenses'),
   expenseForm: placeholder('app-expense-form', 'Dépense'),
 
-  // Administration
-  profils: placeholder('app-profils', 'Paramètres'),
-  gestionPersonnel: placeholder('app-gestion-personnel', 'Liste des comptes'),
-  userCreate: placeholder('app-user-create', 'Nouveau personnel'),
-
   // Shell
   accueil: {
     loadComponent: () => import('../core/shell/accueil/accueil').then((m) => m.Accueil),

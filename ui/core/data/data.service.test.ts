@@ -172,6 +172,16 @@ describe('DataService', () => {
     request.flush({});
   });
 
+  it('reads a file as bytes and never answers it from the offline store', () => {
+    let file: Blob | undefined;
+    data.getFile(A).subscribe((answer) => (file = answer));
+    const request = backend.expectOne({ method: 'GET', url: A });
+    expect(request.request.responseType).toBe('blob');
+    request.flush(new Blob(['-- dump'], { type: 'application/sql' }));
+    expect(file?.size).toBe(7);
+    expect(seen).toEqual([]);
+  });
+
   it('holds the current shop, mirrors it in storage and tells every change', () => {
     const changes: unknown[] = [];
     data.boutique$.subscribe((shop) => changes.push(shop));

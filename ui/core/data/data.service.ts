@@ -103,6 +103,14 @@ export class DataService {
     return this.read({ kind: 'product', id: String(id) }, `${address}/${id}`);
   }
 
+  /**
+   * A file the service produces (a dump, a report), read whole as bytes. It
+   * only exists on the service: offline it fails like any refused request.
+   */
+  getFile(address: string): Observable<Blob> {
+    return this.http.get(address, { responseType: 'blob' });
+  }
+
   /** A plain creation: it goes to the service or fails, nothing is queued. */
   add<T = unknown>(address: string, body: unknown): Observable<T> {
     return this.post<T>(address, body);

@@ -17,6 +17,7 @@ import {
   type DocumentExtra,
   type DocumentType,
 } from './document-request';
+import { saveFile } from './save-file';
 
 /** How long a printed document's address stays valid: the new window must have read it by then. */
 const PRINT_URL_LIFETIME_MS = 60_000;
@@ -47,7 +48,7 @@ export class DocumentExport {
     this.toasts.info('Génération du PDF...', 'Export');
     try {
       const pdf = await this.render(type, id, extra);
-      this.save(pdf, documentFileName(type, id, fileName));
+      saveFile(pdf, documentFileName(type, id, fileName));
       this.toasts.success('PDF téléchargé avec succès', 'Succès');
     } catch (failure) {
       console.error('Génération du PDF impossible', failure);
@@ -104,19 +105,6 @@ export class DocumentExport {
         context: quietFailures(),
       }),
     );
-  }
-
-  private save(pdf: Blob, fileName: string): void {
-    const url = URL.createObjectURL(pdf);
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = fileName;
-    link.style.display = 'none';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    // The click has handed the file over; the address can go after this turn.
-    setTimeout(() => URL.revokeObjectURL(url), 0);
   }
 
   private openForPrint(pdf: Blob): void {

@@ -1,73 +1,73 @@
-import { ChangeDetectionStrategy, Component, output } from '@angular/core';
+import { ChangeDetectionStrategy, Component, OnInit, inject, output, signal } from '@angular/core';
+import { ToastrService } from 'ngx-toastr';
+import { finalize } from 'rxjs';
 
+import { saveFile } from '../../../core/documents/save-file';
 import type { ShellDialog } from '../../../core/shell/shell-dialog';
+import { grouped } from '../../../shared/amounts';
+import { backupFileName } from '../backup-file-name';
+import { BackupService, type BackupStats } from '../backup.service';
+
+/** The dialog's texts whose surrounding blanks belong to them. */
+const TEXTS = {
+  loading: ' Analyse de la base de données... ',
+  note: " L'export SQL inclut l'intégralité de la structure, des ventes, stocks, clients, écritures comptables et paramètres pour une restauration instantanée en cas de besoin. ",
+  close: ' Fermer ',
+} as const;
 
 /**
- * The backup dialog that the shell opens. For now it shows its title only;
- * the figures and the download come with the backup screen.
+ * The backup dialog the shell opens from its menus: the database's figures,
+ * then the SQL dump saved as a file. The shell makes it anew at each
+ * opening, so the figures are read again every time.
  */
 @Component({
   selector: 'app-backup-dialog',
-  template: `
-    <div class="tb-dialog-backdrop" (click)="closed.emit()"></div>
-    <section
-      class="backup-dialog"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby="backup-title"
-      (click)="$event.stopPropagation()"
-    >
-      <h2 id="backup-title">Sauvegarde Base de Données</h2>
-      <p class="subtitle">Export complet SQL • Protection 1-Clic</p>
-      <div class="actions">
-        <button type="button" (click)="closed.emit()">Fermer</button>
-      </div>
-    </section>
-  `,
-  styles: `
-    .tb-dialog-backdrop {
-      position: fixed;
-      inset: 0;
-      z-index: 1000;
-      background: rgba(15, 12, 35, 0.45);
-    }
-    .backup-dialog {
-      position: fixed;
-      top: 18vh;
-      left: 50%;
-      z-index: 1001;
-      width: min(480px, calc(100vw - 2rem));
-      transform: translateX(-50%);
-      padding: 1.5rem;
-      border-radius: 14px;
-      background: var(--tb-surface, #fff);
-      color: var(--tb-text, #1f1b2e);
-      box-shadow: 0 24px 60px rgba(15, 12, 35, 0.35);
-    }
-    h2 {
-      margin: 0;
-      font-size: 1.2rem;
-    }
-    .subtitle {
-      margin: 0.3rem 0 1.2rem;
-      color: var(--tb-text-muted, #6b6580);
-    }
-    .actions {
-      display: flex;
-      justify-content: flex-end;
-    }
-    button {
-      padding: 0.55rem 1rem;
-      border: 1px solid var(--tb-border, #e3e0ee);
-      border-radius: 8px;
-      background: transparent;
-      color: inherit;
-      font: inherit;
-      cursor: pointer;
-    }
-  `,
+  templateUrl: './backup-dialog.html',
+  styleUrl: './backup-dialog.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class BackupDialog implements ShellDialog {
+export class BackupDialog implements ShellDialog, OnInit {
+  private readonly backup = inject(BackupService);
+  private readonly toasts = inject(ToastrService);
+
   readonly closed = output<void>();
+
+  protected readonly loading = signal(true);
+  protected readonly stats = signal<BackupStats | null>(null);
+  protected readonly downloading = signal(false);
+  protected readonly grouped = grouped;
+  protected readonly texts = TEXTS;
+
+  ngOnInit(): void {
+    this.loadStats();
+  }
+
+  private loadStats(): void {
+    this.backup
+      .getStats()
+      .pipe(finalize(() => this.loading.set(false)))
+      .subscribe({
+        next: (stats) => this.stats.set(stats !== null && typeof stats === 'object' ? stats : null),
+        // The HTTP layer has said why; the dump may still be taken.
+        error: () => this.stats.set(null),
+      });
+  }
+
+  protected downloadDump(): void {
+    if (this.downloading() || this.loading()) return;
+    this.downloading.set(true);
+    this.backup
+      .downloadSql()
+      .pipe(finalize(() => this.downloading.set(false)))
+      .subscribe({
+        next: (dump) => {
+          saveFile(dump, backupFileName(new Date()));
+          this.toasts.success(
+            'Sauvegarde de la base de données téléchargée avec succès !',
+            'Sécurité des Données',
+          );
+        },
+        error: () => this.toasts.error('Erreur lors de la génération de la sauvegarde', 'Erreur'),
+      });
+  }
 }
