@@ -50,6 +50,10 @@ inline constexpr std::string_view kNotFound = "Ressource non trouvée. Veuillez 
 inline constexpr std::string_view kConflict =
     "L'opération est impossible dans l'état actuel de la ressource.";
 inline constexpr std::string_view kUnprocessable = "Données invalides";
+// Access refusals that several modules give in the same words.
+inline constexpr std::string_view kRoleRefused = "Accès refusé : Rôle insuffisant.";
+inline constexpr std::string_view kForeignShop =
+    "Accès refusé : cette boutique ne fait pas partie de votre compte.";
 inline constexpr std::string_view kTooManyRequests =
     "Trop de tentatives. Veuillez réessayer plus tard.";
 inline constexpr std::string_view kInternal = "Erreur interne du serveur.";

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "domain/refusal.hpp"
 #include "http/access.hpp"
 #include "modules/auth/repository.hpp"
 
@@ -15,11 +16,10 @@ inline constexpr std::string_view kDeactivated =
     "Votre compte a été désactivé. Veuillez contacter l'administrateur.";
 inline constexpr std::string_view kShopBlocked =
     "Votre boutique a été bloquée. Veuillez contacter l'administrateur.";
-inline constexpr std::string_view kRoleRefused = "Accès refusé : Rôle insuffisant.";
+using domain::texts::kRoleRefused;
 inline constexpr std::string_view kPermissionRefused =
     "Accès refusé : Vous n'avez pas l'autorisation pour cette fonctionnalité.";
-inline constexpr std::string_view kForeignShop =
-    "Accès refusé : cette boutique ne fait pas partie de votre compte.";
+using domain::texts::kForeignShop;
 inline constexpr std::string_view kInvalidShop = "Boutique invalide.";
 inline constexpr std::string_view kNoShop = "Aucune boutique sélectionnée.";
 }  // namespace texts

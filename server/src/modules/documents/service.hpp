@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "domain/json.hpp"
+#include "domain/refusal.hpp"
 #include "modules/documents/document_renderer.hpp"
 #include "modules/invoices/service.hpp"
 
@@ -15,8 +16,7 @@ namespace texts {
 inline constexpr std::string_view kUnknownType = "Type de document inconnu.";
 inline constexpr std::string_view kNotYetAvailable =
     "Ce type de document n'est pas encore disponible.";
-inline constexpr std::string_view kForeignShop =
-    "Accès refusé : cette boutique ne fait pas partie de votre compte.";
+using domain::texts::kForeignShop;
 }  // namespace texts
 
 struct PdfFile {

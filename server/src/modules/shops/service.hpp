@@ -7,6 +7,7 @@
 
 #include "db/database.hpp"
 #include "domain/caller.hpp"
+#include "domain/refusal.hpp"
 #include "modules/natures/repository.hpp"
 #include "modules/shops/repository.hpp"
 
@@ -23,9 +24,8 @@ inline constexpr std::string_view kUpdated = "Boutique mise à jour avec succès
 inline constexpr std::string_view kDeleted = "Boutique supprimée avec succès";
 inline constexpr std::string_view kBlocked = "Boutique bloquée avec succès";
 inline constexpr std::string_view kUnblocked = "Boutique débloquée avec succès";
-inline constexpr std::string_view kRoleRefused = "Accès refusé : Rôle insuffisant.";
-inline constexpr std::string_view kForeignShop =
-    "Accès refusé : cette boutique ne fait pas partie de votre compte.";
+using domain::texts::kForeignShop;
+using domain::texts::kRoleRefused;
 inline constexpr std::string_view kDeleteLast =
     "Impossible de supprimer la dernière boutique active du compte.";
 inline constexpr std::string_view kDeleteCurrent =

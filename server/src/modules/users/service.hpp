@@ -8,6 +8,7 @@
 #include "db/database.hpp"
 #include "domain/caller.hpp"
 #include "domain/json.hpp"
+#include "domain/refusal.hpp"
 #include "modules/users/repository.hpp"
 
 // Staff accounts and one's own profile. Who may do what: the owner (`admin`) administers every
@@ -29,7 +30,7 @@ inline constexpr std::size_t kMinOwnerPassword = 8;
 namespace texts {
 inline constexpr std::string_view kNotFound = "Utilisateur non trouvé";
 inline constexpr std::string_view kEmailTaken = "Cette adresse email est déjà utilisée.";
-inline constexpr std::string_view kRoleRefused = "Accès refusé : Rôle insuffisant.";
+using domain::texts::kRoleRefused;
 inline constexpr std::string_view kAdminReserved =
     "Accès refusé : le rôle admin est réservé au propriétaire du compte.";
 inline constexpr std::string_view kOwnerUntouchable =
