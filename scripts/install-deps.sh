@@ -12,6 +12,8 @@ PACKAGES=(
   # service
   libboost-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  # hosted edition: PostgreSQL client library; the server and the load balancer for tests
+  libpq-dev postgresql-15 haproxy
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils sqlite3
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
