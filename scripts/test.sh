@@ -49,6 +49,17 @@ for check in format:check lint; do
   fi
 done
 
+# The service's suite runs on PostgreSQL too: a throw-away cluster for this run, stopped
+# whatever happens.
+pg_dir=$(mktemp -d /tmp/tobaro-pg.XXXXXX)
+chmod 755 "$pg_dir"
+trap 'bash "$root/scripts/pg-cluster.sh" stop "$pg_dir/cluster"; rm -rf "$pg_dir"' EXIT
+if TOBARO_TEST_POSTGRES_URL=$(bash scripts/pg-cluster.sh start "$pg_dir/cluster"); then
+  export TOBARO_TEST_POSTGRES_URL
+else
+  echo "== PostgreSQL cluster did not start: the PostgreSQL runs will fail"
+fi
+
 echo "== C++ tests (ctest)"
 ctest --preset default -j 2 2>&1 | tee "$logs/ctest.log"
 status=${PIPESTATUS[0]}

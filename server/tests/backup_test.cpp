@@ -82,9 +82,12 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The dump is read from and restored into SQLite files; the hosted edition's dump has its own
+// test.
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    TOBARO_SQLITE_ONLY();
     owner_ = service_.create_first_owner("awa@alpha.example", "motdepasse-A", "Boutique Alpha");
     admin_ = Caller{service_.login(owner_.email, owner_.password), owner_.boutique_id};
     annexe_ = service_.create_shop(owner_.email, "Alpha Annexe", "vetement");

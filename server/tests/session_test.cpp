@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -340,11 +341,12 @@ TEST_F(SessionTest, LogoutEndsThatSessionOnlyAndIdleSessionsExpire) {
 
   // A session in daily use still ends 180 days after its login.
   const std::string third = service_.login("vendeur@exemple.com", "secret-123");
-  service_.sql(
-      "UPDATE access_tokens SET created_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-181 days') "
-      "WHERE revoked_at IS NULL");
-  expect_refusal(service_.get("/api/user/check-status", {third, std::nullopt}), 401,
-                 kSessionEnded);
+  const std::time_t past = std::time(nullptr) - 181 * 24 * 3600;
+  char login_instant[32];
+  std::strftime(login_instant, sizeof login_instant, "%Y-%m-%dT%H:%M:%S.000Z", std::gmtime(&past));
+  service_.sql("UPDATE access_tokens SET created_at = '" + std::string(login_instant) +
+               "' WHERE revoked_at IS NULL");
+  expect_refusal(service_.get("/api/user/check-status", {third, std::nullopt}), 401, kSessionEnded);
 }
 
 TEST_F(SessionTest, ADeactivatedAccountIsToldSoAndRefusedEverywhereElse) {

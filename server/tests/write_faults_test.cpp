@@ -537,7 +537,9 @@ void furnish(TestService& s, World& w) {
 class WriteFaultsTest : public ::testing::TestWithParam<WritePath> {
  protected:
   // The furnished shop is built once (its owner's password hash is slow) and copied per path.
+  // Faults are injected with SQLite triggers and the snapshots read the file directly.
   static void SetUpTestSuite() {
+    if (testing_on_postgres()) return;
     shop_ = new TestService;
     furnish(*shop_, world_);
   }
@@ -554,6 +556,7 @@ TestService* WriteFaultsTest::shop_ = nullptr;
 World WriteFaultsTest::world_;
 
 TEST_P(WriteFaultsTest, EveryStepCanFailWithoutLeavingAnythingBehind) {
+  TOBARO_SQLITE_ONLY();
   const WritePath& path = GetParam();
   SCOPED_TRACE(path.name);
   ASSERT_NE(world_.nature, 0) << "the shop could not be furnished";

@@ -23,8 +23,9 @@ namespace {
 
 // Opens the file as the service would, bringing schema and reference data up to date, so a
 // command run before the first start still works.
-std::unique_ptr<db::Database> open_database(const std::filesystem::path& path) {
-  auto database = std::make_unique<db::Database>(db::DatabaseOptions{.path = path, .readers = 0});
+std::unique_ptr<db::Database> open_database(const db::Location& location) {
+  auto database = std::make_unique<db::Database>(
+      db::DatabaseOptions{.path = location.path, .postgres = location.postgres, .readers = 0});
   db::migrate(*database, db::schema_migrations());
   seed_reference_data(*database);
   return database;

@@ -4,12 +4,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/version.hpp"
+#include "db/location.hpp"
 
 namespace tobaro::app {
 namespace {
@@ -27,7 +29,9 @@ struct StorageFlags {
 };
 
 void add_storage_flags(CLI::App& command, StorageFlags& flags) {
-  command.add_option("--database", flags.database, "Fichier SQLite (créé s'il n'existe pas)")
+  command
+      .add_option("--database", flags.database,
+                  "Fichier SQLite (créé s'il n'existe pas) ou adresse postgresql://")
       ->envname("DB_DATABASE");
   command
       .add_option("--storage", flags.storage, "Dossier des fichiers du service (créé au besoin)")
@@ -58,19 +62,48 @@ spdlog::level::level_enum to_level(const std::string& name) {
   return it == kLevels.end() ? spdlog::level::info : it->second;
 }
 
+std::map<std::string, std::string> database_environment() {
+  std::map<std::string, std::string> env;
+  for (const char* name :
+       {"DB_CONNECTION", "DB_HOST", "DB_PORT", "DB_DATABASE", "DB_USERNAME", "DB_PASSWORD"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
+  return env;
+}
+
+// The --database value (a file or a postgresql:// address), or, under DB_CONNECTION=pgsql, the
+// server the DB_* variables name (DB_DATABASE is then the base's name, not a file). Prints the
+// French reason and answers nullopt when neither is usable.
+std::optional<db::Location> resolve_database(const std::string& flag) {
+  const auto env = database_environment();
+  const auto from_env = db::location_from_environment(env);
+  const auto named = env.find("DB_DATABASE");
+  const bool flag_from_env = named != env.end() && named->second == flag;
+  if ((from_env.location || !from_env.error.empty()) && (flag.empty() || flag_from_env)) {
+    if (!from_env.error.empty()) {
+      std::cerr << from_env.error << "\n";
+      return std::nullopt;
+    }
+    return from_env.location;
+  }
+  if (flag.empty()) {
+    std::cerr << "Base de données manquante : indiquez --database CHEMIN (ou une adresse "
+                 "postgresql://) ou la variable d'environnement DB_DATABASE.\n";
+    return std::nullopt;
+  }
+  return db::location_from_argument(flag);
+}
+
 // Checks the flags shared by both commands; prints the French reason and returns false.
 bool to_storage(const StorageFlags& flags, StorageConfig& out) {
-  if (flags.database.empty()) {
-    std::cerr << "Base de données manquante : indiquez --database CHEMIN ou la variable "
-                 "d'environnement DB_DATABASE.\n";
-    return false;
-  }
+  const auto database = resolve_database(flags.database);
+  if (!database) return false;
   if (flags.storage.empty()) {
     std::cerr << "Dossier de stockage manquant : indiquez --storage DOSSIER ou la variable "
                  "d'environnement LARAVEL_STORAGE_PATH.\n";
     return false;
   }
-  out.database = flags.database;
+  out.database = *database;
   out.storage = flags.storage;
   std::string level = flags.synchronous;
   for (char& c : level) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -86,7 +119,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     args.emplace_back(argv[i] == kLauncherInitName ? std::string(kInitName) : argv[i]);
   }
 
-  CLI::App app{"Service Tobaro : API HTTP/JSON au-dessus d'une base SQLite.", "tobaro-server"};
+  CLI::App app{"Service Tobaro : API HTTP/JSON au-dessus d'une base SQLite ou PostgreSQL.",
+               "tobaro-server"};
   app.set_version_flag("--version", std::string("tobaro-server ") + std::string(kVersion),
                        "Affiche la version et s'arrête");
   app.set_help_flag("-h,--help", "Affiche cette aide");
@@ -97,6 +131,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::string web_root;
   std::string public_url;
   std::vector<std::string> origins;
+  std::vector<std::string> proxies;
+  std::size_t readers = 4;
   // Workers mostly wait on a shared commit; more of them let more sales share one disk sync.
   std::size_t threads = 16;
   std::size_t max_body_mib = 20;
@@ -120,6 +156,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   serve->add_option("--allow-origin", origins, "Origine autorisée en plus de celles par défaut")
       ->take_all()
       ->allow_extra_args(false);
+  serve
+      ->add_option("--trusted-proxy", proxies,
+                   "Adresse d'un répartiteur de charge dont l'en-tête X-Forwarded-For est cru")
+      ->take_all()
+      ->allow_extra_args(false);
+  serve
+      ->add_option("--database-connections", readers,
+                   "Connexions de lecture SQLite ; avec PostgreSQL, connexions du pool moins 4")
+      ->check(CLI::Range(0, 64))
+      ->capture_default_str();
   serve->add_option("--threads", threads, "Fils de traitement des requêtes")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
@@ -151,7 +197,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       "create-owner",
       "Crée un compte propriétaire et sa première boutique (mot de passe lu sur l'entrée "
       "standard), affiche l'identifiant du propriétaire");
-  create_owner->add_option("--database", owner_database, "Fichier SQLite")->envname("DB_DATABASE");
+  create_owner->add_option("--database", owner_database, "Fichier SQLite ou adresse postgresql://")
+      ->envname("DB_DATABASE");
   create_owner->add_option("--name", owner.name, "Nom du propriétaire")->required();
   create_owner->add_option("--email", owner.email, "Adresse email de connexion")->required();
   create_owner->add_option("--nom", owner.nom, "Nom de la première boutique")->required();
@@ -162,7 +209,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::string shop_database;
   CLI::App* create_shop = app.add_subcommand(
       "create-shop", "Ajoute une boutique au compte d'un propriétaire, affiche son identifiant");
-  create_shop->add_option("--database", shop_database, "Fichier SQLite")->envname("DB_DATABASE");
+  create_shop->add_option("--database", shop_database, "Fichier SQLite ou adresse postgresql://")
+      ->envname("DB_DATABASE");
   create_shop->add_option("--owner-email", shop.owner_email, "Adresse email du propriétaire")
       ->required();
   create_shop->add_option("--nom", shop.nom, "Nom de la boutique")->required();
@@ -174,7 +222,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       "create-user",
       "Crée un utilisateur d'une boutique (mot de passe lu sur l'entrée standard), affiche son "
       "identifiant");
-  create_user->add_option("--database", user_database, "Fichier SQLite")->envname("DB_DATABASE");
+  create_user->add_option("--database", user_database, "Fichier SQLite ou adresse postgresql://")
+      ->envname("DB_DATABASE");
   create_user->add_option("--name", user.name, "Nom de l'utilisateur")->required();
   create_user->add_option("--email", user.email, "Adresse email de connexion")->required();
   create_user->add_option("--role", user.role, "admin1, gestionnaire, comptable ou vendeur")
@@ -200,7 +249,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App* nature_update = app.add_subcommand(
       "nature-update",
       "Modifie une nature prédéfinie (commune à tous les comptes), affiche son identifiant");
-  nature_update->add_option("--database", nature_database, "Fichier SQLite")
+  nature_update
+      ->add_option("--database", nature_database, "Fichier SQLite ou adresse postgresql://")
       ->envname("DB_DATABASE");
   nature_update->add_option("--slug", nature.slug, "Slug de la nature prédéfinie")->required();
   nature_update->add_option("--name", nature_name, "Nouveau nom");
@@ -252,6 +302,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     if (!web_root.empty()) config.web_root = web_root;
     if (!public_url.empty()) config.public_url = public_url;
     config.extra_origins = origins;
+    config.trusted_proxies = proxies;
+    config.database_readers = readers;
     config.worker_threads = threads;
     config.max_body_bytes = max_body_mib * 1024 * 1024;
     config.diagnostic_routes = diagnostics;
@@ -261,12 +313,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return {Command{std::move(config)}, kExitOk};
   }
 
-  auto database_path = [](const std::string& path) -> std::optional<std::filesystem::path> {
-    if (!path.empty()) return std::filesystem::path(path);
-    std::cerr << "Base de données manquante : indiquez --database CHEMIN ou la variable "
-                 "d'environnement DB_DATABASE.\n";
-    return std::nullopt;
-  };
+  auto database_path = [](const std::string& flag) { return resolve_database(flag); };
   if (create_owner->parsed()) {
     const auto path = database_path(owner_database);
     if (!path) return {std::nullopt, kExitUsage};
@@ -304,7 +351,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   if (restore_command->parsed()) {
     const auto path = database_path(restore_database);
     if (!path) return {std::nullopt, kExitUsage};
-    restore.database = *path;
+    if (path->is_postgres()) {
+      std::cerr << "Une sauvegarde se restaure dans un fichier SQLite : indiquez --database "
+                   "CHEMIN.\n";
+      return {std::nullopt, kExitUsage};
+    }
+    restore.database = path->path;
     restore.from = restore_from;
     return {Command{std::move(restore)}, kExitOk};
   }

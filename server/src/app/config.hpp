@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/location.hpp"
 #include "http/listen_address.hpp"
 
 namespace tobaro::app {
@@ -21,7 +22,7 @@ inline constexpr int kExitFailure = 1;  // the command could not do its work
 inline constexpr int kExitUsage = 2;    // the command line or the environment is wrong
 
 struct StorageConfig {
-  std::filesystem::path database;
+  db::Location database;
   std::filesystem::path storage;
   db::Synchronous synchronous = db::Synchronous::full;
 };
@@ -33,6 +34,9 @@ struct ServeConfig {
   // Base of the addresses of public files; by default http://<listen host>:<bound port>.
   std::optional<std::string> public_url;
   std::vector<std::string> extra_origins;
+  // Balancers whose X-Forwarded-For names the caller (the hosted edition).
+  std::vector<std::string> trusted_proxies;
+  // Database connections: SQLite readers, or the PostgreSQL pool (plus four).
   std::size_t worker_threads = 16;
   std::size_t database_readers = 4;
   std::size_t max_body_bytes = 20 * 1024 * 1024;
@@ -50,7 +54,7 @@ struct InitConfig {
 
 // The account commands work on the database file directly, beside a running service.
 struct CreateOwnerConfig {
-  std::filesystem::path database;
+  db::Location database;
   std::string name;
   std::string email;
   std::string nom;
@@ -58,14 +62,14 @@ struct CreateOwnerConfig {
 };
 
 struct CreateShopConfig {
-  std::filesystem::path database;
+  db::Location database;
   std::string owner_email;
   std::string nom;
   std::string nature;
 };
 
 struct CreateUserConfig {
-  std::filesystem::path database;
+  db::Location database;
   std::string name;
   std::string email;
   std::string role;
@@ -76,7 +80,7 @@ struct CreateUserConfig {
 
 // The operator's adjustment of a built-in nature; absent fields stay as they are.
 struct NatureUpdateConfig {
-  std::filesystem::path database;
+  db::Location database;
   std::string slug;
   std::optional<std::string> name;
   std::optional<std::string> unit_label;

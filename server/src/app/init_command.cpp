@@ -15,8 +15,10 @@ int run_init_standalone(const InitConfig& config) {
   setup_logging(config.log_level);
   try {
     ensure_storage_directory(config.storage.storage);
-    db::Database database(db::DatabaseOptions{
-        .path = config.storage.database, .readers = 0, .synchronous = config.storage.synchronous});
+    db::Database database(db::DatabaseOptions{.path = config.storage.database.path,
+                                              .postgres = config.storage.database.postgres,
+                                              .readers = 0,
+                                              .synchronous = config.storage.synchronous});
     const auto report = db::migrate(database, db::schema_migrations());
     seed_reference_data(database);
     spdlog::info("Initialisation terminée : schéma {} ({} migration(s) appliquée(s)).",

@@ -1,5 +1,6 @@
 #include "app/seed.hpp"
 
+#include "db/migrations.hpp"
 #include "modules/ledger/seed.hpp"
 #include "modules/natures/seed.hpp"
 
@@ -10,6 +11,7 @@ void seed_reference_data(db::Database& db) {
     natures::seed_builtin_natures(c);
     ledger::seed_reference_chart(c);
     ledger::seed_journals(c);
+    db::align_identity_sequences(c);
   });
 }
 

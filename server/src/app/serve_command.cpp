@@ -48,7 +48,8 @@ int run_serve(const ServeConfig& config) {
   try {
     server.emplace(http::ServerOptions{.listen = config.listen,
                                        .worker_threads = config.worker_threads,
-                                       .max_body_bytes = config.max_body_bytes});
+                                       .max_body_bytes = config.max_body_bytes,
+                                       .trusted_proxies = config.trusted_proxies});
   } catch (const http::ListenError& error) {
     fmt::print(stderr, "{}\n", error.what());
     return kExitFailure;
@@ -56,12 +57,13 @@ int run_serve(const ServeConfig& config) {
 
   try {
     ensure_storage_directory(config.storage.storage);
-    db::Database database(db::DatabaseOptions{.path = config.storage.database,
+    db::Database database(db::DatabaseOptions{.path = config.storage.database.path,
+                                              .postgres = config.storage.database.postgres,
                                               .readers = config.database_readers,
                                               .synchronous = config.storage.synchronous});
     const auto report = db::migrate(database, db::schema_migrations());
     spdlog::info("Base de données {} : schéma {} ({} migration(s) appliquée(s)).",
-                 config.storage.database.string(), report.version_after, report.applied.size());
+                 config.storage.database.describe(), report.version_after, report.applied.size());
     // Reference data too, so that a service started on an empty file can be set up at once.
     seed_reference_data(database);
 

@@ -11,18 +11,32 @@
 #include <unordered_map>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tobaro::db {
 
-class SqliteError : public std::runtime_error {
+// The two databases the service runs on: an SQLite file for a desktop, PostgreSQL for the
+// hosted service shared by several instances.
+enum class Engine { sqlite, postgres };
+
+// What went wrong, in terms the callers act on: a write that lost a race is tried again,
+// a duplicate key may mean another instance wrote first.
+enum class Failure { other, serialization, deadlock, unique_violation, connection };
+
+class DatabaseError : public std::runtime_error {
  public:
-  SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  DatabaseError(int code, const std::string& message, Failure failure = Failure::other)
+      : std::runtime_error(message), code_(code), failure_(failure) {}
+  // SQLite's extended result code; 0 on PostgreSQL (the SQLSTATE is in the message).
   int code() const { return code_; }
+  Failure failure() const { return failure_; }
 
  private:
   int code_;
+  Failure failure_;
 };
+
+// The name the SQLite code has always used.
+using SqliteError = DatabaseError;
 
 // FULL syncs every commit, so a sale the till was told about survives a power cut; NORMAL
 // writes faster but a power cut (not a crash of the process) can take back the last
@@ -35,10 +49,17 @@ struct ConnectionOptions {
   bool read_only = false;
 };
 
+namespace detail {
+class StatementBackend;
+class ConnectionBackend;
+}  // namespace detail
+
 // A prepared statement. Indices are 1-based for bind(), 0-based for columns, as in SQLite.
+// SQL is written once, in SQLite's dialect with numbered parameters (?1, ?2...); on PostgreSQL
+// it is translated when prepared (see dialect.hpp).
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql);
+  explicit Statement(std::unique_ptr<detail::StatementBackend> backend);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&&) = delete;
@@ -55,6 +76,8 @@ class Statement {
     if (value) return bind(index, *value);
     return bind(index, nullptr);
   }
+  // Bytes stored as they are (pictures).
+  Statement& bind_blob(int index, std::string_view bytes);
 
   // True while a row is available.
   bool step();
@@ -82,8 +105,7 @@ class Statement {
   std::optional<std::string_view> optional_text_view(int column) const;
 
  private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<detail::StatementBackend> backend_;
 };
 
 // A statement kept in its connection's cache for the span of one use; reset and unbound on
@@ -102,33 +124,43 @@ class StatementLease {
   Statement* statement_;
 };
 
-// One SQLite connection, configured the same way every time it is opened: foreign keys
-// enforced, busy timeout, synchronous level. Not thread-safe: one thread uses it at a time.
+// One connection, configured the same way every time it is opened. Not thread-safe: one
+// thread uses it at a time.
+//
+// SQLite: foreign keys enforced, busy timeout, synchronous level.
+// PostgreSQL: UTF-8, UTC, READ COMMITTED by default; the address is a libpq connection
+// string ("postgresql://user@host:port/base" or "host=... dbname=...").
 class Connection {
  public:
   // The writer also switches the file to WAL, which lets readers run alongside it.
   static Connection open(const std::filesystem::path& path, const ConnectionOptions& options);
+  static Connection open_postgres(const std::string& address);
 
   ~Connection();
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&&) = delete;
   Connection(const Connection&) = delete;
 
+  Engine engine() const;
+  // Runs one or more statements without parameters.
   void exec(std::string_view sql);
   Statement prepare(std::string_view sql);
   // For statements run on every request: prepared once per connection, then reused.
   StatementLease cached(std::string_view sql);
-  std::int64_t last_insert_rowid() const;
+  // Id of the row the last INSERT created on this connection (in this transaction).
+  std::int64_t last_insert_rowid();
+  // Rows changed by the last INSERT, UPDATE or DELETE.
   int changes() const;
   bool in_transaction() const;
-  sqlite3* handle() const { return db_; }
+  // The SQLite handle, for the SQLite-only tools (restore); null on PostgreSQL.
+  sqlite3* handle() const;
 
-  // Value of a pragma that answers one value, e.g. "journal_mode".
+  // SQLite: value of a pragma that answers one value, e.g. "journal_mode".
   std::string pragma(std::string_view name);
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
-  sqlite3* db_ = nullptr;
+  explicit Connection(std::unique_ptr<detail::ConnectionBackend> backend);
+  std::unique_ptr<detail::ConnectionBackend> backend_;
   std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

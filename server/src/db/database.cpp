@@ -3,10 +3,24 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <string_view>
+
+#include "domain/refusal.hpp"
 
 namespace tobaro::db {
 
 Database::Database(DatabaseOptions options) : options_(std::move(options)) {
+  if (!options_.postgres.empty()) {
+    engine_ = Engine::postgres;
+    pool_size_ = std::max<std::size_t>(1, options_.readers + 4);
+    // One connection now, so that a wrong address fails at start rather than at first use.
+    idle_pool_.push_back(
+        std::make_unique<Connection>(Connection::open_postgres(options_.postgres)));
+    pool_open_ = 1;
+    return;
+  }
   ConnectionOptions writer_options{options_.busy_timeout, options_.synchronous, false};
   writer_ = std::make_unique<Connection>(Connection::open(options_.path, writer_options));
   // Readers open after the writer has put the file in WAL mode.
@@ -34,6 +48,7 @@ Database::~Database() {
     checkpoint_thread_.join();
   }
   checkpointer_.reset();
+  idle_pool_.clear();
   idle_readers_.clear();
   readers_.clear();
   writer_.reset();
@@ -44,7 +59,8 @@ void Database::rollback(Connection& connection) noexcept {
   try {
     connection.exec("ROLLBACK");
   } catch (...) {
-    // SQLite rolls back an open transaction itself when the connection is next used or closed.
+    // SQLite rolls back an open transaction itself when the connection is next used or closed;
+    // a PostgreSQL connection still in a transaction is not put back in the pool.
   }
 }
 
@@ -59,7 +75,142 @@ constexpr std::size_t kMaxBatch = 64;
 
 }  // namespace
 
+Connection Database::open_reader() const {
+  if (engine_ == Engine::postgres) return Connection::open_postgres(options_.postgres);
+  return Connection::open(options_.path,
+                          ConnectionOptions{options_.busy_timeout, options_.synchronous, true});
+}
+
+namespace {
+
+// Races lost on PostgreSQL are retried this many times in all, with a short random pause
+// that grows, so that the writers that collided do not collide again.
+constexpr int kWriteAttempts = 6;
+
+constexpr std::string_view kBusyText =
+    "Le service est très sollicité en ce moment. Veuillez réessayer dans un instant.";
+constexpr std::string_view kUnreachableText =
+    "La base de données est momentanément injoignable. Veuillez réessayer dans un instant.";
+
+void pause_before_retry(int attempt) {
+  thread_local std::minstd_rand random{std::random_device{}()};
+  const int ceiling = 2 << std::min(attempt, 6);  // 4, 8, 16... ms
+  std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % ceiling));
+}
+
+bool lost_a_race(Failure failure) {
+  return failure == Failure::serialization || failure == Failure::deadlock ||
+         failure == Failure::unique_violation;
+}
+
+}  // namespace
+
+Database::PoolLease::PoolLease(Database& db) : db_(db) {
+  std::unique_lock lock(db_.pool_mutex_);
+  db_.pool_free_.wait(lock,
+                      [&] { return !db_.idle_pool_.empty() || db_.pool_open_ < db_.pool_size_; });
+  if (!db_.idle_pool_.empty()) {
+    connection_ = std::move(db_.idle_pool_.back());
+    db_.idle_pool_.pop_back();
+    return;
+  }
+  ++db_.pool_open_;
+  lock.unlock();
+  try {
+    connection_ = std::make_unique<Connection>(Connection::open_postgres(db_.options_.postgres));
+  } catch (...) {
+    lock.lock();
+    --db_.pool_open_;
+    db_.pool_free_.notify_one();
+    throw;
+  }
+}
+
+Database::PoolLease::~PoolLease() {
+  {
+    std::lock_guard lock(db_.pool_mutex_);
+    if (broken_ || !connection_ || connection_->in_transaction()) {
+      --db_.pool_open_;
+    } else {
+      db_.idle_pool_.push_back(std::move(connection_));
+    }
+  }
+  connection_.reset();
+  db_.pool_free_.notify_one();
+}
+
+void Database::run_pooled_write(const std::function<void(Connection&)>& work) {
+  for (int attempt = 1;; ++attempt) {
+    {
+      PoolLease lease(*this);
+      Connection& c = lease.connection();
+      bool committing = false;
+      try {
+        c.exec("BEGIN");
+        work(c);
+        committing = true;
+        c.exec("COMMIT");
+        return;
+      } catch (const DatabaseError& error) {
+        rollback(c);
+        if (error.failure() == Failure::connection) {
+          lease.discard();
+          // Before COMMIT nothing was kept: the write runs again on a fresh connection (an
+          // idle one the server or a proxy had closed). Whether a COMMIT that lost its
+          // connection took effect is unknown: that one is never run again on our own; the
+          // till's idempotency key makes its own retry safe.
+          if (committing || attempt >= kWriteAttempts) {
+            throw domain::Refusal(503, std::string(kUnreachableText))
+                .with_retry_after(std::chrono::seconds(1));
+          }
+          continue;
+        }
+        if (!lost_a_race(error.failure())) throw;
+        if (attempt >= kWriteAttempts) {
+          if (error.failure() == Failure::unique_violation) throw;
+          throw domain::Refusal(503, std::string(kBusyText))
+              .with_retry_after(std::chrono::seconds(1));
+        }
+      } catch (...) {
+        rollback(c);
+        throw;
+      }
+    }
+    pause_before_retry(attempt);
+  }
+}
+
+void Database::run_pooled_read(const std::function<void(Connection&)>& work) {
+  // A read changes nothing: one more try on a fresh connection when the first one had died
+  // (the server restarted, a proxy dropped it).
+  for (int attempt = 1;; ++attempt) {
+    PoolLease lease(*this);
+    Connection& c = lease.connection();
+    try {
+      c.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+      work(c);
+      c.exec("COMMIT");
+      return;
+    } catch (const DatabaseError& error) {
+      rollback(c);
+      if (error.failure() != Failure::connection) throw;
+      lease.discard();
+      if (attempt >= 2) {
+        throw domain::Refusal(503, std::string(kUnreachableText))
+            .with_retry_after(std::chrono::seconds(1));
+      }
+    } catch (...) {
+      rollback(c);
+      throw;
+    }
+  }
+}
+
 void Database::run_write(const std::function<void(Connection&)>& work) {
+  if (engine_ == Engine::postgres) {
+    run_pooled_write(work);
+    return;
+  }
   PendingWrite pending{&work};
   std::unique_lock lock(queue_mutex_);
   queue_.push_back(&pending);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -18,14 +19,19 @@
 namespace tobaro::db {
 
 struct DatabaseOptions {
+  // The SQLite file, unless `postgres` is set.
   std::filesystem::path path;
-  // Reader connections for concurrent reads. 0: reads share the writer (one-shot commands).
+  // A PostgreSQL address (libpq connection string); when set, the database is that server's.
+  std::string postgres;
+  // SQLite: reader connections for concurrent reads; 0: reads share the writer (one-shot
+  // commands). PostgreSQL: the pool holds readers + 4 connections (at least 1), shared by
+  // reads and writes.
   std::size_t readers = 4;
   std::chrono::milliseconds busy_timeout{5000};
   Synchronous synchronous = Synchronous::full;
 };
 
-// One writer connection behind an application-level lock, and a small pool of read-only
+// SQLite: one writer connection behind an application-level lock, and a small pool of read-only
 // connections. SQLite admits a single writer anyway; letting several connections race for
 // it ends in busy waits with half-second latency spikes, while queueing on our own lock keeps
 // writes short and fair.
@@ -35,6 +41,13 @@ struct DatabaseOptions {
 // its answer before the commit that holds its write is durable. With readers (a serving
 // process), the log is copied back into the file by a thread of its own rather than inside
 // the commit that crosses the threshold, so no write waits behind a checkpoint.
+//
+// PostgreSQL: a bounded pool of connections; each write runs in its own READ COMMITTED
+// transaction, several at once (row locks and conditional updates keep them apart). A write
+// that loses a race (serialization failure, deadlock, a duplicate key another instance wrote
+// first) is undone and run again, a bounded number of times; then the caller gets a 503
+// "try again". So on PostgreSQL `work` may run more than once: it must not touch anything
+// outside the database.
 class Database {
  public:
   // Throws SqliteError when the file cannot be opened.
@@ -61,7 +74,17 @@ class Database {
   // Runs `work` on a reader inside one read transaction, so it sees a single snapshot.
   template <class Work>
   auto read(Work&& work) -> std::invoke_result_t<Work&, Connection&> {
-    if (readers_.empty()) {
+    if (engine_ == Engine::postgres) {
+      using Result = std::invoke_result_t<Work&, Connection&>;
+      if constexpr (std::is_void_v<Result>) {
+        run_pooled_read([&](Connection& c) { work(c); });
+        return;
+      } else {
+        std::optional<Result> result;
+        run_pooled_read([&](Connection& c) { result.emplace(work(c)); });
+        return std::move(*result);
+      }
+    } else if (readers_.empty()) {
       std::lock_guard lock(writer_mutex_);
       return in_transaction(*writer_, "BEGIN", std::forward<Work>(work));
     }
@@ -70,6 +93,10 @@ class Database {
   }
 
   const DatabaseOptions& options() const { return options_; }
+  Engine engine() const { return engine_; }
+  // A connection of its own, outside the pool and the writer's discipline, for work that
+  // holds one snapshot for long (the backup's stream). SQLite: read-only.
+  Connection open_reader() const;
 
  private:
   class ReaderLease {
@@ -106,6 +133,25 @@ class Database {
 
   static void rollback(Connection& connection) noexcept;
 
+  // PostgreSQL.
+  class PoolLease {
+   public:
+    explicit PoolLease(Database& db);
+    ~PoolLease();
+    PoolLease(const PoolLease&) = delete;
+    PoolLease& operator=(const PoolLease&) = delete;
+    Connection& connection() { return *connection_; }
+    // The connection failed under us: closed rather than put back.
+    void discard() { broken_ = true; }
+
+   private:
+    Database& db_;
+    std::unique_ptr<Connection> connection_;
+    bool broken_ = false;
+  };
+  void run_pooled_write(const std::function<void(Connection&)>& work);
+  void run_pooled_read(const std::function<void(Connection&)>& work);
+
   struct PendingWrite {
     const std::function<void(Connection&)>* work;
     std::exception_ptr error;
@@ -117,6 +163,14 @@ class Database {
   void checkpoint_loop();
 
   DatabaseOptions options_;
+  Engine engine_ = Engine::sqlite;
+
+  std::mutex pool_mutex_;
+  std::condition_variable pool_free_;
+  std::vector<std::unique_ptr<Connection>> idle_pool_;
+  std::size_t pool_open_ = 0;  // idle and leased
+  std::size_t pool_size_ = 0;
+
   std::mutex writer_mutex_;
   std::unique_ptr<Connection> writer_;  // declared before the readers: closed last
 

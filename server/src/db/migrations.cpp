@@ -4,6 +4,9 @@
 
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tobaro::db {
 namespace {
@@ -27,11 +30,41 @@ void check_order(std::span<const Migration> migrations) {
 
 bool ledger_exists(Connection& connection) {
   auto statement = connection.prepare(
-      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
+      connection.engine() == Engine::postgres
+          ? "SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
+            "AND tablename = 'schema_migrations'"
+          : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
   return statement.step();
 }
 
+// Two processes may migrate one PostgreSQL database at once (several instances starting):
+// the second waits for the first here, then finds nothing left to do. SQLite's BEGIN
+// IMMEDIATE does the same for a file.
+constexpr std::int64_t kMigrationLock = 0x746f6261726f;
+
 }  // namespace
+
+void align_identity_sequences(Connection& connection) {
+  if (connection.engine() != Engine::postgres) return;
+  std::vector<std::pair<std::string, std::string>> columns;
+  {
+    auto statement = connection.prepare(
+        "SELECT table_name, column_name FROM information_schema.columns "
+        "WHERE table_schema = current_schema() AND is_identity = 'YES' ORDER BY table_name");
+    while (statement.step()) columns.emplace_back(statement.text(0), statement.text(1));
+  }
+  for (const auto& [table, column] : columns) {
+    // Names from the catalogue, not from outside: quoted all the same.
+    const std::string quoted_table = "\"" + table + "\"";
+    const std::string quoted_column = "\"" + column + "\"";
+    connection
+        .prepare("SELECT setval(pg_get_serial_sequence(?1, ?2), COALESCE((SELECT MAX(" +
+                 quoted_column + ") FROM " + quoted_table + "), 0) + 1, false)")
+        .bind(1, quoted_table)
+        .bind(2, column)
+        .run();
+  }
+}
 
 int schema_version(Connection& connection) {
   if (!ledger_exists(connection)) return 0;
@@ -43,6 +76,9 @@ int schema_version(Connection& connection) {
 MigrationReport migrate(Database& db, std::span<const Migration> migrations) {
   check_order(migrations);
   return db.write([&](Connection& connection) {
+    if (connection.engine() == Engine::postgres) {
+      connection.prepare("SELECT pg_advisory_xact_lock(?1)").bind(1, kMigrationLock).run();
+    }
     connection.exec(kCreateLedger);
     std::set<int> done;
     {

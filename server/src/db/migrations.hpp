@@ -29,6 +29,11 @@ struct MigrationReport {
 // in strictly increasing version order.
 MigrationReport migrate(Database& db, std::span<const Migration> migrations);
 
+// PostgreSQL: moves each identity column's sequence past the highest id in its table, after
+// rows written with their own ids (the built-in reference data), so the next insert does not
+// collide with them. Nothing to do on SQLite, whose rowids follow the table's content.
+void align_identity_sequences(Connection& connection);
+
 // Highest recorded version; 0 for a database never migrated.
 int schema_version(Connection& connection);
 

@@ -168,7 +168,8 @@ CREATE TABLE ecriture_lignes (
   libelle     TEXT NOT NULL,
   debit       INTEGER NOT NULL DEFAULT 0 CHECK (debit >= 0),
   credit      INTEGER NOT NULL DEFAULT 0 CHECK (credit >= 0),
-  CHECK ((debit > 0) + (credit > 0) = 1)
+  -- Exactly one side (the form both databases accept).
+  CHECK ((debit > 0 AND credit = 0) OR (debit = 0 AND credit > 0))
 );
 CREATE INDEX ecriture_lignes_ecriture ON ecriture_lignes(ecriture_id);
 CREATE INDEX ecriture_lignes_compte ON ecriture_lignes(compte_id);

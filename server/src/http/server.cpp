@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -47,6 +48,22 @@ Headers to_headers(const bhttp::fields& fields) {
     headers.add(std::string(field.name_string()), std::string(field.value()));
   }
   return headers;
+}
+
+// The caller's address: the TCP peer, or what a trusted balancer says it forwarded.
+std::string caller_address(const std::string& peer, const Request& request,
+                           const std::vector<std::string>& trusted) {
+  if (std::find(trusted.begin(), trusted.end(), peer) == trusted.end()) return peer;
+  const auto header = request.header("X-Forwarded-For");
+  if (!header) return peer;
+  std::string_view list = *header;
+  const std::size_t comma = list.rfind(',');
+  std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  boost::system::error_code ec;
+  const auto address = asio::ip::make_address(std::string(last), ec);
+  return ec ? peer : address.to_string();
 }
 
 struct Shared {
@@ -117,7 +134,8 @@ class Session : public std::enable_shared_from_this<Session> {
         Request request =
             Request::make(std::string(message.method_string()), std::string(message.target()),
                           to_headers(message), std::move(message.body()));
-        request.remote_address = self->remote_address_;
+        request.remote_address =
+            caller_address(self->remote_address_, request, self->shared_.options.trusted_proxies);
         request.from_loopback = self->from_loopback_;
         response = self->shared_.dispatcher.handle(request);
         if (spdlog::should_log(spdlog::level::debug)) {

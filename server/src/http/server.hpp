@@ -22,6 +22,10 @@ struct ServerOptions {
   std::size_t max_header_bytes = 16 * 1024;
   // Keep-alive connections idle longer than this are closed.
   std::chrono::seconds idle_timeout{30};
+  // Load balancers in front of the service (their addresses as seen here). A request from one
+  // of them is taken to come from the last address its X-Forwarded-For names, the one the
+  // balancer appended; from anyone else the header is ignored, since a caller can write it.
+  std::vector<std::string> trusted_proxies;
 };
 
 // The listening socket could not be opened; what() is the one French line to show.

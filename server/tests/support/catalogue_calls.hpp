@@ -35,7 +35,7 @@ json find_in_catalogue(TestService& service, const Caller& caller, std::int64_t 
 
 // Rows of a table, for counts of what a refused call must not have written.
 std::int64_t count_rows(TestService& service, const std::string& table,
-                        const std::string& where = "1");
+                        const std::string& where = "1 = 1");
 
 // Files under the storage's picture folder.
 std::size_t stored_pictures(TestService& service);

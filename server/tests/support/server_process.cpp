@@ -10,6 +10,7 @@ extern char** environ;
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -167,6 +168,12 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const EnvChan
 
 ServerProcess::~ServerProcess() {
   if (pid_ > 0) stop(SIGKILL);
+  // Errors the service logged go into the test's output: a failed assertion on a 500 then
+  // shows its cause.
+  std::istringstream lines(output());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("[error]") != std::string::npos) std::cerr << "service: " << line << "\n";
+  }
   std::error_code ignored;
   std::filesystem::remove(log_file_, ignored);
 }

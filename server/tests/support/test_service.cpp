@@ -1,10 +1,14 @@
 #include "support/test_service.hpp"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "db/connection.hpp"
 
 namespace tobaro::testing {
 
@@ -15,8 +19,55 @@ std::string ApiResponse::message() const {
   return {};
 }
 
+bool testing_on_postgres() {
+  const char* engine = std::getenv("TOBARO_TEST_DATABASE");
+  return engine && std::string_view(engine) == "postgres";
+}
+
+namespace {
+
+std::string postgres_cluster() {
+  const char* url = std::getenv("TOBARO_TEST_POSTGRES_URL");
+  if (!url || !*url) {
+    throw std::runtime_error(
+        "TOBARO_TEST_DATABASE=postgres sans TOBARO_TEST_POSTGRES_URL (scripts/test.sh démarre "
+        "un cluster jetable)");
+  }
+  std::string base(url);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+// The cluster's maintenance base, where bases are created and dropped.
+db::Connection cluster_connection() {
+  return db::Connection::open_postgres(postgres_cluster() + "/postgres");
+}
+
+std::string fresh_base_name() {
+  static std::atomic<int> counter{0};
+  return "t_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+}  // namespace
+
 TestService::TestService(std::vector<std::string> extra_args)
     : TestService(std::move(extra_args), nullptr) {}
+
+TestService::~TestService() {
+  client_.reset();
+  process_.reset();
+  if (!postgres_base_.empty()) {
+    try {
+      cluster_connection().exec("DROP DATABASE IF EXISTS " + postgres_base_ + " WITH (FORCE)");
+    } catch (...) {
+      // The cluster is thrown away at the end of the run anyway.
+    }
+  }
+}
+
+std::string TestService::database_argument() const {
+  return postgres_base_.empty() ? database_.string() : postgres_cluster() + "/" + postgres_base_;
+}
 
 std::unique_ptr<TestService> TestService::copy_of(TestService& original) {
   return std::unique_ptr<TestService>(new TestService({}, &original));
@@ -24,7 +75,20 @@ std::unique_ptr<TestService> TestService::copy_of(TestService& original) {
 
 TestService::TestService(std::vector<std::string> extra_args, TestService* original)
     : database_(dir_ / "db.sqlite") {
-  if (original) {
+  if (testing_on_postgres()) {
+    postgres_base_ = fresh_base_name();
+    auto cluster = cluster_connection();
+    if (original) {
+      // A base used as a template must have no session: the original's are closed first
+      // (its service reconnects on its next request).
+      cluster.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                   original->postgres_base_ + "' AND pid <> pg_backend_pid()");
+      cluster.exec("CREATE DATABASE " + postgres_base_ + " TEMPLATE " + original->postgres_base_);
+    } else {
+      cluster.exec("CREATE DATABASE " + postgres_base_);
+    }
+  }
+  if (original && postgres_base_.empty()) {
     // VACUUM INTO takes a consistent copy while the original serves, its log included.
     original->sql("VACUUM INTO '" + database_.string() + "'");
     if (std::filesystem::exists(original->storage())) {
@@ -32,7 +96,7 @@ TestService::TestService(std::vector<std::string> extra_args, TestService* origi
                             std::filesystem::copy_options::recursive);
     }
   }
-  std::vector<std::string> args{"serve", "--database", database_.string(), "--storage",
+  std::vector<std::string> args{"serve", "--database", database_argument(), "--storage",
                                 (dir_ / "storage").string()};
   if (std::find(extra_args.begin(), extra_args.end(), "--listen") == extra_args.end()) {
     args.insert(args.end(), {"--listen", "127.0.0.1:0"});
@@ -95,7 +159,7 @@ Owner TestService::create_first_owner(const std::string& email, const std::strin
 ProcessResult TestService::command(const std::vector<std::string>& args,
                                    const std::optional<std::string>& input) {
   std::vector<std::string> full = args;
-  full.insert(full.begin() + 1, {"--database", database_.string()});
+  full.insert(full.begin() + 1, {"--database", database_argument()});
   return run_server_binary(full, {}, std::chrono::seconds(30), input);
 }
 
@@ -142,31 +206,31 @@ std::string TestService::login(const std::string& email, const std::string& pass
   return response.body["access_token"].get<std::string>();
 }
 
+namespace {
+
+db::Connection open_database(const TestService& service) {
+  if (testing_on_postgres()) return db::Connection::open_postgres(service.database_argument());
+  return db::Connection::open(service.database(), db::ConnectionOptions{});
+}
+
+}  // namespace
+
 void TestService::sql(const std::string& statement) {
-  sqlite3* db = nullptr;
-  sqlite3_open(database_.c_str(), &db);
-  sqlite3_busy_timeout(db, 5000);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
-  const std::string detail = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) throw std::runtime_error("SQL failed: " + detail);
+  try {
+    open_database(*this).exec(statement);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string("SQL failed: ") + error.what());
+  }
 }
 
 std::int64_t TestService::sql_number(const std::string& query) {
-  sqlite3* db = nullptr;
-  sqlite3_open(database_.c_str(), &db);
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* statement = nullptr;
-  std::int64_t value = -1;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    value = sqlite3_column_int64(statement, 0);
+  try {
+    auto connection = open_database(*this);
+    auto statement = connection.prepare(query);
+    return statement.step() ? statement.int64(0) : -1;
+  } catch (const std::exception&) {
+    return -1;
   }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return value;
 }
 
 }  // namespace tobaro::testing

@@ -38,17 +38,33 @@ struct Owner {
   std::string password;
 };
 
+// Which database the suite runs on. The same tests run twice under ctest: on SQLite files, and
+// on PostgreSQL when TOBARO_TEST_DATABASE=postgres, each service then getting a fresh base of
+// its own on the cluster TOBARO_TEST_POSTGRES_URL names ("postgresql://user@host:port").
+bool testing_on_postgres();
+// Skips the current test on PostgreSQL: for tests of SQLite's own files (WAL, restore, ...).
+#define TOBARO_SQLITE_ONLY()                                              \
+  do {                                                                    \
+    if (::tobaro::testing::testing_on_postgres()) {                       \
+      GTEST_SKIP() << "concerne le fichier SQLite de l'édition autonome"; \
+    }                                                                     \
+  } while (0)
+
 // A real tobaro-server on a fresh database in a temporary directory, with helpers that create
 // data the way an installation does: the first-start call, then the account commands.
 class TestService {
  public:
   explicit TestService(std::vector<std::string> extra_args = {});
+  ~TestService();
   // A service started on a copy of `original`'s database and stored files as they are now,
   // sessions included: many runs from one furnished shop without furnishing it each time.
   static std::unique_ptr<TestService> copy_of(TestService& original);
 
   std::uint16_t port() const { return process_->port(); }
+  // The SQLite file (SQLite only).
   const std::filesystem::path& database() const { return database_; }
+  // What --database is given: the file, or the PostgreSQL address of this service's base.
+  std::string database_argument() const;
   std::filesystem::path storage() const { return dir_ / "storage"; }
   ServerProcess& process() { return *process_; }
 
@@ -93,6 +109,7 @@ class TestService {
 
   TempDir dir_;
   std::filesystem::path database_;
+  std::string postgres_base_;  // on PostgreSQL, the name of this service's base
   std::optional<ServerProcess> process_;
   std::optional<HttpClient> client_;
 };

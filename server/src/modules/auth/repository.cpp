@@ -1,10 +1,12 @@
 #include "modules/auth/repository.hpp"
 
+#include "util/time.hpp"
+
 namespace tobaro::auth {
 namespace {
 
 constexpr std::string_view kSessionQuery = R"sql(
-SELECT t.id, t.last_used_at, CAST(strftime('%s', t.created_at) AS INTEGER), u.id, u.account_id, u.role, u.is_active, u.boutique_id,
+SELECT t.id, t.last_used_at, t.created_at, u.id, u.account_id, u.role, u.is_active, u.boutique_id,
        u.can_reappro, u.can_change_prices, u.can_view_ca, u.can_view_margins,
        own.id, own.account_id, own.is_active, own.deleted_at IS NOT NULL,
        named.id, named.account_id, named.is_active, named.deleted_at IS NOT NULL
@@ -34,7 +36,8 @@ std::optional<Session> find_session(db::Connection& c, std::string_view digest,
   Session session;
   session.token_id = s->int64(0);
   session.last_used_at = s->int64(1);
-  session.created_at = s->int64(2);
+  // An unreadable instant reads as the epoch: the session is then past its maximum age.
+  session.created_at = util::unix_seconds_of(s->text_view(2)).value_or(0);
   session.user_id = s->int64(3);
   session.account_id = s->int64(4);
   const auto role = domain::parse_role(s->text(5));

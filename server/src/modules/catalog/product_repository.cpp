@@ -172,7 +172,8 @@ void update_stock_prices(db::Connection& c, std::int64_t produit_id, std::int64_
 
 void set_product_trashed(db::Connection& c, std::int64_t id, bool trashed) {
   auto s = c.cached(
-      "UPDATE produits SET deleted_at = CASE WHEN ?2 THEN strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+      "UPDATE produits SET deleted_at = CASE WHEN ?2 = 1 THEN strftime('%Y-%m-%dT%H:%M:%fZ', "
+      "'now') "
       "END, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
   s->bind(1, id).bind(2, trashed ? 1 : 0);
   s->run();

@@ -57,7 +57,8 @@ std::int64_t next_piece(db::Connection& c, std::int64_t boutique_id, std::int64_
   auto s = c.cached(
       "INSERT INTO piece_sequences (boutique_id, journal_id, annee, last_value) "
       "VALUES (?1, ?2, ?3, 1) "
-      "ON CONFLICT (boutique_id, journal_id, annee) DO UPDATE SET last_value = last_value + 1 "
+      "ON CONFLICT (boutique_id, journal_id, annee) DO UPDATE SET last_value = "
+      "piece_sequences.last_value + 1 "
       "RETURNING last_value");
   s->bind(1, boutique_id).bind(2, journal_id).bind(3, annee);
   s->step();

@@ -40,7 +40,7 @@ std::vector<Nature> read_all(db::Statement& s) {
 std::vector<Nature> list_visible(db::Connection& c, std::int64_t account_id) {
   auto s =
       c.prepare(fmt::format("SELECT {} FROM natures WHERE account_id IS NULL OR account_id = ?1 "
-                            "ORDER BY name COLLATE NOCASE, id",
+                            "ORDER BY lower(name), id",
                             kColumns));
   s.bind(1, account_id);
   return read_all(s);
@@ -72,7 +72,7 @@ std::optional<Nature> find_by_slug(db::Connection& c, std::string_view slug) {
 std::vector<Nature> list_builtin_active(db::Connection& c) {
   auto s =
       c.prepare(fmt::format("SELECT {} FROM natures WHERE is_builtin = 1 AND is_active = 1 "
-                            "ORDER BY slug <> 'default', name COLLATE NOCASE",
+                            "ORDER BY slug <> 'default', lower(name)",
                             kColumns));
   return read_all(s);
 }
@@ -97,17 +97,23 @@ std::int64_t insert(db::Connection& c, const NewNature& n) {
 void insert_builtin_if_missing(db::Connection& c, const NewNature& n,
                                std::optional<std::int64_t> preferred_id) {
   if (slug_taken(c, n.slug)) return;
-  auto s = c.prepare(
-      "INSERT INTO natures (id, account_id, name, slug, description, is_active, config, "
-      "is_builtin) VALUES (?1, NULL, ?2, ?3, ?4, 1, ?5, 1)");
   const bool id_free = [&] {
     if (!preferred_id) return false;
     auto check = c.prepare("SELECT 1 FROM natures WHERE id = ?1");
     check.bind(1, *preferred_id);
     return !check.step();
   }();
-  s.bind(1, id_free ? preferred_id : std::nullopt);
-  s.bind(2, n.name).bind(3, n.slug).bind(4, n.description).bind(5, domain::dump_json(n.config));
+  // Without an id of its own the database numbers it (an identity column takes no NULL).
+  auto s =
+      c.prepare(id_free ? "INSERT INTO natures (id, account_id, name, slug, description, "
+                          "is_active, config, is_builtin) VALUES (?1, NULL, ?2, ?3, ?4, 1, "
+                          "?5, 1)"
+                        : "INSERT INTO natures (account_id, name, slug, description, "
+                          "is_active, config, is_builtin) VALUES (NULL, ?1, ?2, ?3, 1, ?4, 1)");
+  const int first = id_free ? 2 : 1;
+  if (id_free) s.bind(1, *preferred_id);
+  s.bind(first, n.name).bind(first + 1, n.slug).bind(first + 2, n.description);
+  s.bind(first + 3, domain::dump_json(n.config));
   s.run();
 }
 

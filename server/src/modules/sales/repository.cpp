@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "util/checked.hpp"
+#include "util/time.hpp"
 
 namespace tobaro::sales {
 
@@ -16,7 +17,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6,
   CASE WHEN ?7 = date('now') THEN strftime('%Y-%m-%dT%H:%M:%fZ', 'now')
        ELSE ?7 || 'T12:00:00.000Z' END,
   ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,
-  CASE WHEN ?18 THEN date(?7, '+30 days') END, ?19, ?20, ?21, ?22, ?23)
+  ?18, ?19, ?20, ?21, ?22, ?23)
 )sql");
   st->bind(1, s.boutique_id).bind(2, s.user_id);
   st->bind(3, s.client_id);
@@ -24,7 +25,9 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6,
   st->bind(8, s.montant_total).bind(9, s.remise).bind(10, s.surplus).bind(11, s.type_paiement);
   st->bind(12, s.moyen_paiement);
   st->bind(13, s.montant_recu).bind(14, s.monnaie_rendue).bind(15, s.montant_avance);
-  st->bind(16, s.montant_restant).bind(17, s.statut).bind(18, s.with_due_date ? 1 : 0);
+  st->bind(16, s.montant_restant).bind(17, s.statut);
+  // Credit is due thirty days after the sale's day.
+  st->bind(18, s.with_due_date ? util::add_days(s.jour, 30) : std::nullopt);
   st->bind(19, s.is_proforma ? 1 : 0);
   st->bind(20, s.offline_id);
   st->bind(21, s.created_offline_at);
@@ -47,14 +50,16 @@ VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
   st->run();
 }
 
-std::string insert_invoice(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id) {
+std::string insert_invoice(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
+                           std::string_view jour) {
+  // "FAC-<year of the sale>-<its id on five digits at least>", as the interface writes it.
   auto st = c.cached(R"sql(
 INSERT INTO factures (id, boutique_id, numero, date_facture)
-SELECT id, boutique_id, 'FAC-' || substr(date_vente, 1, 4) || '-' || printf('%05d', id),
-  date_vente FROM ventes WHERE id = ?1 AND boutique_id = ?2
+SELECT id, boutique_id, ?3, date_vente FROM ventes WHERE id = ?1 AND boutique_id = ?2
 RETURNING numero
 )sql");
   st->bind(1, vente_id).bind(2, boutique_id);
+  st->bind(3, fmt::format("FAC-{}-{:05d}", jour.substr(0, 4), vente_id));
   if (!st->step()) throw std::logic_error("invoice of an unknown sale");
   return st->text(0);
 }

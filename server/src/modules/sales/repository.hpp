@@ -53,7 +53,8 @@ struct NewSaleLine {
 std::int64_t insert_sale(db::Connection& c, const NewSale& sale);
 void insert_sale_line(db::Connection& c, const NewSaleLine& line);
 // The invoice of firm sale `vente_id`, under that same id; answers its number.
-std::string insert_invoice(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id);
+std::string insert_invoice(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
+                           std::string_view jour);
 
 struct RecordedOffline {
   std::int64_t vente_id = 0;

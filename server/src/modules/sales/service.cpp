@@ -423,7 +423,7 @@ RecordedSale SaleService::write_sale(const domain::AuthContext& caller, std::int
 
     RecordedSale result{.vente_id = vente_id, .is_proforma = record.is_proforma};
     if (record.is_proforma) return result;
-    insert_invoice(c, boutique_id, vente_id);
+    insert_invoice(c, boutique_id, vente_id, sale.jour);
     result.facture_id = vente_id;
     if (cart.amounts.brut > 0) {
       ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, late_sync,

@@ -60,7 +60,7 @@ void bind_profile(db::Statement& s, int first, const ShopProfile& profile) {
 std::vector<Shop> list_for_account(db::Connection& c, std::int64_t account_id) {
   auto s =
       c.cached(fmt::format("SELECT {} FROM boutiques WHERE account_id = ?1 AND deleted_at IS NULL "
-                           "ORDER BY nom COLLATE NOCASE, id",
+                           "ORDER BY lower(nom), id",
                            kColumns));
   s->bind(1, account_id);
   std::vector<Shop> list;
@@ -167,7 +167,7 @@ std::int64_t users_count(db::Connection& c, std::int64_t boutique_id) {
 std::vector<ProductFigures> top_products(db::Connection& c, std::int64_t boutique_id, int limit) {
   // The product's current name, else the name it was sold under.
   auto s = c.cached(
-      "SELECT COALESCE(p.nom, MAX(d.nom_produit)), SUM(d.quantite_milliemes), "
+      "SELECT COALESCE(MAX(p.nom), MAX(d.nom_produit)), SUM(d.quantite_milliemes), "
       "SUM(d.montant_total) "
       "FROM detail_ventes d JOIN ventes v ON v.id = d.vente_id "
       "LEFT JOIN produits p ON p.id = d.produit_id "

@@ -71,7 +71,7 @@ bool email_taken(db::Connection& c, std::string_view normalised_email,
                  std::optional<std::int64_t> except_id) {
   auto s = c.cached(
       "SELECT 1 FROM users WHERE lower(email) = ?1 AND deleted_at IS NULL "
-      "AND (?2 IS NULL OR id <> ?2)");
+      "AND (CAST(?2 AS INTEGER) IS NULL OR id <> ?2)");
   s->bind(1, normalised_email).bind(2, except_id);
   return s->step();
 }
@@ -172,7 +172,7 @@ void revoke_sessions(db::Connection& c, std::int64_t user_id,
                      std::optional<std::int64_t> keep_token_id) {
   auto s = c.cached(
       "UPDATE access_tokens SET revoked_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-      "WHERE user_id = ?1 AND revoked_at IS NULL AND (?2 IS NULL OR id <> ?2)");
+      "WHERE user_id = ?1 AND revoked_at IS NULL AND (CAST(?2 AS INTEGER) IS NULL OR id <> ?2)");
   s->bind(1, user_id).bind(2, keep_token_id);
   s->run();
 }
