@@ -168,6 +168,18 @@ TEST_F(ThrottleUnitTest, AnAttemptThatCannotBeCountedIsRefusedAndCountsNowhere) 
   EXPECT_FALSE(count("email:i@x.ci"));
 }
 
+// Keys nobody tries again do not stay: a later attempt, a minute on, takes the spent ones away.
+TEST_F(ThrottleUnitTest, SpentWindowsAreSweptByALaterAttempt) {
+  fail("ancien@x.ci", "10.0.0.8");
+  now_ += 100;
+  fail("recent@x.ci", "10.0.0.9");
+  now_ += 850;  // the first window is spent, the second is not
+  EXPECT_TRUE(allowed("autre@x.ci", "10.0.0.10"));
+  EXPECT_FALSE(count("email:ancien@x.ci"));
+  EXPECT_FALSE(count("ip:10.0.0.8"));
+  EXPECT_EQ(count("email:recent@x.ci")->failures, 1);
+}
+
 class ThrottleRepositoryTest : public ::testing::Test {
  protected:
   template <class Work>
