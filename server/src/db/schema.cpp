@@ -388,8 +388,8 @@ DROP INDEX users_email;
 CREATE UNIQUE INDEX users_email ON users(lower(email)) WHERE deleted_at IS NULL;
 )sql"},
     Migration{9, "sign-in attempts counted in the database", R"sql(
--- Attempts at a password, per key (`email:` and the folded address, `ip:` and the client
--- address), shared by every instance that serves the account. `debut` (Unix seconds) opens
+-- Attempts at a password, per key (`email:` then the folded e-mail, or `ip:` then the
+-- client's address), shared by every instance that serves the account. `debut` (Unix seconds) opens
 -- the key's window; `echecs` counts the failures in it, attempts still in progress included
 -- (`en_cours` of them), so a burst of simultaneous guesses cannot pass the limit.
 CREATE TABLE connexion_echecs (

@@ -18,7 +18,7 @@ namespace tobaro::auth {
 // Limits password guessing: attempts are counted per account (its folded e-mail) and per
 // client address, in the database, so that every instance serving the account spends the same
 // budget and a restart forgets nothing. A key's window opens at its first counted attempt and
-// lasts `window`; once `limit` failures count in it, the key waits for the window's end.
+// lasts `window`; once its limit of failures is reached, the key waits for the window's end.
 //
 // An attempt counts as a failure from the moment it begins: a burst of simultaneous guesses
 // cannot slip past the limit, and an attempt whose process dies on the way stays counted. A
