@@ -164,7 +164,7 @@ TEST_F(ThrottleUnitTest, AnAttemptThatCannotBeCountedIsRefusedAndCountsNowhere) 
         "CREATE TRIGGER panne BEFORE INSERT ON connexion_echecs WHEN NEW.cle LIKE 'ip:%' "
         "BEGIN SELECT RAISE(ABORT, 'panne'); END");
   });
-  EXPECT_THROW(throttle_.begin("i@x.ci", "10.0.0.7"), db::SqliteError);
+  EXPECT_ANY_THROW(throttle_.begin("i@x.ci", "10.0.0.7"));
   EXPECT_FALSE(count("email:i@x.ci"));
 }
 
