@@ -191,9 +191,11 @@ TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccoun
   EXPECT_NE(dump.find("PRAGMA foreign_keys=OFF;\nBEGIN;\n"), std::string::npos);
   EXPECT_TRUE(dump.ends_with("COMMIT;\n"));
 
-  // Sessions never; password hashes yes, the passwords themselves nowhere.
+  // Sessions and sign-in attempts never; password hashes yes, the passwords themselves nowhere.
   EXPECT_EQ(dump.find("INSERT INTO \"access_tokens\""), std::string::npos);
   EXPECT_NE(dump.find("CREATE TABLE access_tokens"), std::string::npos);
+  EXPECT_EQ(dump.find("INSERT INTO \"connexion_echecs\""), std::string::npos);
+  EXPECT_NE(dump.find("CREATE TABLE connexion_echecs"), std::string::npos);
   EXPECT_NE(dump.find("$argon2id$"), std::string::npos);
   EXPECT_EQ(dump.find("motdepasse-A"), std::string::npos);
   for (const char* other : {"Magasin Bêta Secret", "bintou@beta.example", "Produit Bêta Secret",
@@ -209,6 +211,7 @@ TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccoun
   EXPECT_NE(loaded.out.find("Sauvegarde restaurée dans"), std::string::npos) << loaded.out;
   Digest expected = account_a_;
   expected["access_tokens"].clear();
+  expected["connexion_echecs"].clear();
   const Digest restored_rows = digest(restored);
   expect_same_rows(expected, restored_rows);
 

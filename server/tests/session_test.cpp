@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "support/temp_dir.hpp"
 #include "support/test_service.hpp"
 
 namespace tobaro::testing {
@@ -495,6 +496,71 @@ TEST_F(ThrottleTest, TwentyFailuresFromOneAddressLockItForEveryEmail) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(attempt(owner_.email, owner_.password).status, 429);
+}
+
+// Two instances behind one address book: a guesser who alternates between them gets no more
+// than from one.
+TEST_F(ThrottleTest, TwoInstancesOnOneDatabaseShareTheBudget) {
+  TempDir storage;
+  ServerProcess second({"serve", "--database", service_.database_argument(), "--storage",
+                        storage.path().string(), "--listen", "127.0.0.1:0"});
+  HttpClient other(second.port());
+  const auto attempt_on_second = [&](const std::string& password) {
+    return other.request("POST", "/api/login", {{"Content-Type", "application/json"}},
+                         json{{"email", "vendeur@exemple.com"}, {"password", password}}.dump());
+  };
+  for (int i = 0; i < 5; ++i) {
+    const int status = i % 2 == 0 ? attempt("vendeur@exemple.com", "mauvais").status
+                                  : attempt_on_second("mauvais").status;
+    EXPECT_EQ(status, 401) << i;
+  }
+  EXPECT_EQ(attempt_on_second("secret-123").status, 429);
+  EXPECT_EQ(attempt("vendeur@exemple.com", "secret-123").status, 429);
+}
+
+// The current password sent to change one's own is a guess too: wrong, it keeps its answer
+// but spends the sign-in budget of the account; once spent, neither path checks a password.
+TEST_F(ThrottleTest, AWrongCurrentPasswordOnTheProfileSpendsTheAccountsBudget) {
+  const Caller seller{service_.login("vendeur@exemple.com", "secret-123"), owner_.boutique_id};
+  const std::string path = "/api/profil/" + std::to_string(vendeur_id_);
+  const auto change = [&](const std::string& current) {
+    return service_.request("PUT", path, seller,
+                            json{{"nom", "Awa"},
+                                 {"email", "vendeur@exemple.com"},
+                                 {"password", "nouveau-mdp-1"},
+                                 {"current_password", current}});
+  };
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(attempt("vendeur@exemple.com", "mauvais").status, 401);
+  for (int i = 0; i < 3; ++i) {
+    const auto refused = change("devine-" + std::to_string(i));
+    EXPECT_EQ(refused.status, 422) << refused.raw;
+    EXPECT_EQ(refused.body["errors"]["current_password"],
+              json::array({"Le mot de passe actuel est incorrect."}))
+        << refused.raw;
+  }
+  EXPECT_EQ(attempt("vendeur@exemple.com", "secret-123").status, 429);
+  const auto locked = change("secret-123");
+  EXPECT_EQ(locked.status, 429) << locked.raw;
+  EXPECT_EQ(locked.message(),
+            "Trop de tentatives de connexion. Veuillez réessayer dans 15 minutes.");
+  // Nothing changed meanwhile: the password is still the old one.
+  EXPECT_EQ(service_.sql_number("SELECT COUNT(*) FROM users WHERE email = 'vendeur@exemple.com' "
+                                "AND name = 'Awa'"),
+            0);
+}
+
+// A right current password clears the account's count, as a sign-in does.
+TEST_F(ThrottleTest, ARightCurrentPasswordOnTheProfileClearsTheCount) {
+  const Caller seller{service_.login("vendeur@exemple.com", "secret-123"), owner_.boutique_id};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(attempt("vendeur@exemple.com", "mauvais").status, 401);
+  const auto changed = service_.request("PUT", "/api/profil/" + std::to_string(vendeur_id_), seller,
+                                        json{{"nom", "Awa"},
+                                             {"email", "vendeur@exemple.com"},
+                                             {"password", "nouveau-mdp-1"},
+                                             {"current_password", "secret-123"}});
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(attempt("vendeur@exemple.com", "mauvais").status, 401);
+  EXPECT_EQ(attempt("vendeur@exemple.com", "nouveau-mdp-1").status, 200);
 }
 
 }  // namespace

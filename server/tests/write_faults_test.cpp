@@ -59,8 +59,11 @@ struct WritePath {
 // Test listings name a path by its key, not by its bytes.
 void PrintTo(const WritePath& path, std::ostream* out) { *out << path.key; }
 
-// Everything a write could leave behind: each table's rows (the sessions' last-use stamps
-// aside, which any authenticated call moves) and the files under the storage folder.
+// Everything a write could leave behind: each table's rows and the files under the storage
+// folder. Two tables stay out: the sessions (any authenticated call moves their last-use
+// stamps) and the sign-in attempts, which a password check counts in writes of their own,
+// before and outside the call's transaction, so that a failed guess stays counted whatever
+// happens to the call afterwards.
 using Snapshot = std::map<std::string, std::vector<std::string>>;
 
 // Each row of `query` as one string, its values with their storage class (1 and '1' differ).
@@ -99,9 +102,10 @@ std::string text_of(const std::string& value) { return value.substr(value.find('
 
 Snapshot snapshot(TestService& service) {
   Snapshot result;
-  for (const std::string& table : read_rows(
-           service,
-           "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'access_tokens'")) {
+  for (const std::string& table :
+       read_rows(service,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                 "('access_tokens', 'connexion_echecs')")) {
     const std::string name = text_of(table);
     auto content = read_rows(service, "SELECT * FROM \"" + name + "\"");
     std::sort(content.begin(), content.end());
@@ -139,10 +143,10 @@ std::string differences(const Snapshot& before, const Snapshot& after) {
 
 std::vector<std::string> user_tables(TestService& service) {
   std::vector<std::string> names;
-  for (const std::string& row :
-       read_rows(service,
-                 "SELECT name FROM sqlite_master WHERE type = 'table' "
-                 "AND name <> 'access_tokens' AND name NOT LIKE 'sqlite_%'")) {
+  for (const std::string& row : read_rows(
+           service,
+           "SELECT name FROM sqlite_master WHERE type = 'table' "
+           "AND name NOT IN ('access_tokens', 'connexion_echecs') AND name NOT LIKE 'sqlite_%'")) {
     names.push_back(text_of(row));
   }
   return names;

@@ -24,7 +24,8 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   system::register_routes(routes, std::make_shared<system::SystemService>(context.version));
   setup::register_routes(routes, std::make_shared<setup::SetupService>(context.db));
   auth::register_routes(routes, context.auth);
-  users::register_routes(routes, std::make_shared<users::UserService>(context.db));
+  users::register_routes(
+      routes, std::make_shared<users::UserService>(context.db, context.auth->throttle()));
   shops::register_routes(routes, std::make_shared<shops::ShopService>(context.db));
   natures::register_routes(routes, std::make_shared<natures::NatureService>(context.db));
   fiscal_years::register_routes(routes,

@@ -388,6 +388,20 @@ WHERE length(telephone_cle) = 8 AND NOT EXISTS (
 DROP INDEX users_email;
 CREATE UNIQUE INDEX users_email ON users(lower(email)) WHERE deleted_at IS NULL;
 )sql"},
+    Migration{9, "sign-in attempts counted in the database", R"sql(
+-- Attempts at a password, per key (`email:` then the folded e-mail, or `ip:` then the
+-- client's address), shared by every instance that serves the account. `debut` (Unix seconds) opens
+-- the key's window; `echecs` counts the failures in it, attempts still in progress included
+-- (`en_cours` of them), so a burst of simultaneous guesses cannot pass the limit.
+CREATE TABLE connexion_echecs (
+  cle       TEXT PRIMARY KEY,
+  echecs    INTEGER NOT NULL CHECK (echecs >= 0),
+  en_cours  INTEGER NOT NULL CHECK (en_cours >= 0),
+  debut     INTEGER NOT NULL
+);
+-- Spent windows are swept by age.
+CREATE INDEX connexion_echecs_debut ON connexion_echecs(debut);
+)sql"},
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "modules/auth/service.hpp"
 
-#include <fmt/format.h>
-
 #include "domain/refusal.hpp"
 #include "modules/auth/access_rules.hpp"
 #include "modules/auth/repository.hpp"
@@ -16,24 +14,20 @@ namespace {
 
 constexpr std::size_t kMaxPlatformLength = 64;
 
-std::string wait_text(std::chrono::seconds wait) {
-  const auto minutes = (wait.count() + 59) / 60;
-  return fmt::format("Trop de tentatives de connexion. Veuillez réessayer dans {} minute{}.",
-                     minutes, minutes > 1 ? "s" : "");
-}
-
 }  // namespace
 
 AuthService::AuthService(db::Database& db, AuthSettings settings)
-    : db_(db), settings_(settings), throttle_(settings.throttle) {}
+    : db_(db),
+      settings_(settings),
+      throttle_(std::make_shared<LoginThrottle>(db, settings.throttle)) {}
 
 LoginResult AuthService::login(const std::string& email, const std::string& password,
                                const std::string& client_address,
                                std::optional<std::string> platform) {
   const std::string normalised = users::normalise_email(email);
-  auto ticket = throttle_.begin(normalised, client_address);
+  auto ticket = throttle_->begin(normalised, client_address);
   if (const auto* wait = std::get_if<std::chrono::seconds>(&ticket)) {
-    throw domain::too_many_requests(*wait, wait_text(*wait));
+    throw too_many_attempts(*wait);
   }
   auto& attempt = std::get<LoginThrottle::Attempt>(ticket);
 

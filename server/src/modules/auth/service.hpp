@@ -48,10 +48,13 @@ class AuthService {
   // Records that the session was used, at most once per touch interval.
   void mark_used(const Session& session);
 
+  // The sign-in budget, for the other places that check a password.
+  std::shared_ptr<LoginThrottle> throttle() const { return throttle_; }
+
  private:
   db::Database& db_;
   AuthSettings settings_;
-  LoginThrottle throttle_;
+  std::shared_ptr<LoginThrottle> throttle_;
 };
 
 }  // namespace tobaro::auth

@@ -1,98 +1,137 @@
 #include "modules/auth/throttle.hpp"
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <utility>
+
+#include "modules/auth/throttle_repository.hpp"
+#include "util/time.hpp"
 
 namespace tobaro::auth {
 namespace {
 
-// Past this many tracked keys, empty ones are dropped so that guessing many e-mails cannot
-// grow the tables without bound.
-constexpr std::size_t kSweepThreshold = 10000;
+constexpr std::int64_t kSweepInterval = 60;
+
+// Refused by count_attempt after the read found room: another attempt took the last place.
+struct LastPlaceTaken {};
 
 }  // namespace
 
-LoginThrottle::Attempt::~Attempt() { end(std::nullopt); }
+LoginThrottle::Attempt::~Attempt() {
+  if (!throttle_) return;
+  try {
+    throttle_->end(counted_, std::nullopt);
+  } catch (const std::exception& error) {
+    // Left counted as a failure: it expires with its window.
+    spdlog::warn("Tentative de connexion non retirée du décompte : {}", error.what());
+  }
+}
 
 LoginThrottle::Attempt::Attempt(Attempt&& other) noexcept
-    : throttle_(other.throttle_),
-      email_(std::move(other.email_)),
-      address_(std::move(other.address_)) {
+    : throttle_(other.throttle_), counted_(std::move(other.counted_)) {
   other.throttle_ = nullptr;
 }
 
-void LoginThrottle::Attempt::succeeded() { end(true); }
-void LoginThrottle::Attempt::failed() { end(false); }
-
-void LoginThrottle::Attempt::end(std::optional<bool> success) {
+void LoginThrottle::Attempt::succeeded() {
   if (!throttle_) return;
-  throttle_->end(email_, address_, success);
-  throttle_ = nullptr;
+  auto* throttle = std::exchange(throttle_, nullptr);
+  throttle->end(counted_, true);
 }
 
-LoginThrottle::LoginThrottle(Limits limits, Clock clock)
-    : limits_(limits), clock_(std::move(clock)) {}
-
-void LoginThrottle::prune(Bucket& bucket, std::chrono::steady_clock::time_point now) const {
-  while (!bucket.failures.empty() && now - bucket.failures.front() >= limits_.window) {
-    bucket.failures.pop_front();
-  }
+void LoginThrottle::Attempt::failed() {
+  if (!throttle_) return;
+  auto* throttle = std::exchange(throttle_, nullptr);
+  throttle->end(counted_, false);
 }
 
-std::optional<std::chrono::seconds> LoginThrottle::blocked(
-    Bucket& bucket, std::size_t limit, std::chrono::steady_clock::time_point now) const {
-  prune(bucket, now);
-  if (bucket.failures.size() + bucket.in_flight < limit) return std::nullopt;
-  if (bucket.failures.empty()) return std::chrono::seconds(1);  // only attempts in progress
-  const auto wait = bucket.failures.front() + limits_.window - now;
-  return std::max(std::chrono::seconds(1), std::chrono::ceil<std::chrono::seconds>(wait));
-}
+LoginThrottle::LoginThrottle(db::Database& db, Limits limits, Clock clock)
+    : db_(db), limits_(limits), clock_(std::move(clock)) {}
+
+LoginThrottle::LoginThrottle(db::Database& db, Limits limits)
+    : LoginThrottle(db, limits, util::unix_now) {}
 
 std::variant<LoginThrottle::Attempt, std::chrono::seconds> LoginThrottle::begin(
     const std::string& email, const std::string& address) {
-  const auto now = clock_();
-  std::lock_guard lock(mutex_);
-  if (emails_.size() + addresses_.size() > kSweepThreshold) sweep(now);
-  Bucket& by_email = emails_[email];
-  Bucket& by_address = addresses_[address];
-  const auto wait_email = blocked(by_email, limits_.per_email, now);
-  const auto wait_address = blocked(by_address, limits_.per_address, now);
-  if (wait_email || wait_address) {
-    return std::max(wait_email.value_or(std::chrono::seconds(0)),
-                    wait_address.value_or(std::chrono::seconds(0)));
-  }
-  ++by_email.in_flight;
-  ++by_address.in_flight;
-  return Attempt(this, email, address);
+  return begin({{"email:" + email, static_cast<std::int64_t>(limits_.per_email)},
+                {"ip:" + address, static_cast<std::int64_t>(limits_.per_address)}});
 }
 
-void LoginThrottle::end(const std::string& email, const std::string& address,
-                        std::optional<bool> success) {
-  const auto now = clock_();
-  std::lock_guard lock(mutex_);
-  Bucket& by_email = emails_[email];
-  Bucket& by_address = addresses_[address];
-  if (by_email.in_flight > 0) --by_email.in_flight;
-  if (by_address.in_flight > 0) --by_address.in_flight;
-  if (!success) return;
-  if (*success) {
-    by_email.failures.clear();
-  } else {
-    by_email.failures.push_back(now);
-    by_address.failures.push_back(now);
+std::variant<LoginThrottle::Attempt, std::chrono::seconds> LoginThrottle::begin_for_account(
+    const std::string& email) {
+  return begin({{"email:" + email, static_cast<std::int64_t>(limits_.per_email)}});
+}
+
+std::optional<std::chrono::seconds> LoginThrottle::wait_for(const std::vector<Key>& keys,
+                                                            std::int64_t now) {
+  const std::int64_t since = now - limits_.window.count();
+  return db_.read([&](db::Connection& c) -> std::optional<std::chrono::seconds> {
+    std::optional<std::chrono::seconds> longest;
+    for (const Key& key : keys) {
+      const auto count = find_attempt_count(c, key.key);
+      if (!count || count->window_start <= since || count->failures < key.limit) continue;
+      // Without the attempts still running the key would be open: one of them ending soon
+      // may open it again.
+      const std::int64_t wait =
+          count->failures - count->in_progress < key.limit
+              ? 1
+              : std::max<std::int64_t>(1, count->window_start + limits_.window.count() - now);
+      longest = std::max(longest.value_or(std::chrono::seconds(0)), std::chrono::seconds(wait));
+    }
+    return longest;
+  });
+}
+
+std::variant<LoginThrottle::Attempt, std::chrono::seconds> LoginThrottle::begin(
+    const std::vector<Key>& keys) {
+  const std::int64_t now = clock_();
+  // Refused from a read, so that a guesser kept waiting costs no write.
+  if (const auto wait = wait_for(keys, now)) return *wait;
+
+  const std::int64_t since = now - limits_.window.count();
+  std::int64_t due = next_sweep_.load();
+  const bool sweep = now >= due && next_sweep_.compare_exchange_strong(due, now + kSweepInterval);
+  try {
+    auto counted = db_.write([&](db::Connection& c) {
+      if (sweep) sweep_attempts(c, since);
+      std::vector<Attempt::Counted> out;
+      for (const Key& key : keys) {
+        const auto window_start = count_attempt(c, key.key, now, since, key.limit);
+        // Thrown, so that the places taken for the other keys are given back with it.
+        if (!window_start) throw LastPlaceTaken{};
+        out.push_back({key.key, *window_start});
+      }
+      return out;
+    });
+    return Attempt(this, std::move(counted));
+  } catch (const LastPlaceTaken&) {
+    return wait_for(keys, now).value_or(std::chrono::seconds(1));
   }
 }
 
-void LoginThrottle::sweep(std::chrono::steady_clock::time_point now) {
-  for (auto* table : {&emails_, &addresses_}) {
-    for (auto it = table->begin(); it != table->end();) {
-      prune(it->second, now);
-      if (it->second.failures.empty() && it->second.in_flight == 0) {
-        it = table->erase(it);
+void LoginThrottle::end(const std::vector<Attempt::Counted>& counted, std::optional<bool> success) {
+  db_.write([&](db::Connection& c) {
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+      const Attempt::Counted& key = counted[i];
+      if (!success) {
+        withdraw_attempt(c, key.key, key.window_start);
+      } else if (!*success) {
+        settle_failure(c, key.key, key.window_start);
+      } else if (i == 0) {
+        clear_attempts(c, key.key);
       } else {
-        ++it;
+        withdraw_attempt(c, key.key, key.window_start);
       }
     }
-  }
+  });
+}
+
+domain::Refusal too_many_attempts(std::chrono::seconds wait) {
+  const auto minutes = (wait.count() + 59) / 60;
+  return domain::too_many_requests(
+      wait, fmt::format("Trop de tentatives de connexion. Veuillez réessayer dans {} minute{}.",
+                        minutes, minutes > 1 ? "s" : ""));
 }
 
 }  // namespace tobaro::auth

@@ -1,25 +1,33 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
+#include <vector>
+
+#include "db/database.hpp"
+#include "domain/refusal.hpp"
 
 namespace tobaro::auth {
 
-// Limits password guessing: failed logins are counted per e-mail and per client address over
-// a sliding window. An attempt in progress counts as a failure until it ends, so a burst of
-// concurrent attempts cannot slip past the limit. A success clears the e-mail's count (not the
-// address's: one valid account must not reset a guesser's count). In memory only: a restart
-// forgets everything, which costs an attacker a restart of the service it cannot cause.
+// Limits password guessing: attempts are counted per account (its folded e-mail) and per
+// client address, in the database, so that every instance serving the account spends the same
+// budget and a restart forgets nothing. A key's window opens at its first counted attempt and
+// lasts `window`; once its limit of failures is reached, the key waits for the window's end.
+//
+// An attempt counts as a failure from the moment it begins: a burst of simultaneous guesses
+// cannot slip past the limit, and an attempt whose process dies on the way stays counted. A
+// success withdraws it and clears the account's count (not the address's: one valid account
+// must not reset a guesser's count); an attempt dropped without an outcome (an error on the
+// way) is withdrawn.
 class LoginThrottle {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Clock = std::function<std::int64_t()>;  // Unix seconds
 
   struct Limits {
     std::size_t per_email = 5;
@@ -27,12 +35,14 @@ class LoginThrottle {
     std::chrono::seconds window{15 * 60};
   };
 
-  // One attempt between begin() and its outcome; an attempt dropped without an outcome (an
-  // error on the way) counts as neither.
   class Attempt {
    public:
-    Attempt(LoginThrottle* throttle, std::string email, std::string address)
-        : throttle_(throttle), email_(std::move(email)), address_(std::move(address)) {}
+    struct Counted {
+      std::string key;
+      std::int64_t window_start = 0;
+    };
+    Attempt(LoginThrottle* throttle, std::vector<Counted> counted)
+        : throttle_(throttle), counted_(std::move(counted)) {}
     ~Attempt();
     Attempt(Attempt&& other) noexcept;
     Attempt(const Attempt&) = delete;
@@ -43,35 +53,38 @@ class LoginThrottle {
     void failed();
 
    private:
-    void end(std::optional<bool> success);
     LoginThrottle* throttle_;
-    std::string email_;
-    std::string address_;
+    std::vector<Counted> counted_;  // the account's key first
   };
 
-  explicit LoginThrottle(Limits limits, Clock clock = std::chrono::steady_clock::now);
+  LoginThrottle(db::Database& db, Limits limits, Clock clock);
+  LoginThrottle(db::Database& db, Limits limits);
 
-  // An attempt, or how long to wait before the next one is allowed.
+  // A sign-in attempt, or how long to wait before the next one is allowed. `email` is folded
+  // already. Throws what the database throws: an attempt that could not be counted is not
+  // made.
   std::variant<Attempt, std::chrono::seconds> begin(const std::string& email,
                                                     const std::string& address);
+  // A password checked for a signed-in user: on the account's budget alone.
+  std::variant<Attempt, std::chrono::seconds> begin_for_account(const std::string& email);
 
  private:
-  struct Bucket {
-    std::deque<std::chrono::steady_clock::time_point> failures;
-    std::size_t in_flight = 0;
+  struct Key {
+    std::string key;
+    std::int64_t limit;
   };
+  std::variant<Attempt, std::chrono::seconds> begin(const std::vector<Key>& keys);
+  std::optional<std::chrono::seconds> wait_for(const std::vector<Key>& keys, std::int64_t now);
+  void end(const std::vector<Attempt::Counted>& counted, std::optional<bool> success);
 
-  void prune(Bucket& bucket, std::chrono::steady_clock::time_point now) const;
-  std::optional<std::chrono::seconds> blocked(Bucket& bucket, std::size_t limit,
-                                              std::chrono::steady_clock::time_point now) const;
-  void end(const std::string& email, const std::string& address, std::optional<bool> success);
-  void sweep(std::chrono::steady_clock::time_point now);
-
+  db::Database& db_;
   Limits limits_;
   Clock clock_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Bucket> emails_;
-  std::unordered_map<std::string, Bucket> addresses_;
+  // Spent windows are swept at most once a minute per process, with an attempt's own write.
+  std::atomic<std::int64_t> next_sweep_{0};
 };
+
+// 429 with the wait in minutes, in the words the sign-in screen shows.
+domain::Refusal too_many_attempts(std::chrono::seconds wait);
 
 }  // namespace tobaro::auth

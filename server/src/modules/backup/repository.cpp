@@ -21,6 +21,8 @@ constexpr std::array kDecisions{
     // With their password hashes, so that a restored copy can be signed into.
     TableDecision{"users", RowScope::account, "account_id = ?1"},
     TableDecision{"access_tokens", RowScope::never, ""},
+    // Sign-in attempts by e-mail and address, whoever made them: nobody's business data.
+    TableDecision{"connexion_echecs", RowScope::never, ""},
     TableDecision{"annees_vente", RowScope::account, TOBARO_IN_SHOPS},
     // The reference chart has no shop; a shop's own sub-accounts carry its id.
     TableDecision{"comptes", RowScope::shared, "boutique_id IS NULL OR " TOBARO_IN_SHOPS},

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <variant>
 
 #include "domain/refusal.hpp"
 #include "domain/text.hpp"
@@ -399,11 +400,18 @@ User UserService::update_profile(const AuthContext& caller, std::int64_t id,
       db_.read([&](db::Connection& c) { return check_profile(c, caller, form); });
   std::optional<std::string> hash;
   if (form.password) {
+    auto ticket = throttle_->begin_for_account(before.user.email);
+    if (const auto* wait = std::get_if<std::chrono::seconds>(&ticket)) {
+      throw auth::too_many_attempts(*wait);
+    }
+    auto& attempt = std::get<auth::LoginThrottle::Attempt>(ticket);
     if (!security::verify_password(*form.current_password, before.user.password_hash)) {
+      attempt.failed();
       domain::Json errors = domain::Json::object();
       add_error(errors, "current_password", "Le mot de passe actuel est incorrect.");
       throw domain::unprocessable(errors);
     }
+    attempt.succeeded();
     hash = security::hash_password(*form.password);
   }
   return db_.write([&](db::Connection& c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "domain/caller.hpp"
 #include "domain/json.hpp"
 #include "domain/refusal.hpp"
+#include "modules/auth/throttle.hpp"
 #include "modules/users/repository.hpp"
 
 // Staff accounts and one's own profile. Who may do what: the owner (`admin`) administers every
@@ -22,6 +24,9 @@
 // it, so two racing calls cannot both pass a check (two creations of one e-mail: one 422).
 // Password hashing is slow and runs before, outside the writer. Blocking, deleting, a role
 // change and a password change revoke the user's sessions in that same transaction.
+//
+// A current password sent to change one's own is a guess like a sign-in's: it spends the
+// account's sign-in budget, so that a stolen session cannot be used to find the password.
 namespace tobaro::users {
 
 inline constexpr std::size_t kMinStaffPassword = 6;
@@ -69,7 +74,8 @@ struct ProfileForm {
 
 class UserService {
  public:
-  explicit UserService(db::Database& db) : db_(db) {}
+  UserService(db::Database& db, std::shared_ptr<auth::LoginThrottle> throttle)
+      : db_(db), throttle_(std::move(throttle)) {}
 
   // The users the caller administers: the owner every user of its account, the others the
   // users of their shop (a manager never sees the owner).
@@ -86,11 +92,13 @@ class UserService {
   void remove(const domain::AuthContext& caller, std::int64_t id);
 
   User profile(const domain::AuthContext& caller, std::int64_t id);
-  // A new password needs the current one and ends every other session of the user.
+  // A new password needs the current one and ends every other session of the user. Throws
+  // 429 while the account's sign-in budget is spent.
   User update_profile(const domain::AuthContext& caller, std::int64_t id, const ProfileForm& form);
 
  private:
   db::Database& db_;
+  std::shared_ptr<auth::LoginThrottle> throttle_;
 };
 
 // Checks a name, e-mail and password for a new account member; records messages in `errors`
