@@ -49,6 +49,8 @@ class Statement {
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
   Statement& bind(int index, std::nullptr_t);
+  // Bytes stored as a BLOB (no text encoding applied); copied, so `bytes` may go at once.
+  Statement& bind_blob(int index, std::string_view bytes);
   // NULL when empty, so an optional column needs no branch where it is bound.
   template <class T>
   Statement& bind(int index, const std::optional<T>& value) {
