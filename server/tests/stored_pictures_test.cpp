@@ -78,9 +78,11 @@ TEST(LegacyPictures, AreServedFromTheFolderAndCopiedIntoTheDatabaseAtStart) {
   const std::string kept = product("Savon", Picture{"a.png", "image/png", png_bytes(3000)});
   const std::string lost = product("Sel", Picture{"b.gif", "image/gif", "GIF89a-sel"});
   const std::string spoiled = product("Sucre", Picture{"c.jpg", "image/jpeg", jpeg_bytes()});
+  const std::string oversized = product("Farine", Picture{"d.png", "image/png", png_bytes()});
 
   // What an installation from before this version holds: the pictures as files, none in the
-  // table. One file went missing before the upgrade, another is no longer a picture.
+  // table. One file went missing before the upgrade, another is no longer a picture, another
+  // is larger than any upload ever was.
   const fs::path folder = service.storage() / "app" / "public";
   const auto write = [&](const std::string& address, const std::string& bytes) {
     fs::create_directories((folder / path_of(address)).parent_path());
@@ -88,6 +90,7 @@ TEST(LegacyPictures, AreServedFromTheFolderAndCopiedIntoTheDatabaseAtStart) {
   };
   write(kept, png_bytes(3000));
   write(spoiled, "<html>pas une image</html>");
+  write(oversized, png_bytes(2 * 1024 * 1024 + 1));
   service.sql("DELETE FROM fichiers");
 
   // Served from the folder while the table lacks them.
@@ -106,6 +109,9 @@ TEST(LegacyPictures, AreServedFromTheFolderAndCopiedIntoTheDatabaseAtStart) {
     EXPECT_NE(restarted.output().find("1 image(s) de produit reprise(s)"), std::string::npos)
         << restarted.output();
     EXPECT_NE(restarted.output().find("Image " + path_of(spoiled) + " ignorée"), std::string::npos)
+        << restarted.output();
+    EXPECT_NE(restarted.output().find("Image " + path_of(oversized) + " ignorée"),
+              std::string::npos)
         << restarted.output();
     EXPECT_EQ(service.sql_number("SELECT COUNT(*) FROM fichiers"), 1);
     EXPECT_EQ(service.sql_number("SELECT COUNT(*) FROM fichiers WHERE chemin = '" + path_of(kept) +

@@ -24,10 +24,12 @@ void insert_file(db::Connection& c, const FileRecord& file) {
   s->run();
 }
 
-void insert_file_if_absent(db::Connection& c, const FileRecord& file) {
-  auto s = c.prepare(std::string(kInsert) + " ON CONFLICT (chemin) DO NOTHING");
+bool insert_file_if_absent(db::Connection& c, const FileRecord& file) {
+  auto s = c.prepare(std::string(kInsert) + " ON CONFLICT (chemin) DO NOTHING RETURNING chemin");
   bind_file(s, file);
+  const bool written = s.step();
   s.run();
+  return written;
 }
 
 void delete_file(db::Connection& c, std::string_view chemin) {

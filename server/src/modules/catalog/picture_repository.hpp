@@ -33,8 +33,9 @@ struct MissingPicture {
 };
 
 void insert_file(db::Connection& c, const FileRecord& file);
-// The same, doing nothing when the path is already stored (an import run a second time).
-void insert_file_if_absent(db::Connection& c, const FileRecord& file);
+// The same, doing nothing when the path is already stored (an import run a second time, or
+// by another instance starting at the same moment); true when the row was written.
+bool insert_file_if_absent(db::Connection& c, const FileRecord& file);
 void delete_file(db::Connection& c, std::string_view chemin);
 // `with_content` false leaves the bytes unread (an answer without body needs only the rest).
 std::optional<StoredFile> find_file(db::Connection& c, std::string_view chemin, bool with_content);

@@ -141,22 +141,32 @@ std::size_t PictureStore::import_legacy(db::Database& db) const {
   std::size_t copied = 0;
   for (const MissingPicture& picture : missing) {
     if (!is_stored_picture_path(picture.chemin)) continue;
-    const auto bytes = read_file(legacy_root_ / fs::path(picture.chemin));
-    if (!bytes) continue;  // lost before this version: the product shows no picture, as before
+    const fs::path file = legacy_root_ / fs::path(picture.chemin);
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    // Lost before this version: the product shows no picture, as before.
+    if (ec) continue;
+    // Uploads were never larger; something else put this file here.
+    if (size > kMaxPictureBytes) {
+      spdlog::warn("Image {} ignorée : elle dépasse 2 Mo.", picture.chemin);
+      continue;
+    }
+    const auto bytes = read_file(file);
+    if (!bytes) continue;
     const auto type = sniff_picture(*bytes);
     if (!type) {
       spdlog::warn("Image {} ignorée : ce n'est pas une image reconnue.", picture.chemin);
       continue;
     }
     // One write per picture: a large folder never makes one long transaction.
-    db.write([&](db::Connection& c) {
-      insert_file_if_absent(c, FileRecord{.chemin = picture.chemin,
-                                          .boutique_id = picture.boutique_id,
-                                          .type_mime = std::string(media_type_of(*type)),
-                                          .contenu = *bytes,
-                                          .created_at = now_iso()});
+    const bool written = db.write([&](db::Connection& c) {
+      return insert_file_if_absent(c, FileRecord{.chemin = picture.chemin,
+                                                 .boutique_id = picture.boutique_id,
+                                                 .type_mime = std::string(media_type_of(*type)),
+                                                 .contenu = *bytes,
+                                                 .created_at = now_iso()});
     });
-    ++copied;
+    if (written) ++copied;
   }
   return copied;
 }
