@@ -104,6 +104,14 @@ class BackupTest : public ::testing::Test {
         create_product(service_, admin_, "Riz « parfumé » d'Asie", "50", "1500", "1000",
                        {{"description", "ligne 1\nligne 2 ; -- pas un commentaire 'cité'"}});
     const std::int64_t huile = create_product(service_, admin_, "Huile", "20", "2000", "1500");
+    // A picture with every byte value, quotes and line ends among them.
+    picture_ = png_bytes(8);
+    for (int round = 0; round < 64; ++round) {
+      for (int b = 0; b < 256; ++b) picture_ += static_cast<char>(b);
+    }
+    picture_path_ = stored_path(send_product_form(service_, admin_, "/api/produits",
+                                                  {{"nom", "Savon"}, {"prix_vente", "300"}},
+                                                  Picture{"savon.png", "image/png", picture_}));
     record_sale(admin_, {line(riz, 1500, 2), line(huile, 2000, 1)}, 5000);
     record_sale(admin_, {line(riz, 1500, 1)}, 1500,
                 {{"type_paiement", "credit"},
@@ -128,12 +136,23 @@ class BackupTest : public ::testing::Test {
               201);
     const std::int64_t b_product =
         create_product(service_, b, "Produit Bêta Secret", "10", "700", "500");
+    b_picture_path_ = stored_path(send_product_form(service_, b, "/api/produits",
+                                                    {{"nom", "Affiche"}, {"prix_vente", "100"}},
+                                                    Picture{"b.gif", "image/gif", "GIF89a-b"}));
     record_sale(b, {line(b_product, 700, 1)}, 700,
                 {{"type_paiement", "credit"},
                  {"moyen_paiement", "credit"},
                  {"montant_recu", 0},
                  {"client_nom", "Client Bêta Secret"},
                  {"client_numero", "70000002"}});
+  }
+
+  // "produits/….png" from a product form's answer.
+  static std::string stored_path(const ApiResponse& created) {
+    EXPECT_EQ(created.status, 201) << created.raw;
+    const std::string image = created.body.value("image", "");
+    const auto at = image.find("/storage/");
+    return at == std::string::npos ? image : image.substr(at + 9);
   }
 
   static json line(std::int64_t id, std::int64_t prix, int quantite) {
@@ -173,6 +192,9 @@ class BackupTest : public ::testing::Test {
   std::int64_t annexe_ = 0;
   std::int64_t cashier_id_ = 0;
   Digest account_a_;
+  std::string picture_;
+  std::string picture_path_;
+  std::string b_picture_path_;
 };
 
 TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccount) {
@@ -198,8 +220,9 @@ TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccoun
   EXPECT_NE(dump.find("CREATE TABLE connexion_echecs"), std::string::npos);
   EXPECT_NE(dump.find("$argon2id$"), std::string::npos);
   EXPECT_EQ(dump.find("motdepasse-A"), std::string::npos);
-  for (const char* other : {"Magasin Bêta Secret", "bintou@beta.example", "Produit Bêta Secret",
-                            "Nature Bêta Secrète", "Client Bêta Secret", "70000002"}) {
+  for (const char* other :
+       {"Magasin Bêta Secret", "bintou@beta.example", "Produit Bêta Secret", "Nature Bêta Secrète",
+        "Client Bêta Secret", "70000002", b_picture_path_.c_str()}) {
     EXPECT_EQ(dump.find(other), std::string::npos) << other;
   }
 
@@ -244,6 +267,13 @@ TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccoun
                                    {"X-Boutique-Id", std::to_string(owner_.boutique_id)}});
   EXPECT_EQ(products.status, 200);
   EXPECT_NE(products.body.find("Riz « parfumé » d'Asie"), std::string::npos);
+  // The pictures came with the rows: this storage folder is new and empty.
+  ASSERT_TRUE(picture_path_.starts_with("produits/")) << picture_path_;
+  const auto picture = client.get("/storage/" + picture_path_);
+  EXPECT_EQ(picture.status, 200);
+  EXPECT_EQ(picture.header("Content-Type"), "image/png");
+  EXPECT_TRUE(picture.body == picture_) << picture.body.size() << " bytes served";
+  EXPECT_EQ(client.get("/storage/" + b_picture_path_).status, 404);
 }
 
 TEST_F(BackupTest, TheFiguresCountWhatTheDumpHolds) {

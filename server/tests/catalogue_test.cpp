@@ -200,6 +200,42 @@ TEST_F(CatalogueTest, ProductWithPictureIsServedBackByItsAddress) {
   EXPECT_EQ(served.header("X-Content-Type-Options"), "nosniff");
   EXPECT_EQ(served.body, picture);
   EXPECT_EQ(service_.fetch("/storage/produits/..%2f..%2f..%2fdb.sqlite").status, 404);
+  // Kept in the database, not in the storage folder: another instance serves it too.
+  EXPECT_EQ(stored_pictures(service_), 1u);
+  EXPECT_FALSE(std::filesystem::exists(service_.storage() / "app" / "public" / "produits" /
+                                       image.substr(image.rfind('/') + 1)));
+
+  // The name is never reused: the picture may be kept for good, and checked again for free.
+  const std::string address = image.substr(base.size());
+  EXPECT_EQ(served.header("Cache-Control"), "public, max-age=31536000, immutable");
+  const std::string etag = served.header("ETag");
+  EXPECT_EQ(etag, "\"" + image.substr(image.rfind('/') + 1) + "\"");
+  HttpClient client(service_.port());
+  struct Conditional {
+    std::string if_none_match;
+    int status;
+  };
+  for (const Conditional& c : {Conditional{etag, 304}, Conditional{"W/" + etag, 304},
+                               Conditional{"\"autre\", " + etag, 304}, Conditional{"*", 304},
+                               Conditional{"\"autre\"", 200}}) {
+    const auto answer = client.get(address, {{"If-None-Match", c.if_none_match}});
+    EXPECT_EQ(answer.status, c.status) << c.if_none_match;
+    EXPECT_EQ(answer.body.size(), c.status == 304 ? 0u : picture.size()) << c.if_none_match;
+    EXPECT_EQ(answer.header("ETag"), etag) << c.if_none_match;
+  }
+  const auto head = client.request("HEAD", address);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("Content-Length"), std::to_string(picture.size()));
+  EXPECT_EQ(head.header("Content-Type"), "image/png");
+  EXPECT_TRUE(head.body.empty());
+  const auto posted = client.request("POST", address);
+  EXPECT_EQ(posted.status, 405);
+  EXPECT_EQ(posted.header("Allow"), "GET, HEAD, OPTIONS");
+  // Absent names are plain 404s, nothing the browser may keep.
+  const std::string absent = "/storage/produits/" + std::string(32, '0') + ".png";
+  const auto missing = client.get(absent, {{"If-None-Match", "*"}});
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.header("Cache-Control"), "no-store");
 
   // The catalogue shows the record exactly as the creation answered it.
   json expected = product;
@@ -486,6 +522,12 @@ TEST_F(CatalogueTest, UpdateChangesFieldsQuantityAndPicture) {
             json::parse(R"({"tailles":["M","L"],"couleurs":[],"unite_mesure":6})"));
   EXPECT_TRUE(product["image"].get<std::string>().ends_with(".png"));
   EXPECT_EQ(stored_pictures(service_), 1u);  // the replaced picture is gone
+  const auto address = [&](const json& record) {
+    const std::string image = record["image"];
+    return image.substr(image.find("/storage/"));
+  };
+  EXPECT_EQ(service_.fetch(address(created.body)).status, 404);
+  EXPECT_EQ(service_.fetch(address(product)).body, png_bytes());
 
   const json moves = sheet(id, admin_)["inventaires"];
   ASSERT_EQ(moves.size(), 2u);

@@ -275,7 +275,8 @@ const std::vector<WritePath>& write_paths() {
                                   picture(96));
        },
        201,
-       {{"produits", "INSERT"},
+       {{"fichiers", "INSERT"},
+        {"produits", "INSERT"},
         {"stocks", "INSERT"},
         {"stocks", "UPDATE"},
         {"mouvements_stock", "INSERT"}}},
@@ -291,7 +292,9 @@ const std::vector<WritePath>& write_paths() {
                                   picture(128));
        },
        200,
-       {{"produits", "UPDATE"},
+       {{"fichiers", "INSERT"},
+        {"produits", "UPDATE"},
+        {"fichiers", "DELETE"},
         {"stocks", "UPDATE", "prix_vente"},
         {"stocks", "UPDATE", "quantite_milliemes"},
         {"mouvements_stock", "INSERT"}}},

@@ -30,9 +30,7 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   natures::register_routes(routes, std::make_shared<natures::NatureService>(context.db));
   fiscal_years::register_routes(routes,
                                 std::make_shared<fiscal_years::FiscalYearService>(context.db));
-  auto products = std::make_shared<catalog::ProductService>(
-      context.db,
-      std::make_shared<catalog::PictureStore>(context.public_storage, context.public_base));
+  auto products = std::make_shared<catalog::ProductService>(context.db, context.pictures);
   catalog::register_routes(routes, std::make_shared<catalog::CategoryService>(context.db), products,
                            std::make_shared<catalog::StockService>(context.db));
   sales::register_routes(routes, std::make_shared<sales::SaleService>(context.db));

@@ -7,6 +7,7 @@
 #include "db/database.hpp"
 #include "http/router.hpp"
 #include "modules/auth/guard.hpp"
+#include "modules/catalog/picture_store.hpp"
 
 namespace tobaro::app {
 
@@ -15,10 +16,8 @@ struct ModuleContext {
   db::Database& db;
   std::string version;
   std::shared_ptr<auth::AuthService> auth;
-  // Files the service hands out by address (product pictures), and the base of their
-  // addresses, e.g. "http://127.0.0.1:8001".
-  std::filesystem::path public_storage;
-  std::string public_base;
+  // Product pictures, and the base of their addresses.
+  std::shared_ptr<const catalog::PictureStore> pictures;
 };
 
 // Every module's routes, under the rules of the access table. Throws std::logic_error when a

@@ -16,6 +16,8 @@
 #include "http/dispatcher.hpp"
 #include "http/server.hpp"
 #include "http/static_files.hpp"
+#include "modules/catalog/picture_files.hpp"
+#include "modules/catalog/picture_store.hpp"
 
 namespace tobaro::app {
 namespace {
@@ -79,12 +81,22 @@ int run_serve(const ServeConfig& config) {
     bound.port = server->port();
     const std::filesystem::path public_dir = ensure_public_directory(config.storage.storage);
     const std::string public_base = config.public_url.value_or(default_public_url(bound));
+    auto pictures = std::make_shared<const catalog::PictureStore>(public_dir, public_base);
+    // Pictures older versions wrote as files move into the database, where every instance
+    // and every backup finds them; the files stay, and are still served should a copy fail.
+    if (const std::size_t copied = pictures->import_legacy(database); copied > 0) {
+      spdlog::info("{} image(s) de produit reprise(s) du dossier {}.", copied, public_dir.string());
+    }
+    auto picture_files =
+        std::make_shared<const catalog::PictureFiles>(database, http::StaticFiles(public_dir));
 
     const http::Dispatcher dispatcher(
-        build_router(ModuleContext{database, std::string(kVersion), auth, public_dir, public_base},
+        build_router(ModuleContext{database, std::string(kVersion), auth, pictures},
                      config.diagnostic_routes),
         http::CorsPolicy(std::move(origins)), std::move(web_root), auth::make_access_guard(auth),
-        http::StaticFiles(public_dir));
+        [picture_files](const http::Request& request, std::string_view rest) {
+          return picture_files->serve(request, rest);
+        });
 
     spdlog::info("Service Tobaro {} : écoute sur http://{}", kVersion, bound.to_string());
     server->run(dispatcher);

@@ -76,7 +76,7 @@ class Statement {
     if (value) return bind(index, *value);
     return bind(index, nullptr);
   }
-  // Bytes stored as they are (pictures).
+  // Bytes stored as a BLOB (no text encoding applied); copied, so `bytes` may go at once.
   Statement& bind_blob(int index, std::string_view bytes);
 
   // True while a row is available.

@@ -402,6 +402,21 @@ CREATE TABLE connexion_echecs (
 -- Spent windows are swept by age.
 CREATE INDEX connexion_echecs_debut ON connexion_echecs(debut);
 )sql"},
+    Migration{10, "stored files", R"sql(
+-- Uploaded files (product pictures) live in the database, not in a folder: every instance of
+-- the service sees the same files, and an account's backup carries them. `chemin` is the path
+-- the records and the addresses already use ("produits/<random>.png"); names are random and
+-- never reused, so a row never changes once written.
+CREATE TABLE fichiers (
+  chemin      TEXT PRIMARY KEY,
+  boutique_id INTEGER REFERENCES boutiques(id),
+  type_mime   TEXT NOT NULL,
+  taille      INTEGER NOT NULL,
+  contenu     BLOB NOT NULL,
+  created_at  TEXT NOT NULL
+);
+CREATE INDEX fichiers_boutique ON fichiers(boutique_id);
+)sql"},
 };
 
 }  // namespace

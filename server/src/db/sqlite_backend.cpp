@@ -38,7 +38,10 @@ class SqliteStatement final : public StatementBackend {
         sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
   }
   void bind_blob(int index, std::string_view bytes) override {
-    check(sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+    // A null pointer would bind NULL, not an empty blob.
+    static constexpr char kEmpty = 0;
+    check(sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
+                              SQLITE_TRANSIENT));
   }
   void bind_null(int index) override { check(sqlite3_bind_null(stmt_, index)); }
 

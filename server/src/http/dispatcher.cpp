@@ -37,7 +37,7 @@ Response internal_error_response() {
 }
 
 Dispatcher::Dispatcher(Router router, CorsPolicy cors, std::optional<StaticFiles> web_root,
-                       AccessGuard guard, std::optional<StaticFiles> public_files)
+                       AccessGuard guard, PublicFiles public_files)
     : router_(std::move(router)),
       cors_(std::move(cors)),
       web_root_(std::move(web_root)),
@@ -54,7 +54,8 @@ Response Dispatcher::handle(Request& request) const noexcept {
     } else if (is_api_path(request.path)) {
       response = dispatch_api(request);
     } else if (public_files_ && is_public_path(request.path)) {
-      response = public_files_->serve_path(request, request.path.substr(kPublicPrefix.size()));
+      response =
+          public_files_(request, std::string_view(request.path).substr(kPublicPrefix.size()));
     } else if (web_root_) {
       response = web_root_->serve(request);
     } else {
@@ -101,7 +102,8 @@ Response Dispatcher::dispatch_api(Request& request) const {
 void Dispatcher::finish(const Request& request, Response& response) const noexcept {
   try {
     cors_.decorate(request, response);
-    response.headers.set("Cache-Control", "no-store");
+    // Answers that may be kept (stored pictures) say so themselves; nothing else may.
+    if (!response.headers.get("Cache-Control")) response.headers.set("Cache-Control", "no-store");
   } catch (...) {
     // Only allocation can fail here; the answer goes out without the extra headers.
   }

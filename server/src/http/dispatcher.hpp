@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "http/access.hpp"
 #include "http/cors.hpp"
@@ -12,16 +14,18 @@
 
 namespace tobaro::http {
 
+// The answer for a path under /storage, given the rest of the path after "/storage".
+using PublicFiles = std::function<Response(const Request&, std::string_view)>;
+
 // Turns one request into one answer: CORS preflight, then the API router (with the access
 // guard) for paths under /api, the public files under /storage, then the built interface for
 // every other path. Never throws:
 // expected refusals become their status, anything else a bare 500.
 class Dispatcher {
  public:
-  // `public_files`, when given, is served under /storage (uploaded pictures).
+  // `public_files`, when given, answers under /storage (uploaded pictures).
   Dispatcher(Router router, CorsPolicy cors, std::optional<StaticFiles> web_root,
-             AccessGuard guard = deny_all_guard,
-             std::optional<StaticFiles> public_files = std::nullopt);
+             AccessGuard guard = deny_all_guard, PublicFiles public_files = {});
 
   Response handle(Request& request) const noexcept;
 
@@ -40,7 +44,7 @@ class Dispatcher {
   CorsPolicy cors_;
   std::optional<StaticFiles> web_root_;
   AccessGuard guard_;
-  std::optional<StaticFiles> public_files_;
+  PublicFiles public_files_;
 };
 
 // A bare 500 with no detail of what failed.

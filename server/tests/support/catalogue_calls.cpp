@@ -41,14 +41,7 @@ std::int64_t count_rows(TestService& service, const std::string& table, const st
 }
 
 std::size_t stored_pictures(TestService& service) {
-  const auto folder = service.storage() / "app" / "public" / "produits";
-  std::size_t count = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(folder, ec);
-       !ec && it != std::filesystem::directory_iterator(); ++it) {
-    ++count;
-  }
-  return count;
+  return static_cast<std::size_t>(service.sql_number("SELECT COUNT(*) FROM fichiers"));
 }
 
 }  // namespace tobaro::testing

@@ -37,7 +37,7 @@ json find_in_catalogue(TestService& service, const Caller& caller, std::int64_t 
 std::int64_t count_rows(TestService& service, const std::string& table,
                         const std::string& where = "1 = 1");
 
-// Files under the storage's picture folder.
+// Pictures the service keeps (rows of its file table).
 std::size_t stored_pictures(TestService& service);
 
 }  // namespace tobaro::testing

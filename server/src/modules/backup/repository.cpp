@@ -29,6 +29,8 @@ constexpr std::array kDecisions{
     TableDecision{"journaux", RowScope::shared, ""},
     TableDecision{"categories", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"produits", RowScope::account, TOBARO_IN_SHOPS},
+    // Product pictures, so that a restored copy shows them on any machine.
+    TableDecision{"fichiers", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"stocks", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"reapprovisionnements", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"mouvements_stock", RowScope::account, TOBARO_IN_SHOPS},

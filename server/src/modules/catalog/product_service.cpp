@@ -40,9 +40,9 @@ std::optional<std::int64_t> target_quantity(const ProductInput& input, std::int6
 
 }  // namespace
 
-std::optional<std::string> ProductService::store_picture(const ProductInput& input) const {
+std::optional<NewPicture> ProductService::new_picture(const ProductInput& input) {
   if (!input.image) return std::nullopt;
-  return pictures_->save(input.image->bytes, input.image->type);
+  return PictureStore::prepare(input.image->bytes, input.image->type);
 }
 
 void ProductService::scan(std::int64_t boutique_id, ProductState state,
@@ -64,119 +64,104 @@ ProductDetail ProductService::detail(std::int64_t boutique_id, std::int64_t id) 
 
 SavedProduct ProductService::create(const domain::AuthContext& caller, std::int64_t boutique_id,
                                     const ProductInput& input) {
-  const std::optional<std::string> picture = store_picture(input);
-  try {
-    SavedProduct saved = db_.write([&](db::Connection& c) {
-      if (input.offline_id) {
-        if (const auto existing = find_product_by_offline_id(c, boutique_id, *input.offline_id)) {
-          return SavedProduct{*find_product_any_state(c, boutique_id, *existing), true};
-        }
+  const std::optional<NewPicture> picture = new_picture(input);
+  return db_.write([&](db::Connection& c) {
+    if (input.offline_id) {
+      if (const auto existing = find_product_by_offline_id(c, boutique_id, *input.offline_id)) {
+        return SavedProduct{*find_product_any_state(c, boutique_id, *existing), true};
       }
-      const std::int64_t prix_vente = input.prix_vente.value_or(0);
-      ProductFields fields{.categorie_id = resolve_category(c, boutique_id, input.categorie_id),
-                           .nom = input.nom.value_or(""),
-                           .reference = input.reference.value_or(""),
-                           .description = input.description.value_or(""),
-                           .prix_detail = input.prix_detail.value_or(prix_vente),
-                           .prix_master = input.prix_master.value_or(0),
-                           .image = picture,
-                           .config = merge_unite_mesure(input.config ? *input.config : std::nullopt,
-                                                        input.unite_mesure),
-                           .date_achat = input.date_achat ? *input.date_achat : std::nullopt};
-      const std::int64_t id =
-          insert_product(c, NewProduct{.boutique_id = boutique_id,
-                                       .fields = std::move(fields),
-                                       .prix_vente = prix_vente,
-                                       .prix_achat = input.prix_achat.value_or(0),
-                                       .offline_id = input.offline_id,
-                                       .created_by = caller.user_id});
-      if (input.quantite && *input.quantite > 0) {
-        apply_stock_change(c, StockChange{.boutique_id = boutique_id,
-                                          .produit_id = id,
-                                          .type = MovementType::ajout,
-                                          .quantite = *input.quantite,
-                                          .description = std::string(texts::kOpeningStock),
-                                          .user_id = caller.user_id,
-                                          .source_type = "creation",
-                                          .source_id = id});
-      }
-      return SavedProduct{*find_product(c, boutique_id, id, ProductState::live), false};
-    });
-    if (saved.replayed && picture) pictures_->remove(*picture);
-    return saved;
-  } catch (...) {
-    if (picture) pictures_->remove(*picture);
-    throw;
-  }
+    }
+    if (picture) PictureStore::save(c, boutique_id, *picture);
+    const std::int64_t prix_vente = input.prix_vente.value_or(0);
+    ProductFields fields{.categorie_id = resolve_category(c, boutique_id, input.categorie_id),
+                         .nom = input.nom.value_or(""),
+                         .reference = input.reference.value_or(""),
+                         .description = input.description.value_or(""),
+                         .prix_detail = input.prix_detail.value_or(prix_vente),
+                         .prix_master = input.prix_master.value_or(0),
+                         .image = picture ? std::optional(picture->chemin) : std::nullopt,
+                         .config = merge_unite_mesure(input.config ? *input.config : std::nullopt,
+                                                      input.unite_mesure),
+                         .date_achat = input.date_achat ? *input.date_achat : std::nullopt};
+    const std::int64_t id = insert_product(c, NewProduct{.boutique_id = boutique_id,
+                                                         .fields = std::move(fields),
+                                                         .prix_vente = prix_vente,
+                                                         .prix_achat = input.prix_achat.value_or(0),
+                                                         .offline_id = input.offline_id,
+                                                         .created_by = caller.user_id});
+    if (input.quantite && *input.quantite > 0) {
+      apply_stock_change(c, StockChange{.boutique_id = boutique_id,
+                                        .produit_id = id,
+                                        .type = MovementType::ajout,
+                                        .quantite = *input.quantite,
+                                        .description = std::string(texts::kOpeningStock),
+                                        .user_id = caller.user_id,
+                                        .source_type = "creation",
+                                        .source_id = id});
+    }
+    return SavedProduct{*find_product(c, boutique_id, id, ProductState::live), false};
+  });
 }
 
 ProductRow ProductService::update(const domain::AuthContext& caller, std::int64_t boutique_id,
                                   std::int64_t id, const ProductInput& input) {
-  const std::optional<std::string> picture = store_picture(input);
-  std::optional<std::string> replaced;
-  try {
-    ProductRow saved = db_.write([&](db::Connection& c) {
-      const auto current = find_product(c, boutique_id, id, ProductState::live);
-      if (!current) throw domain::not_found(texts::kProductNotFound);
-      const std::optional<std::int64_t> quantite = target_quantity(input, current->quantite);
+  const std::optional<NewPicture> picture = new_picture(input);
+  return db_.write([&](db::Connection& c) {
+    const auto current = find_product(c, boutique_id, id, ProductState::live);
+    if (!current) throw domain::not_found(texts::kProductNotFound);
+    const std::optional<std::int64_t> quantite = target_quantity(input, current->quantite);
 
-      const bool may_change = caller.has(Permission::can_change_prices);
-      // Costs are not shown to users without `can_view_margins`: what they send back for
-      // the cost is what they were shown (nothing), never a new cost.
-      const bool sees_costs = caller.has(Permission::can_view_margins);
-      const std::int64_t prix_vente =
-          checked_price(input.prix_vente, current->prix_vente, may_change);
-      const std::int64_t prix_achat =
-          sees_costs ? checked_price(input.prix_achat, current->prix_achat, may_change)
-                     : current->prix_achat;
-      std::int64_t prix_detail = current->prix_detail;
-      if (input.prix_detail) {
-        prix_detail = checked_price(input.prix_detail, current->prix_detail, may_change);
-      } else if (!input.prix_detail_sent && prix_vente != current->prix_vente) {
-        prix_detail = prix_vente;  // forms without a retail price keep it on the selling price
-      }
-      const std::int64_t prix_master =
-          checked_price(input.prix_master, current->prix_master, may_change);
+    const bool may_change = caller.has(Permission::can_change_prices);
+    // Costs are not shown to users without `can_view_margins`: what they send back for
+    // the cost is what they were shown (nothing), never a new cost.
+    const bool sees_costs = caller.has(Permission::can_view_margins);
+    const std::int64_t prix_vente =
+        checked_price(input.prix_vente, current->prix_vente, may_change);
+    const std::int64_t prix_achat =
+        sees_costs ? checked_price(input.prix_achat, current->prix_achat, may_change)
+                   : current->prix_achat;
+    std::int64_t prix_detail = current->prix_detail;
+    if (input.prix_detail) {
+      prix_detail = checked_price(input.prix_detail, current->prix_detail, may_change);
+    } else if (!input.prix_detail_sent && prix_vente != current->prix_vente) {
+      prix_detail = prix_vente;  // forms without a retail price keep it on the selling price
+    }
+    const std::int64_t prix_master =
+        checked_price(input.prix_master, current->prix_master, may_change);
 
-      ProductFields fields{
-          .categorie_id = current->categorie_id,
-          .nom = input.nom.value_or(current->nom),
-          .reference = input.reference.value_or(current->reference),
-          .description = input.description.value_or(current->description),
-          .prix_detail = prix_detail,
-          .prix_master = prix_master,
-          .image = current->image,
-          .config = input.config ? *input.config : current->config,
-          .date_achat = input.date_achat ? *input.date_achat : current->date_achat};
-      if (input.categorie_sent) {
-        fields.categorie_id = resolve_category(c, boutique_id, input.categorie_id);
-      }
-      fields.config = merge_unite_mesure(fields.config, input.unite_mesure);
-      if (picture) {
-        replaced = current->image;
-        fields.image = picture;
-      }
-      update_product(c, id, fields);
-      if (prix_vente != current->prix_vente || prix_achat != current->prix_achat) {
-        update_stock_prices(c, id, prix_vente, prix_achat);
-      }
-      if (quantite && *quantite != current->quantite) {
-        set_stock_quantity(c, *quantite,
-                           StockChange{.boutique_id = boutique_id,
-                                       .produit_id = id,
-                                       .description = std::string(texts::kFormQuantityChange),
-                                       .user_id = caller.user_id,
-                                       .source_type = "fiche",
-                                       .source_id = id});
-      }
-      return *find_product(c, boutique_id, id, ProductState::live);
-    });
-    if (replaced) pictures_->remove(*replaced);
-    return saved;
-  } catch (...) {
-    if (picture) pictures_->remove(*picture);
-    throw;
-  }
+    ProductFields fields{.categorie_id = current->categorie_id,
+                         .nom = input.nom.value_or(current->nom),
+                         .reference = input.reference.value_or(current->reference),
+                         .description = input.description.value_or(current->description),
+                         .prix_detail = prix_detail,
+                         .prix_master = prix_master,
+                         .image = current->image,
+                         .config = input.config ? *input.config : current->config,
+                         .date_achat = input.date_achat ? *input.date_achat : current->date_achat};
+    if (input.categorie_sent) {
+      fields.categorie_id = resolve_category(c, boutique_id, input.categorie_id);
+    }
+    fields.config = merge_unite_mesure(fields.config, input.unite_mesure);
+    if (picture) {
+      PictureStore::save(c, boutique_id, *picture);
+      fields.image = picture->chemin;
+    }
+    update_product(c, id, fields);
+    if (picture && current->image) PictureStore::remove(c, *current->image);
+    if (prix_vente != current->prix_vente || prix_achat != current->prix_achat) {
+      update_stock_prices(c, id, prix_vente, prix_achat);
+    }
+    if (quantite && *quantite != current->quantite) {
+      set_stock_quantity(c, *quantite,
+                         StockChange{.boutique_id = boutique_id,
+                                     .produit_id = id,
+                                     .description = std::string(texts::kFormQuantityChange),
+                                     .user_id = caller.user_id,
+                                     .source_type = "fiche",
+                                     .source_id = id});
+    }
+    return *find_product(c, boutique_id, id, ProductState::live);
+  });
 }
 
 void ProductService::trash(std::int64_t boutique_id, std::int64_t id) {

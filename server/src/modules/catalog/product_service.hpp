@@ -79,8 +79,8 @@ class ProductService {
   std::vector<TopSeller> top_sellers(std::int64_t boutique_id, std::size_t limit);
 
  private:
-  // Stores an uploaded picture before the transaction; the path, or none without upload.
-  std::optional<std::string> store_picture(const ProductInput& input) const;
+  // The uploaded picture with the name it will be saved under; none without upload.
+  static std::optional<NewPicture> new_picture(const ProductInput& input);
 
   db::Database& db_;
   std::shared_ptr<const PictureStore> pictures_;
