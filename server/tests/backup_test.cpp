@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -82,12 +83,11 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The dump is read from and restored into SQLite files; the hosted edition's dump has its own
-// test.
+// The same accounts on either database; the dump always restores into an SQLite file. Row by
+// row comparisons read the service's own file, so they are for the SQLite edition.
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TOBARO_SQLITE_ONLY();
     owner_ = service_.create_first_owner("awa@alpha.example", "motdepasse-A", "Boutique Alpha");
     admin_ = Caller{service_.login(owner_.email, owner_.password), owner_.boutique_id};
     annexe_ = service_.create_shop(owner_.email, "Alpha Annexe", "vetement");
@@ -120,9 +120,12 @@ class BackupTest : public ::testing::Test {
                  {"client_nom", "Awa Traoré"},
                  {"client_numero", "70000001"}});
     // Bytes no form would send, to prove they survive the trip.
-    service_.sql("UPDATE produits SET description = CAST(X'41004200FF' AS TEXT) WHERE id = " +
-                 std::to_string(huile));
-    account_a_ = digest(service_.database());
+    // (PostgreSQL text holds no NUL byte: that one is SQLite's.)
+    if (!testing_on_postgres()) {
+      service_.sql("UPDATE produits SET description = CAST(X'41004200FF' AS TEXT) WHERE id = " +
+                   std::to_string(huile));
+      account_a_ = digest(service_.database());
+    }
 
     // Account B, added afterwards: none of it may reach A's dump.
     service_.create_owner("bintou@beta.example", "motdepasse-B", "Magasin Bêta Secret");
@@ -198,6 +201,7 @@ class BackupTest : public ::testing::Test {
 };
 
 TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccount) {
+  TOBARO_SQLITE_ONLY();
   const std::string day_before = utc_now("%Y-%m-%d");
   const HttpResponse answer = download(admin_.token);
   const std::string day_after = utc_now("%Y-%m-%d");
@@ -277,6 +281,7 @@ TEST_F(BackupTest, TheAccountsDumpRestoresToTheSameRowsAndNothingOfAnotherAccoun
 }
 
 TEST_F(BackupTest, TheFiguresCountWhatTheDumpHolds) {
+  TOBARO_SQLITE_ONLY();
   const auto stats = service_.get("/api/backup/stats", admin_);
   ASSERT_EQ(stats.status, 200) << stats.raw;
   const std::string dump = download(admin_.token).body;
@@ -291,6 +296,57 @@ TEST_F(BackupTest, TheFiguresCountWhatTheDumpHolds) {
       "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
   EXPECT_DOUBLE_EQ(size, std::round(bytes / (1024 * 1024) * 10) / 10);
   EXPECT_GT(size, 0.0);
+}
+
+// What an owner of the hosted service takes home: the dump loads into a standalone file, and
+// a service started on that file answers as the one it came from.
+TEST_F(BackupTest, ADumpRestoresIntoAStandaloneFileThatServesTheSameAccount) {
+  const HttpResponse answer = download(admin_.token);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  for (const char* other : {"Magasin Bêta Secret", "bintou@beta.example", "Produit Bêta Secret",
+                            "Client Bêta Secret", b_picture_path_.c_str()}) {
+    EXPECT_EQ(answer.body.find(other), std::string::npos) << other;
+  }
+  const fs::path restored = dir_ / "chez-moi.sqlite";
+  const auto loaded = restore(restored, save("dump.sql", answer.body));
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.output;
+
+  TempDir storage;
+  ServerProcess home({"serve", "--listen", "127.0.0.1:0", "--database", restored.string(),
+                      "--storage", storage.path().string()});
+  HttpClient client(home.port());
+  const auto login =
+      client.request("POST", "/api/login", {{"Content-Type", "application/json"}},
+                     json{{"email", owner_.email}, {"password", owner_.password}}.dump());
+  ASSERT_EQ(login.status, 200) << login.body;
+  const std::string token = json::parse(login.body)["access_token"].get<std::string>();
+  const HeaderList headers{{"Authorization", "Bearer " + token},
+                           {"X-Boutique-Id", std::to_string(owner_.boutique_id)}};
+
+  // The same catalogue (names, stock, prices) and the same sales, seen through each service.
+  const auto summary = [](const std::string& body, const char* key) {
+    std::vector<std::string> out;
+    for (const auto& row : json::parse(body)) out.push_back(row[key].dump());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto here = service_.get("/api/produits", admin_);
+  const auto there = client.get("/api/produits", headers);
+  ASSERT_EQ(there.status, 200) << there.body;
+  for (const char* key : {"nom", "quantite", "prix_vente", "prix_achat"}) {
+    EXPECT_EQ(summary(here.raw, key), summary(there.body, key)) << key;
+  }
+  const auto stats_here =
+      service_.get("/api/boutiques/" + std::to_string(owner_.boutique_id) + "/stats", admin_);
+  const auto stats_there =
+      client.get("/api/boutiques/" + std::to_string(owner_.boutique_id) + "/stats", headers);
+  ASSERT_EQ(stats_there.status, 200) << stats_there.body;
+  EXPECT_EQ(stats_here.body, json::parse(stats_there.body));
+
+  // The picture came along, byte for byte.
+  const auto picture = client.get("/storage/" + picture_path_);
+  EXPECT_EQ(picture.status, 200);
+  EXPECT_TRUE(picture.body == picture_);
 }
 
 TEST_F(BackupTest, OnlyTheOwnerAndShopAdministratorsTakeABackup) {
@@ -316,6 +372,7 @@ TEST_F(BackupTest, OnlyTheOwnerAndShopAdministratorsTakeABackup) {
 }
 
 TEST_F(BackupTest, RestoreRefusesAndLeavesNothingBehind) {
+  TOBARO_SQLITE_ONLY();
   const std::string dump = download(admin_.token).body;
   ASSERT_TRUE(dump.ends_with("COMMIT;\n"));
   const fs::path whole = save("whole.sql", dump);

@@ -1,8 +1,17 @@
 #include "modules/backup/repository.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
+#include "db/database.hpp"
+#include "db/migrations.hpp"
+#include "db/schema.hpp"
 #include "modules/backup/dump_writer.hpp"
 
 namespace tobaro::backup {
@@ -54,7 +63,7 @@ int type_rank(std::string_view type) {
   return 3;
 }
 
-std::string rows_sql(const TableDecision& decision, std::string_view what) {
+std::string rows_sql(const TableDecision& decision, std::string_view what, db::Engine engine) {
   std::string sql = "SELECT ";
   sql += what;
   sql += " FROM ";
@@ -64,7 +73,8 @@ std::string rows_sql(const TableDecision& decision, std::string_view what) {
     sql += decision.rows;
   }
   // Row order follows the key, so two dumps of the same data are the same file.
-  if (what == "*") sql += " ORDER BY rowid";
+  // (PostgreSQL has no rowid: the first column is the key or its first part.)
+  if (what == "*") sql += engine == db::Engine::postgres ? " ORDER BY 1, 2" : " ORDER BY rowid";
   return sql;
 }
 
@@ -72,7 +82,9 @@ std::string rows_sql(const TableDecision& decision, std::string_view what) {
 
 std::span<const TableDecision> table_decisions() { return kDecisions; }
 
-std::vector<SchemaObject> read_schema(db::Connection& c) {
+namespace {
+
+std::vector<SchemaObject> read_sqlite_schema(db::Connection& c) {
   auto s = c.prepare(
       "SELECT type, name, sql FROM sqlite_master "
       "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
@@ -82,6 +94,37 @@ std::vector<SchemaObject> read_schema(db::Connection& c) {
     return type_rank(a.type) < type_rank(b.type);
   });
   return objects;
+}
+
+// A dump always loads into SQLite (an owner takes the hosted data home as a standalone file):
+// on PostgreSQL its schema is the one the same migrations give an SQLite file, read from a
+// scratch one. The tables and their column order are the same on both.
+std::vector<SchemaObject> standalone_schema() {
+  static std::atomic<int> counter{0};
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() /
+      ("tobaro-schema-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".sqlite");
+  std::vector<SchemaObject> objects;
+  {
+    db::Database scratch_db(db::DatabaseOptions{.path = scratch, .readers = 0});
+    db::migrate(scratch_db, db::schema_migrations());
+    objects = scratch_db.read([](db::Connection& c) { return read_sqlite_schema(c); });
+  }
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::remove(scratch.string() + suffix, ignored);
+  }
+  return objects;
+}
+
+}  // namespace
+
+std::vector<SchemaObject> read_schema(db::Connection& c) {
+  if (c.engine() == db::Engine::postgres) {
+    static const std::vector<SchemaObject> standalone = standalone_schema();
+    return standalone;
+  }
+  return read_sqlite_schema(c);
 }
 
 std::vector<std::string> missing_decisions(const std::vector<SchemaObject>& schema) {
@@ -97,13 +140,13 @@ std::vector<std::string> missing_decisions(const std::vector<SchemaObject>& sche
 
 db::Statement select_rows(db::Connection& c, const TableDecision& decision,
                           std::int64_t account_id) {
-  db::Statement s = c.prepare(rows_sql(decision, "*"));
+  db::Statement s = c.prepare(rows_sql(decision, "*", c.engine()));
   if (decision.rows.find("?1") != std::string_view::npos) s.bind(1, account_id);
   return s;
 }
 
 std::int64_t count_rows(db::Connection& c, const TableDecision& decision, std::int64_t account_id) {
-  db::Statement s = c.prepare(rows_sql(decision, "COUNT(*)"));
+  db::Statement s = c.prepare(rows_sql(decision, "COUNT(*)", c.engine()));
   if (decision.rows.find("?1") != std::string_view::npos) s.bind(1, account_id);
   s.step();
   return s.int64(0);
@@ -123,6 +166,11 @@ int schema_version(db::Connection& c) {
 }
 
 std::int64_t database_bytes(db::Connection& c) {
+  if (c.engine() == db::Engine::postgres) {
+    auto s = c.prepare("SELECT pg_database_size(current_database())");
+    s.step();
+    return s.int64(0);
+  }
   return std::stoll(c.pragma("page_count")) * std::stoll(c.pragma("page_size"));
 }
 

@@ -34,13 +34,13 @@ void check_decisions(const std::vector<SchemaObject>& schema) {
 
 }  // namespace
 
-AccountDump::AccountDump(const std::filesystem::path& database, std::int64_t account_id,
+AccountDump::AccountDump(db::Connection connection, std::int64_t account_id,
                          std::size_t chunk_bytes)
-    : connection_(db::Connection::open(database, db::ConnectionOptions{.read_only = true})),
-      account_id_(account_id),
-      chunk_bytes_(chunk_bytes) {
+    : connection_(std::move(connection)), account_id_(account_id), chunk_bytes_(chunk_bytes) {
   // The first read fixes the snapshot every later read sees.
-  connection_.exec("BEGIN");
+  connection_.exec(connection_.engine() == db::Engine::postgres
+                       ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
+                       : "BEGIN");
   schema_ = read_schema(connection_);
   check_decisions(schema_);
 }
@@ -122,7 +122,8 @@ bool AccountDump::write_rows(std::string& out, std::size_t full) {
 BackupStats BackupService::stats(std::int64_t account_id) {
   return db_.read([&](db::Connection& c) {
     BackupStats stats;
-    stats.database = db_.options().path.filename().string();
+    stats.database = db_.engine() == db::Engine::postgres ? std::string("PostgreSQL")
+                                                          : db_.options().path.filename().string();
     const auto schema = read_schema(c);
     for (const SchemaObject& object : schema) {
       if (object.type == "table") ++stats.table_count;
@@ -138,7 +139,7 @@ BackupStats BackupService::stats(std::int64_t account_id) {
 }
 
 std::unique_ptr<AccountDump> BackupService::open_dump(std::int64_t account_id) {
-  return std::make_unique<AccountDump>(db_.options().path, account_id);
+  return std::make_unique<AccountDump>(db_.open_reader(), account_id);
 }
 
 }  // namespace tobaro::backup

@@ -28,7 +28,7 @@ class AccountDump {
  public:
   // Opens the snapshot and checks that every table has a decision (std::logic_error naming
   // the ones that have none). `chunk_bytes` is the size a part grows to before it is handed on.
-  AccountDump(const std::filesystem::path& database, std::int64_t account_id,
+  AccountDump(db::Connection connection, std::int64_t account_id,
               std::size_t chunk_bytes = 64 * 1024);
   ~AccountDump();
   AccountDump(const AccountDump&) = delete;
