@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Checks the deployment recipe's files with the tools that will read them:
+#   deploy/check.sh [PATH/TO/tobaro-server]
+# - haproxy -c on haproxy.cfg, with a throw-away self-signed certificate in place of the real one;
+# - systemd-analyze verify on the units (programs pointed at real files), when available;
+# - PostgreSQL 15 parses tobaro.conf (postgres -C on a throw-away data folder), when installed;
+# - the unit's ExecStart, expanded the way systemd does with server.env.example, starts the
+#   service and it answers /api/health (on a temporary SQLite file in place of the cluster);
+# - every variable the units use is given by server.env.example; the backup script parses.
+# Prints one line per check and "N passed, N failed, N skipped"; exits 1 on a failure, 77 when
+# nothing could be checked.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+server=${1:+$(realpath "$1")}
+pg_bin=${PG_BIN:-/usr/lib/postgresql/15/bin}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0 failed=0 skipped=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; [[ -n ${2:-} ]] && sed 's/^/     /' <<<"$2"; failed=$((failed + 1)); }
+skip() { echo "skip $1 ($2)"; skipped=$((skipped + 1)); }
+
+# --- haproxy ---
+if command -v haproxy >/dev/null && command -v openssl >/dev/null; then
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost \
+    -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+  cat "$work/cert.pem" "$work/key.pem" >"$work/tobaro.pem"
+  sed "s|/etc/haproxy/certs/tobaro.pem|$work/tobaro.pem|" "$here/haproxy/haproxy.cfg" >"$work/haproxy.cfg"
+  if out=$(haproxy -c -f "$work/haproxy.cfg" 2>&1) && ! grep -q WARNING <<<"$out"; then
+    pass "haproxy.cfg is valid, without warnings"
+  else
+    fail "haproxy.cfg" "$out"
+  fi
+else
+  skip "haproxy.cfg" "haproxy or openssl missing"
+fi
+
+# --- systemd units ---
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units"
+  program=${server:-/bin/true}
+  for unit in tobaro-server@.service tobaro-backup.service tobaro-backup.timer; do
+    sed -e "s|/usr/local/bin/tobaro-server|$program|" \
+        -e "s|/usr/local/lib/tobaro/tobaro-backup.sh|$here/backup/tobaro-backup.sh|" \
+        "$here/systemd/$unit" >"$work/units/$unit"
+  done
+  # Each unit alone: verify follows a timer to its service, so they are given together.
+  if out=$(cd "$work/units" && systemd-analyze verify tobaro-server@8101.service \
+      tobaro-backup.service tobaro-backup.timer 2>&1) && [[ -z $out ]]; then
+    pass "systemd units verify cleanly"
+  else
+    fail "systemd units" "$out"
+  fi
+else
+  skip "systemd units" "systemd-analyze missing"
+fi
+
+# --- PostgreSQL settings ---
+if [[ -x $pg_bin/postgres ]]; then
+  as_pg() { if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+  mkdir -p "$work/pg"
+  [[ $(id -u) -eq 0 ]] && chown postgres: "$work/pg"
+  chmod 755 "$work"
+  cp "$here/postgresql/tobaro.conf" "$work/tobaro.conf" && chmod 644 "$work/tobaro.conf"
+  if as_pg "$pg_bin/initdb" -D "$work/pg/data" -U postgres --no-sync >/dev/null 2>&1; then
+    echo "include '$work/tobaro.conf'" >>"$work/pg/data/postgresql.conf"
+    # -C parses every file and prints the value, or names the setting it cannot take.
+    if out=$(as_pg "$pg_bin/postgres" -D "$work/pg/data" -C idle_in_transaction_session_timeout 2>&1) &&
+        [[ $out == 30000 ]]; then
+      pass "tobaro.conf is accepted by PostgreSQL 15"
+    else
+      fail "tobaro.conf" "$out"
+    fi
+  else
+    skip "tobaro.conf" "initdb failed"
+  fi
+else
+  skip "tobaro.conf" "PostgreSQL 15 not installed"
+fi
+
+# --- Environment file against the units ---
+declare -A given=()
+while IFS='=' read -r name _; do
+  [[ $name =~ ^[A-Z_][A-Z0-9_]*$ ]] && given[$name]=1
+done <"$here/env/server.env.example"
+missing=()
+for unit in "$here"/systemd/*.service; do
+  for name in $(grep -E '^Exec' "$unit" -A6 | grep -oE '\$\{?[A-Z_][A-Z0-9_]*' | tr -d '${' | sort -u); do
+    [[ -n ${given[$name]:-} ]] || missing+=("$(basename "$unit"): $name")
+  done
+done
+for name in DB_CONNECTION DB_HOST DB_PORT DB_DATABASE DB_USERNAME DB_PASSWORD; do
+  [[ -n ${given[$name]:-} ]] || missing+=("server.env.example: $name")
+done
+if [[ ${#missing[@]} -eq 0 ]]; then
+  pass "server.env.example gives every variable the units use"
+else
+  fail "server.env.example" "$(printf '%s\n' "${missing[@]}")"
+fi
+
+if out=$(sh -n "$here/backup/tobaro-backup.sh" 2>&1); then
+  pass "tobaro-backup.sh parses"
+else
+  fail "tobaro-backup.sh" "$out"
+fi
+
+# --- The instance's command line, as systemd builds it ---
+if [[ -n $server && -x $server ]]; then
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  mkdir -p "$work/state"
+  # systemd's rules: "${X}" is one word (even inside a word), a bare "$X" splits on spaces,
+  # %i is the instance name, "\" at a line end continues the line.
+  mapfile -t argv < <(python3 - "$here/systemd/tobaro-server@.service" "$here/env/server.env.example" \
+      "$port" "$server" "$work/state" <<'PY'
+import re, sys
+unit, envfile, port, server, state = sys.argv[1:]
+env = {}
+for line in open(envfile):
+    line = line.strip()
+    if line and not line.startswith('#') and '=' in line:
+        k, v = line.split('=', 1)
+        env[k] = v
+env['TOBARO_LISTEN_HOST'] = '127.0.0.1'
+text = open(unit).read().replace('\\\n', ' ')
+line = next(l for l in text.splitlines() if l.startswith('ExecStart='))[len('ExecStart='):]
+line = line.replace('%i', port).replace('/var/lib/tobaro/' + port, state)
+out = []
+for word in line.split():
+    m = re.fullmatch(r'\$([A-Z_][A-Z0-9_]*)', word)
+    if m:
+        out.extend(env.get(m.group(1), '').split())
+    else:
+        out.append(re.sub(r'\$\{([A-Z_][A-Z0-9_]*)\}', lambda g: env.get(g.group(1), ''), word))
+out[0] = server
+print('\n'.join(out))
+PY
+  )
+  # The example's database settings name the production cluster: a temporary file stands in.
+  env -u DB_CONNECTION DB_DATABASE="$work/state/db.sqlite" "${argv[@]}" >"$work/serve.log" 2>&1 &
+  pids+=($!)
+  health=""
+  for _ in $(seq 1 100); do
+    health=$(curl -s --max-time 1 "http://127.0.0.1:$port/api/health" 2>/dev/null) && [[ -n $health ]] && break
+    sleep 0.1
+  done
+  if [[ $health == *'"status":"ok"'* ]]; then
+    pass "the unit's command line starts an instance that answers /api/health"
+  else
+    fail "the unit's command line" "$(printf '%q ' "${argv[@]}")"$'\n'"$(cat "$work/serve.log")"
+  fi
+  # The origins the example allows get their CORS answer from the instance itself (haproxy
+  # passes it through), preflight included.
+  for origin in tobaro://localhost $(grep -oE -- '--allow-origin +[^ ]+' "$here/env/server.env.example" | awk '{print $2}'); do
+    allowed=$(curl -s --max-time 2 -o /dev/null -D - -X OPTIONS -H "Origin: $origin" \
+      -H 'Access-Control-Request-Method: POST' "http://127.0.0.1:$port/api/ventes" |
+      tr -d '\r' | grep -i '^access-control-allow-origin:' | cut -d' ' -f2)
+    answer=$(curl -s --max-time 2 -o /dev/null -D - -H "Origin: $origin" "http://127.0.0.1:$port/api/health" |
+      tr -d '\r' | grep -i '^access-control-allow-origin:' | cut -d' ' -f2)
+    if [[ $allowed == "$origin" && $answer == "$origin" ]]; then
+      pass "CORS: $origin is allowed"
+    else
+      fail "CORS: $origin" "preflight: '${allowed}', answer: '${answer}'"
+    fi
+  done
+else
+  skip "the unit's command line" "no tobaro-server given"
+fi
+
+echo "$passed passed, $failed failed, $skipped skipped"
+if [[ $failed -gt 0 ]]; then exit 1; fi
+if [[ $passed -eq 0 ]]; then exit 77; fi
+exit 0
