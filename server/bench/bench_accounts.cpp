@@ -28,13 +28,11 @@ bool refused(const char* what, const std::string& email, const testing::HttpResp
 // Sign-in, the account's first shop, then its products, each created as the product form
 // does (multipart), with a stock no run can exhaust.
 bool fill_account(testing::HttpClient& client, BenchAccount& account, int products) {
-  const auto login = client.request(
-      "POST", "/api/login", {{"Content-Type", "application/json"}},
-      json{{"email", account.email}, {"password", kPassword}}.dump());
+  const auto login = client.request("POST", "/api/login", {{"Content-Type", "application/json"}},
+                                    json{{"email", account.email}, {"password", kPassword}}.dump());
   if (login.status != 200) return refused("Connexion", account.email, login);
   account.token = parse(login).value("access_token", "");
-  const auto shops =
-      client.get("/api/boutiques", {{"Authorization", "Bearer " + account.token}});
+  const auto shops = client.get("/api/boutiques", {{"Authorization", "Bearer " + account.token}});
   const json list = parse(shops);
   if (shops.status != 200 || !list.is_array() || list.empty()) {
     return refused("Liste des boutiques", account.email, shops);
@@ -68,16 +66,17 @@ std::vector<std::pair<std::string, std::string>> BenchAccount::headers() const {
 }
 
 std::optional<std::vector<BenchAccount>> seed_accounts(const std::string& database,
-                                                       std::uint16_t port, int count,
-                                                       int products, const std::string& tag) {
+                                                       std::uint16_t port, int count, int products,
+                                                       const std::string& tag) {
   std::vector<BenchAccount> accounts;
   testing::HttpClient client(port);
   for (int a = 0; a < count; ++a) {
     BenchAccount account;
     account.email = "banc-" + tag + "-" + std::to_string(a + 1) + "@exemple.com";
     const auto created = testing::run_server_binary(
-        {"create-owner", "--database", database, "--name", "Compte de banc " + std::to_string(a + 1),
-         "--email", account.email, "--nom", "Boutique de banc " + std::to_string(a + 1)},
+        {"create-owner", "--database", database, "--name",
+         "Compte de banc " + std::to_string(a + 1), "--email", account.email, "--nom",
+         "Boutique de banc " + std::to_string(a + 1)},
         {}, std::chrono::seconds(60), std::string(kPassword) + "\n");
     if (created.exit_code != 0) {
       std::fprintf(stderr, "create-owner %s : code %d\n%s\n", account.email.c_str(),

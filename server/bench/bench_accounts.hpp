@@ -27,7 +27,7 @@ struct BenchAccount {
 // `port`. `tag` keeps the e-mails of successive runs on one database apart. Prints the
 // reason and answers nullopt on the first failure.
 std::optional<std::vector<BenchAccount>> seed_accounts(const std::string& database,
-                                                       std::uint16_t port, int count,
-                                                       int products, const std::string& tag);
+                                                       std::uint16_t port, int count, int products,
+                                                       const std::string& tag);
 
 }  // namespace tobaro::bench

@@ -18,17 +18,15 @@
 // against the database; the last line printed is a "resultat" line of key=value pairs.
 // Exits 1 when the service refused a sale or a sale stayed unanswered.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
-
-#include <fstream>
-#include <optional>
 
 #include "bench_accounts.hpp"
 #include "bench_service.hpp"
@@ -144,8 +142,13 @@ int run_against_target(const Options& o) {
     return 2;
   }
   if (o.database.empty()) {
-    std::fprintf(stderr, "--database : la base du service visé est nécessaire pour y créer les "
-                         "comptes.\n");
+    std::fprintf(stderr,
+                 "--database : la base du service visé est nécessaire pour y créer les "
+                 "comptes.\n");
+    return 2;
+  }
+  if (o.kill_pid > 0 && (o.kill_at <= 0 || o.kill_at >= o.seconds)) {
+    std::fprintf(stderr, "--kill-at : un instant dans l'essai, entre 0 et --seconds.\n");
     return 2;
   }
   const std::string tag = o.tag.empty() ? std::to_string(::getpid()) : o.tag;
@@ -157,7 +160,8 @@ int run_against_target(const Options& o) {
   }
 
   bench::StreamPlan plan{.port = *port, .connections = o.connections};
-  for (const auto& account : *accounts) plan.sources.push_back(account_sales(account, o.lines, 256));
+  for (const auto& account : *accounts)
+    plan.sources.push_back(account_sales(account, o.lines, 256));
   // Warm, then measure; both runs' sales are checked alike.
   plan.seconds = 1.0;
   plan.id_prefix = tag + "-chauffe-";
@@ -199,27 +203,29 @@ int run_against_target(const Options& o) {
       "comprises) %.0f ms\n",
       o.target.c_str(), o.accounts, o.lines, o.connections, o.seconds, all.sales, all.per_second,
       all.p50_ms, all.p99_ms, run.longest_sale_ms);
-  std::printf("Tentatives reprises : %zu%s%s ; ventes refusées : %zu ; sans réponse : %zu ; "
-              "doublons évités (200 duplicate) : %zu\n",
-              retried, kinds.empty() ? "" : " — ", kinds.c_str(), run.refused + warm.refused,
-              run.unresolved + warm.unresolved, duplicates);
+  std::printf(
+      "Tentatives reprises : %zu%s%s ; ventes refusées : %zu ; sans réponse : %zu ; "
+      "doublons évités (200 duplicate) : %zu\n",
+      retried, kinds.empty() ? "" : " — ", kinds.c_str(), run.refused + warm.refused,
+      run.unresolved + warm.unresolved, duplicates);
   for (const auto& sample : run.refusal_samples) std::printf("  refus : %s\n", sample.c_str());
 
-  std::printf("resultat ventes=%zu ventes_s=%.0f p50=%.2f p99=%.2f reprises=%zu refus=%zu "
-              "sans_reponse=%zu doublons_evites=%zu plus_longue_ms=%.0f",
-              all.sales, all.per_second, all.p50_ms, all.p99_ms, retried,
-              run.refused + warm.refused, run.unresolved + warm.unresolved, duplicates,
-              run.longest_sale_ms);
+  std::printf(
+      "resultat ventes=%zu ventes_s=%.0f p50=%.2f p99=%.2f reprises=%zu refus=%zu "
+      "sans_reponse=%zu doublons_evites=%zu plus_longue_ms=%.0f",
+      all.sales, all.per_second, all.p50_ms, all.p99_ms, retried, run.refused + warm.refused,
+      run.unresolved + warm.unresolved, duplicates, run.longest_sale_ms);
   if (run.killed_at >= 0) {
     const auto before = run.window(0, run.killed_at);
     const auto after = run.window(run.killed_at, run.seconds);
     // The switch: from the kill until the proxy has marked the instance down and the
     // retried sales have gone through.
     const auto settled = run.window(run.killed_at + 2.0, run.seconds);
-    std::printf(" tue_a=%.2f avant_s=%.0f avant_p99=%.2f apres_s=%.0f apres_p50=%.2f "
-                "apres_p99=%.2f stable_s=%.0f stable_p99=%.2f",
-                run.killed_at, before.per_second, before.p99_ms, after.per_second, after.p50_ms,
-                after.p99_ms, settled.per_second, settled.p99_ms);
+    std::printf(
+        " tue_a=%.2f avant_s=%.0f avant_p99=%.2f apres_s=%.0f apres_p50=%.2f "
+        "apres_p99=%.2f stable_s=%.0f stable_p99=%.2f",
+        run.killed_at, before.per_second, before.p99_ms, after.per_second, after.p50_ms,
+        after.p99_ms, settled.per_second, settled.p99_ms);
   }
   std::printf("\n");
   const bool clean = run.refused + warm.refused == 0 && run.unresolved + warm.unresolved == 0;

@@ -103,13 +103,14 @@ class Till : public std::enable_shared_from_this<Till> {
   void answered() {
     const int status = static_cast<int>(response_.result_int());
     const auto now = Clock::now();
-    const bool duplicate = status == 200 && response_.body().find("\"duplicate\":true") !=
-                                                std::string::npos;
+    const bool duplicate =
+        status == 200 && response_.body().find("\"duplicate\":true") != std::string::npos;
     auto& result = shared_.result;
     if (status == 201 || duplicate) {
       result.acknowledged.push_back({offline_id_, status, total_, lines_});
       result.completions.emplace_back(
-          since(shared_.start, now), std::chrono::duration<double, std::milli>(now - attempt_).count());
+          since(shared_.start, now),
+          std::chrono::duration<double, std::milli>(now - attempt_).count());
       result.longest_sale_ms =
           std::max(result.longest_sale_ms,
                    std::chrono::duration<double, std::milli>(now - first_attempt_).count());
@@ -177,10 +178,9 @@ StreamResult::Window StreamResult::window(double from, double to) const {
   }
   std::sort(latencies.begin(), latencies.end());
   const auto rank = [&](double p) {
-    return latencies.empty()
-               ? 0.0
-               : latencies[std::min(latencies.size() - 1,
-                                    static_cast<std::size_t>(p * latencies.size()))];
+    return latencies.empty() ? 0.0
+                             : latencies[std::min(latencies.size() - 1,
+                                                  static_cast<std::size_t>(p * latencies.size()))];
   };
   w.sales = latencies.size();
   w.per_second = to > from ? latencies.size() / (to - from) : 0;
@@ -213,8 +213,8 @@ StreamResult run_sale_stream(const StreamPlan& plan) {
   for (int i = 0; i < plan.connections; ++i) {
     const SaleSource& source = plan.sources[i % plan.sources.size()];
     const std::size_t offset = i * source.bodies.size() / plan.connections;
-    std::make_shared<Till>(ioc, endpoint, source,
-                           plan.id_prefix + "c" + std::to_string(i) + "-", offset, shared)
+    std::make_shared<Till>(ioc, endpoint, source, plan.id_prefix + "c" + std::to_string(i) + "-",
+                           offset, shared)
         ->start();
   }
   ioc.run();
