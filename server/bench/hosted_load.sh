@@ -134,6 +134,21 @@ start_haproxy() {
   wait_health "$port" "$work/$name.log"
 }
 
+# run_tracked OUT ERR COMMAND...: runs the command in the background, its output to the two
+# files, and waits for it, so that a signal reaches the cleanup at once rather than after the
+# command ends (the cleanup stops it too). The redirections are the command's own: on the
+# function they would also catch the cleanup's messages.
+run_tracked() {
+  local out=$1 err=$2
+  shift 2
+  "$@" >"$out" 2>"$err" &
+  local pid=$! status=0
+  pids+=("$pid")
+  wait "$pid" || status=$?
+  forget "$pid"
+  return "$status"
+}
+
 stop_pids() {
   for pid in "$@"; do
     kill "$pid" 2>/dev/null || true
@@ -226,7 +241,7 @@ run_hosted() {
   fi
   echo "== $label" >&2
   local status=0
-  "$sale_load" "${args[@]}" >"$work/$tag.out" 2>"$work/$tag.err" || status=$?
+  run_tracked "$work/$tag.out" "$work/$tag.err" "$sale_load" "${args[@]}" || status=$?
   grep -v '^resultat' "$work/$tag.out" >&2 || true
   if [[ ! -s $work/$tag.csv ]]; then
     cat "$work/$tag.err" >&2
@@ -272,8 +287,9 @@ else
 fi
 
 echo "== SQLite, édition autonome (sans haproxy)" >&2
-standalone=$("$sale_load" --server "$server" --connections "$connections" --seconds "$seconds" \
-  --lines 10 | head -n 1) || failures=$((failures + 1))
+run_tracked "$work/autonome.out" "$work/autonome.err" "$sale_load" --server "$server" \
+  --connections "$connections" --seconds "$seconds" --lines 10 || failures=$((failures + 1))
+standalone=$(head -n 1 "$work/autonome.out")
 echo "$standalone" >&2
 rate=$(sed -nE 's/.* ([0-9]+) ventes\/s.*/\1/p' <<<"$standalone")
 p50=$(sed -nE 's/.*p50 ([0-9.]+) ms.*/\1/p' <<<"$standalone")
