@@ -104,6 +104,14 @@ else
   fail "server.env.example" "$(printf '%s\n' "${missing[@]}")"
 fi
 
+# The account commands get their settings by sourcing the file in a shell (deploy/README.md).
+if out=$(env -i sh -c 'set -a; . "$1"; set +a; [ -n "$DB_PASSWORD" ] && [ -n "$TOBARO_SERVE_OPTIONS" ]' \
+    sh "$here/env/server.env.example" 2>&1) && [[ -z $out ]]; then
+  pass "server.env.example reads the same in a shell"
+else
+  fail "server.env.example in a shell" "$out"
+fi
+
 if out=$(sh -n "$here/backup/tobaro-backup.sh" 2>&1); then
   pass "tobaro-backup.sh parses"
 else
@@ -125,6 +133,8 @@ for line in open(envfile):
     line = line.strip()
     if line and not line.startswith('#') and '=' in line:
         k, v = line.split('=', 1)
+        if len(v) >= 2 and v[0] == v[-1] and v[0] in '"\'':
+            v = v[1:-1]
         env[k] = v
 env['TOBARO_LISTEN_HOST'] = '127.0.0.1'
 text = open(unit).read().replace('\\\n', ' ')
@@ -156,7 +166,7 @@ PY
   fi
   # The origins the example allows get their CORS answer from the instance itself (haproxy
   # passes it through), preflight included.
-  for origin in tobaro://localhost $(grep -oE -- '--allow-origin +[^ ]+' "$here/env/server.env.example" | awk '{print $2}'); do
+  for origin in tobaro://localhost $(grep -oE -- '--allow-origin +[^ "]+' "$here/env/server.env.example" | awk '{print $2}'); do
     allowed=$(curl -s --max-time 2 -o /dev/null -D - -X OPTIONS -H "Origin: $origin" \
       -H 'Access-Control-Request-Method: POST' "http://127.0.0.1:$port/api/ventes" |
       tr -d '\r' | grep -i '^access-control-allow-origin:' | cut -d' ' -f2)
