@@ -17,7 +17,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
+  [[ -n ${KEEP:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -178,6 +178,83 @@ PY
       fail "CORS: $origin" "preflight: '${allowed}', answer: '${answer}'"
     fi
   done
+
+  # The recipe's haproxy in front of it, on loopback ports. The second server's traffic goes
+  # to a closed port while its health checks go to the live instance: it stays in the
+  # rotation, so the requests sent to it must be redispatched (the instance never got them),
+  # not answered 503. A wrong health check would take the live instance out as well.
+  if [[ -f $work/tobaro.pem ]] && curl -s --max-time 1 "http://127.0.0.1:$port/api/health" >/dev/null; then
+    http_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    https_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    closed_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    sed -e "s|^\( *bind \):80\b|\1127.0.0.1:$http_port|" \
+        -e "s|^\( *bind \):443 |\1127.0.0.1:$https_port |" \
+        -e "s|/etc/haproxy/certs/tobaro.pem|$work/tobaro.pem|" \
+        -e "s|^\( *server app1 \).*|\1127.0.0.1:$port|" \
+        -e "s|^\( *server app2 \).*|\1127.0.0.1:$closed_port port $port|" \
+        -e '/^ *\(user\|group\|daemon\|log \/dev\/log\)/d' \
+        "$here/haproxy/haproxy.cfg" >"$work/haproxy-live.cfg"
+    haproxy -f "$work/haproxy-live.cfg" -db >"$work/haproxy.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 50); do
+      curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$http_port/" && break
+      sleep 0.05
+    done
+    sleep 0.5  # the first health checks
+    codes=""
+    for _ in 1 2 3 4; do
+      codes+=$(curl -sk --max-time 5 -o /dev/null -w '%{http_code} ' "https://127.0.0.1:$https_port/api/health")
+    done
+    redirect=$(curl -s --max-time 2 -o /dev/null -w '%{http_code} %{redirect_url}' \
+      "http://127.0.0.1:$http_port/api/health")
+    cors=$(curl -sk --max-time 2 -o /dev/null -D - -X OPTIONS -H 'Origin: tobaro://localhost' \
+      -H 'Access-Control-Request-Method: POST' "https://127.0.0.1:$https_port/api/ventes" |
+      tr -d '\r' | grep -i '^access-control-allow-origin:' | cut -d' ' -f2)
+    # A request that reached an instance is never sent again by haproxy: a stand-in instance
+    # that reads each request and drops the connection without answering takes app2's place.
+    # Of two sales posted, the one it swallowed must come back as 502 to the till (which
+    # repeats it with its offline_id), not be replayed on the live instance.
+    kill "${pids[-1]}" 2>/dev/null; wait "${pids[-1]}" 2>/dev/null
+    cat >"$work/dropper.py" <<'PY'
+import socket, sys
+port, log = int(sys.argv[1]), sys.argv[2]
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", port)); s.listen(16)
+open(log + ".ready", "w").close()
+while True:
+    c, _ = s.accept()
+    data = c.recv(65536)
+    if data:
+        with open(log, "a") as f: f.write(data.split(b"\r\n", 1)[0].decode() + "\n")
+    c.close()
+PY
+    python3 "$work/dropper.py" "$closed_port" "$work/dropped" &
+    pids+=($!)
+    for _ in $(seq 1 100); do [[ -e $work/dropped.ready ]] && break; sleep 0.05; done
+    haproxy -f "$work/haproxy-live.cfg" -db >>"$work/haproxy.log" 2>&1 &
+    pids+=($!)
+    sleep 0.5
+    posted=""
+    for _ in 1 2; do
+      posted+=$(curl -sk --max-time 5 -o /dev/null -w '%{http_code} ' -X POST \
+        -H 'Content-Type: application/json' --data '{"offline_id":"verif-1"}' \
+        "https://127.0.0.1:$https_port/api/ventes")
+    done
+    posted=$(tr ' ' '\n' <<<"$posted" | sort | tr '\n' ' ')
+    swallowed=$(grep -c 'POST /api/ventes' "$work/dropped" 2>/dev/null || true)
+    if [[ $posted == " 401 502 " && $swallowed == 1 ]]; then
+      pass "haproxy.cfg: a request that reached an instance is not replayed"
+    else
+      fail "haproxy.cfg replays" "answers: $posted; requests the dropping instance read: $swallowed"
+    fi
+
+    if [[ $redirect == "301 https://127.0.0.1:$http_port/api/health" && $codes == "200 200 200 200 " &&
+          $cors == tobaro://localhost ]]; then
+      pass "haproxy.cfg: HTTP redirected to HTTPS, TLS served, health checked, undelivered requests redispatched, CORS passed through"
+    else
+      fail "haproxy.cfg in front of an instance" "redirect: $redirect; answers: $codes; CORS: $cors"$'\n'"$(tail -n 5 "$work/haproxy.log")"
+    fi
+  fi
 else
   skip "the unit's command line" "no tobaro-server given"
 fi
