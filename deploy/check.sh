@@ -4,8 +4,12 @@
 # - haproxy -c on haproxy.cfg, with a throw-away self-signed certificate in place of the real one;
 # - systemd-analyze verify on the units (programs pointed at real files), when available;
 # - PostgreSQL 15 parses tobaro.conf (postgres -C on a throw-away data folder), when installed;
+# - the backup script dumps a throw-away cluster, the dump restores as the recipe says, old
+#   dumps go and a failed dump leaves nothing;
 # - the unit's ExecStart, expanded the way systemd does with server.env.example, starts the
-#   service and it answers /api/health (on a temporary SQLite file in place of the cluster);
+#   service and it answers /api/health (on a temporary SQLite file in place of the cluster),
+#   with its CORS origins; the haproxy configuration in front of it redirects, serves TLS,
+#   health-checks, redispatches what never reached an instance and never replays what did;
 # - every variable the units use is given by server.env.example; the backup script parses.
 # Prints one line per check and "N passed, N failed, N skipped"; exits 1 on a failure, 77 when
 # nothing could be checked.
@@ -15,8 +19,10 @@ server=${1:+$(realpath "$1")}
 pg_bin=${PG_BIN:-/usr/lib/postgresql/15/bin}
 work=$(mktemp -d)
 pids=()
+stop_cluster=0
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  if [[ $stop_cluster -eq 1 ]]; then bash "$here/../scripts/pg-cluster.sh" stop "$work/cluster"; fi
   [[ -n ${KEEP:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -116,6 +122,54 @@ if out=$(sh -n "$here/backup/tobaro-backup.sh" 2>&1); then
   pass "tobaro-backup.sh parses"
 else
   fail "tobaro-backup.sh" "$out"
+fi
+
+# --- Backup and restore, on a throw-away cluster ---
+if [[ -x $pg_bin/pg_ctl ]] && command -v pg_dump >/dev/null && command -v pg_restore >/dev/null; then
+  cluster="$work/cluster"
+  if address=$(bash "$here/../scripts/pg-cluster.sh" start "$cluster" 2>"$work/cluster.err"); then
+    stop_cluster=1
+    port=${address##*:}
+    # The recipe's role and database, and a few rows of the kind the service writes.
+    psql "$address/postgres" -X -q -v ON_ERROR_STOP=1 \
+      -c "CREATE ROLE tobaro LOGIN PASSWORD 'essai'" \
+      -c "CREATE DATABASE tobaro OWNER tobaro ENCODING 'UTF8' TEMPLATE template0" >/dev/null
+    psql "postgresql://tobaro@127.0.0.1:$port/tobaro" -X -q -v ON_ERROR_STOP=1 \
+      -c "CREATE TABLE ventes (id INTEGER PRIMARY KEY, client_nom TEXT, montant_total BIGINT)" \
+      -c "INSERT INTO ventes SELECT g, 'Client n°' || g || ' « Aïssata »', g * 1000 FROM generate_series(1, 500) g" >/dev/null
+    mkdir -p "$work/backups"
+    touch -d '20 days ago' "$work/backups/tobaro-20000101T000000Z.dump"
+    backup_env=(env -i PATH="$PATH" DB_HOST=127.0.0.1 DB_PORT="$port" DB_DATABASE=tobaro
+                DB_USERNAME=tobaro DB_PASSWORD=essai TOBARO_BACKUP_DIR="$work/backups"
+                TOBARO_BACKUP_KEEP_DAYS=14)
+    out=$("${backup_env[@]}" sh "$here/backup/tobaro-backup.sh" 2>&1)
+    dumps=("$work"/backups/tobaro-2*.dump)
+    restored=""
+    if [[ ${#dumps[@]} -eq 1 && ${dumps[0]} != *20000101* ]]; then
+      psql "$address/postgres" -X -q -c "CREATE DATABASE tobaro_verif OWNER tobaro" >/dev/null
+      pg_restore --no-owner --role=tobaro --exit-on-error --single-transaction \
+        -d "postgresql://postgres@127.0.0.1:$port/tobaro_verif" "${dumps[0]}" 2>>"$work/cluster.err" &&
+        restored=$(psql "postgresql://tobaro@127.0.0.1:$port/tobaro_verif" -X -A -t \
+          -c "SELECT COUNT(*), SUM(montant_total), MAX(client_nom) FROM ventes")
+    fi
+    if [[ $restored == "500|125250000|Client n°99 « Aïssata »" ]] && ! ls "$work"/backups/.*partial >/dev/null 2>&1; then
+      pass "tobaro-backup.sh dumps, restores whole, drops old dumps"
+    else
+      fail "tobaro-backup.sh" "$out"$'\n'"dumps: ${dumps[*]}"$'\n'"restored: $restored"$'\n'"$(cat "$work/cluster.err")"
+    fi
+    # A dump that fails leaves nothing under a backup's name.
+    before=$(ls "$work/backups" | wc -l)
+    if ! "${backup_env[@]}" DB_DATABASE=absente sh "$here/backup/tobaro-backup.sh" >/dev/null 2>&1 &&
+        [[ $(ls -A "$work/backups" | wc -l) -eq $before ]]; then
+      pass "tobaro-backup.sh leaves no file behind when the dump fails"
+    else
+      fail "tobaro-backup.sh after a failed dump" "$(ls -A "$work/backups")"
+    fi
+  else
+    skip "backup and restore" "no throw-away cluster: $(head -c 200 "$work/cluster.err")"
+  fi
+else
+  skip "backup and restore" "PostgreSQL 15 or its client not installed"
 fi
 
 # --- The instance's command line, as systemd builds it ---
