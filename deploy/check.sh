@@ -27,6 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The system's interpreter starts in a tenth of the time of a version manager's shim.
+python=$(command -v /usr/bin/python3 || command -v python3)
+free_port() {
+  "$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
 passed=0 failed=0 skipped=0
 pass() { echo "ok   $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1"; [[ -n ${2:-} ]] && sed 's/^/     /' <<<"$2"; failed=$((failed + 1)); }
@@ -174,11 +180,11 @@ fi
 
 # --- The instance's command line, as systemd builds it ---
 if [[ -n $server && -x $server ]]; then
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=$(free_port)
   mkdir -p "$work/state"
   # systemd's rules: "${X}" is one word (even inside a word), a bare "$X" splits on spaces,
   # %i is the instance name, "\" at a line end continues the line.
-  mapfile -t argv < <(python3 - "$here/systemd/tobaro-server@.service" "$here/env/server.env.example" \
+  mapfile -t argv < <("$python" - "$here/systemd/tobaro-server@.service" "$here/env/server.env.example" \
       "$port" "$server" "$work/state" <<'PY'
 import re, sys
 unit, envfile, port, server, state = sys.argv[1:]
@@ -238,9 +244,9 @@ PY
   # rotation, so the requests sent to it must be redispatched (the instance never got them),
   # not answered 503. A wrong health check would take the live instance out as well.
   if [[ -f $work/tobaro.pem ]] && curl -s --max-time 1 "http://127.0.0.1:$port/api/health" >/dev/null; then
-    http_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-    https_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-    closed_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    http_port=$(free_port)
+    https_port=$(free_port)
+    closed_port=$(free_port)
     sed -e "s|^\( *bind \):80\b|\1127.0.0.1:$http_port|" \
         -e "s|^\( *bind \):443 |\1127.0.0.1:$https_port |" \
         -e "s|/etc/haproxy/certs/tobaro.pem|$work/tobaro.pem|" \
@@ -282,7 +288,7 @@ while True:
         with open(log, "a") as f: f.write(data.split(b"\r\n", 1)[0].decode() + "\n")
     c.close()
 PY
-    python3 "$work/dropper.py" "$closed_port" "$work/dropped" &
+    "$python" "$work/dropper.py" "$closed_port" "$work/dropped" &
     pids+=($!)
     for _ in $(seq 1 100); do [[ -e $work/dropped.ready ]] && break; sleep 0.05; done
     haproxy -f "$work/haproxy-live.cfg" -db >>"$work/haproxy.log" 2>&1 &
