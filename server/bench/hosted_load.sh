@@ -171,11 +171,20 @@ if [[ $pg -eq 1 ]]; then
   if [[ -z $database ]]; then
     cluster="$work/cluster"
     address=$(bash "$root/scripts/pg-cluster.sh" start "$cluster")
-    # The throw-away cluster starts without durability; the figures are those of production.
-    psql "$address/postgres" -X -q -v ON_ERROR_STOP=1 \
-      -c "ALTER SYSTEM SET fsync = on" -c "ALTER SYSTEM SET full_page_writes = on" \
-      -c "ALTER SYSTEM SET synchronous_commit = on" -c "SELECT pg_reload_conf()" \
-      -c "CREATE DATABASE tobaro_bench" >/dev/null
+    # The throw-away cluster starts without durability, by command-line options that no
+    # setting can override: restarted with the same options less those, the figures are
+    # those of production (fsync, full pages and synchronous commits on).
+    pg_port=$(cat "$cluster/port")
+    as_pg=()
+    if [[ $(id -u) -eq 0 ]]; then as_pg=(runuser -u postgres --); fi
+    "${as_pg[@]}" "${PG_BIN:-/usr/lib/postgresql/15/bin}/pg_ctl" -D "$cluster/data" -w -t 60 \
+      -l "$cluster/server.log" -m fast restart -o \
+      "-p $pg_port -k $cluster -c listen_addresses=127.0.0.1 -c max_connections=300 -c shared_buffers=128MB" \
+      >/dev/null
+    psql "$address/postgres" -X -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE tobaro_bench" >/dev/null
+    durable=$(psql "$address/postgres" -X -A -t -c \
+      "SELECT string_agg(setting, ',' ORDER BY name) FROM pg_settings WHERE name IN ('fsync', 'full_page_writes', 'synchronous_commit')")
+    [[ $durable == on,on,on ]] || { echo "grappe non durable : $durable" >&2; exit 1; }
     database="$address/tobaro_bench"
   fi
   edition="PostgreSQL"
