@@ -163,7 +163,7 @@ TEST_F(AccountDumpTest, EveryTableOfTheSchemaHasExactlyOneDecision) {
 TEST_F(AccountDumpTest, ATableWithoutADecisionStopsTheDumpBeforeAnyByte) {
   db_.write([](Connection& c) { c.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, t TEXT)"); });
   try {
-    AccountDump dump(dir_ / "database.sqlite", 1);
+    AccountDump dump(db_.open_reader(), 1);
     FAIL() << "the dump started";
   } catch (const std::logic_error& error) {
     EXPECT_NE(std::string(error.what()).find("notes"), std::string::npos) << error.what();
@@ -171,7 +171,7 @@ TEST_F(AccountDumpTest, ATableWithoutADecisionStopsTheDumpBeforeAnyByte) {
 }
 
 TEST_F(AccountDumpTest, ASaleRecordedWhileTheDumpRunsIsWhollyOutOfIt) {
-  AccountDump dump(dir_ / "database.sqlite", 1, 4096);
+  AccountDump dump(db_.open_reader(), 1, 4096);
   std::string text;
   // Into the sales: their lines and movements are still to be read.
   while (text.find("INSERT INTO \"ventes\"") == std::string::npos) ASSERT_TRUE(dump.next(text));
@@ -191,7 +191,7 @@ TEST_F(AccountDumpTest, ASaleRecordedWhileTheDumpRunsIsWhollyOutOfIt) {
 
 TEST_F(AccountDumpTest, PartsStayNearTheirSizeAndHoldOnlyTheAccountsRows) {
   record_sale(2);
-  AccountDump dump(dir_ / "database.sqlite", 1, 4096);
+  AccountDump dump(db_.open_reader(), 1, 4096);
   std::string text;
   std::size_t largest = 0;
   bool more = true;
