@@ -9,6 +9,7 @@
 
 #include "support/catalogue_calls.hpp"
 #include "support/sale_records.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tobaro::testing {
 namespace {
@@ -361,6 +362,44 @@ TEST_F(SaleTest, TwoSendsOfOneNamedSaleRacingRecordItOnce) {
   EXPECT_EQ(count_rows(service_, "ventes"), kRounds);
   EXPECT_EQ(count_rows(service_, "mouvements_stock", "type = 'vente'"), kRounds);
   EXPECT_EQ(stock_of(riz), 100 - kRounds);
+}
+
+// Two instances of the service on one database (the hosted edition behind its balancer), 16
+// tills on each, all selling the last ten units: exactly ten sales go through, the stock ends
+// at zero, never below, and every sale answered is stored once with its movement.
+TEST_F(SaleTest, TwoInstancesSellingTheLastUnitsNeverOversell) {
+  constexpr int kUnits = 10;
+  constexpr int kTillsPerInstance = 16;
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
+  TempDir storage;
+  ServerProcess second({"serve", "--listen", "127.0.0.1:0", "--database",
+                        service_.database_argument(), "--storage", storage.path().string()});
+  std::vector<int> statuses(2 * kTillsPerInstance);
+  std::barrier start(2 * kTillsPerInstance);
+  const auto till = [&](int index) {
+    HttpClient client(index % 2 == 0 ? service_.port() : second.port());
+    const HeaderList headers{{"Authorization", "Bearer " + admin_.token},
+                             {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
+                             {"Content-Type", "application/json"}};
+    json body = sale({line(riz, 1500, 1)}, 1500);
+    body["offline_id"] = "derniere_unite_" + std::to_string(index);
+    start.arrive_and_wait();
+    statuses[index] = client.request("POST", "/api/ventes", headers, body.dump()).status;
+  };
+  std::vector<std::thread> tills;
+  for (int i = 0; i < 2 * kTillsPerInstance; ++i) tills.emplace_back(till, i);
+  for (auto& t : tills) t.join();
+
+  int sold = 0;
+  for (const int status : statuses) {
+    EXPECT_TRUE(status == 201 || status == 422) << status;
+    if (status == 201) ++sold;
+  }
+  EXPECT_EQ(sold, kUnits);
+  EXPECT_EQ(stock_of(riz), 0);
+  EXPECT_EQ(count_rows(service_, "ventes"), kUnits);
+  EXPECT_EQ(count_rows(service_, "mouvements_stock", "type = 'vente'"), kUnits);
+  EXPECT_EQ(count_rows(service_, "factures"), kUnits);
 }
 
 // Sums past the 64-bit range used to wrap: lines adding up to 2^64 + 1 000 FCFA were recorded
