@@ -68,6 +68,11 @@ std::optional<std::string> Statement::optional_text(int column) const {
   return std::string(*value);
 }
 
+std::int64_t inserted_id(Statement& statement) {
+  if (!statement.step()) throw DatabaseError(0, "L'insertion n'a rendu aucun identifiant");
+  return statement.int64(0);
+}
+
 Connection Connection::open(const std::filesystem::path& path, const ConnectionOptions& options) {
   return Connection(detail::open_sqlite(path, options));
 }

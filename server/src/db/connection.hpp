@@ -124,6 +124,10 @@ class StatementLease {
   Statement* statement_;
 };
 
+// The id an `INSERT ... RETURNING id` gave, read from its one row. On the paths every sale
+// takes this spares PostgreSQL the extra round trip of Connection::last_insert_rowid().
+std::int64_t inserted_id(Statement& statement);
+
 // One connection, configured the same way every time it is opened. Not thread-safe: one
 // thread uses it at a time.
 //

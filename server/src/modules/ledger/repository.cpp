@@ -70,14 +70,13 @@ std::int64_t next_piece(db::Connection& c, std::int64_t boutique_id, std::int64_
 std::int64_t insert_entry(db::Connection& c, const StoredEntry& e) {
   auto s = c.cached(
       "INSERT INTO ecritures (boutique_id, journal_id, numero_piece, libelle, date_ecriture, "
-      "source_type, source_id, user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+      "source_type, source_id, user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id");
   s->bind(1, e.boutique_id).bind(2, e.journal_id).bind(3, e.numero_piece).bind(4, e.libelle);
   s->bind(5, e.date_ecriture);
   s->bind(6, e.source_type);
   s->bind(7, e.source_id);
   s->bind(8, e.user_id);
-  s->run();
-  return c.last_insert_rowid();
+  return db::inserted_id(*s);
 }
 
 void insert_line(db::Connection& c, std::int64_t entry_id, const StoredLine& line) {

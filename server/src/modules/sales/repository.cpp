@@ -18,6 +18,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6,
        ELSE ?7 || 'T12:00:00.000Z' END,
   ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17,
   ?18, ?19, ?20, ?21, ?22, ?23)
+RETURNING id
 )sql");
   st->bind(1, s.boutique_id).bind(2, s.user_id);
   st->bind(3, s.client_id);
@@ -32,8 +33,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6,
   st->bind(20, s.offline_id);
   st->bind(21, s.created_offline_at);
   st->bind(22, s.ecart_client).bind(23, s.late_sync ? 1 : 0);
-  st->run();
-  return c.last_insert_rowid();
+  return db::inserted_id(*st);
 }
 
 void insert_sale_line(db::Connection& c, const NewSaleLine& l) {
@@ -92,10 +92,9 @@ std::optional<std::int64_t> customer_for_phone(db::Connection& c, std::int64_t b
   if (!create) return std::nullopt;
   auto st = c.cached(
       "INSERT INTO clients (boutique_id, nom, telephone, telephone_cle, adresse) "
-      "VALUES (?1, ?2, ?3, ?4, ?5)");
+      "VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id");
   st->bind(1, boutique_id).bind(2, nom).bind(3, telephone).bind(4, cle).bind(5, adresse);
-  st->run();
-  return c.last_insert_rowid();
+  return db::inserted_id(*st);
 }
 
 std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t boutique_id,
@@ -111,10 +110,10 @@ std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t bo
     }
   }
   if (!create) return std::nullopt;
-  auto st = c.cached("INSERT INTO clients (boutique_id, nom, adresse) VALUES (?1, ?2, ?3)");
+  auto st =
+      c.cached("INSERT INTO clients (boutique_id, nom, adresse) VALUES (?1, ?2, ?3) RETURNING id");
   st->bind(1, boutique_id).bind(2, nom).bind(3, adresse);
-  st->run();
-  return c.last_insert_rowid();
+  return db::inserted_id(*st);
 }
 
 CreditStanding credit_standing(db::Connection& c, std::int64_t client_id) {
