@@ -417,6 +417,27 @@ CREATE TABLE fichiers (
 );
 CREATE INDEX fichiers_boutique ON fichiers(boutique_id);
 )sql"},
+    Migration{11, "cash movements", R"sql(
+-- Money in or out of a shop's till besides the sales themselves: refunds and complements of
+-- returns, refunds of cancellations, installments, expenses. `montant` is signed (> 0 into
+-- the till); `date_mouvement` is the universal instant, which the cash session of a shop day
+-- reads through the shop's time zone.
+CREATE TABLE mouvements_caisse (
+  id             INTEGER PRIMARY KEY,
+  boutique_id    INTEGER NOT NULL REFERENCES boutiques(id),
+  date_mouvement TEXT NOT NULL,
+  montant        INTEGER NOT NULL CHECK (montant <> 0),
+  moyen          TEXT NOT NULL,
+  motif          TEXT NOT NULL,
+  vente_id       INTEGER REFERENCES ventes(id),
+  source_id      INTEGER,
+  user_id        INTEGER REFERENCES users(id),
+  libelle        TEXT NOT NULL DEFAULT '',
+  created_at     TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX mouvements_caisse_shop_date ON mouvements_caisse(boutique_id, date_mouvement);
+CREATE INDEX mouvements_caisse_vente ON mouvements_caisse(vente_id);
+)sql"},
 };
 
 }  // namespace

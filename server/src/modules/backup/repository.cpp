@@ -48,6 +48,7 @@ constexpr std::array kDecisions{
     TableDecision{"detail_ventes", RowScope::account,
                   "vente_id IN (SELECT id FROM ventes WHERE " TOBARO_IN_SHOPS ")"},
     TableDecision{"factures", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"mouvements_caisse", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"ecritures", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"ecriture_lignes", RowScope::account,
                   "ecriture_id IN (SELECT id FROM ecritures WHERE " TOBARO_IN_SHOPS ")"},
