@@ -13,10 +13,11 @@ namespace tobaro {
 namespace fs = std::filesystem;
 
 App::App(AppContext context, AppPaths paths, LaunchInputs launch, std::unique_ptr<Engine> engine,
-         SetupHook setup)
+         SetupHook setup, UpdateSource update_source)
     : context_(std::move(context)),
       paths_(std::move(paths)),
       launch_(std::move(launch)),
+      update_source_(std::move(update_source)),
       engine_(std::move(engine)),
       setup_(std::move(setup)),
       logger_(std::make_shared<Logger>()) {}
@@ -156,6 +157,11 @@ AppBuilder& AppBuilder::launch_inputs(LaunchInputs inputs) {
   return *this;
 }
 
+AppBuilder& AppBuilder::update_source(UpdateSource source) {
+  update_source_ = std::move(source);
+  return *this;
+}
+
 AppBuilder& AppBuilder::developer_extras(bool enabled) {
   developer_extras_ = enabled;
   return *this;
@@ -186,7 +192,8 @@ result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
   auto engine = factory_(options);
   if (!engine) return engine.error();
   return std::make_unique<App>(std::move(context), std::move(paths), std::move(launch),
-                               std::move(engine.value()), setup_);
+                               std::move(engine.value()), setup_,
+                               update_source_ ? *update_source_ : built_update_source());
 }
 
 }  // namespace tobaro

@@ -36,7 +36,7 @@ class Plugin {
 class App {
  public:
   App(AppContext context, AppPaths paths, LaunchInputs launch, std::unique_ptr<Engine> engine,
-      SetupHook setup);
+      SetupHook setup, UpdateSource update_source = built_update_source());
 
   const AppContext& context() const { return context_; }
   const AppConfig& config() const { return context_.config; }
@@ -44,6 +44,8 @@ class App {
   AppState& state() { return state_; }
   // What the local backend launcher starts from.
   const LaunchInputs& launch_inputs() const { return launch_; }
+  // Where the updater looks for releases.
+  const UpdateSource& update_source() const { return update_source_; }
   Logger& logger() { return *logger_; }
   // For work that may outlive the application (the backend's initialisation thread).
   std::shared_ptr<Logger> shared_logger() { return logger_; }
@@ -68,6 +70,7 @@ class App {
   AppContext context_;
   AppPaths paths_;
   LaunchInputs launch_;
+  UpdateSource update_source_;
   std::unique_ptr<Engine> engine_;
   SetupHook setup_;
   AppState state_;
@@ -87,6 +90,9 @@ class AppBuilder {
   // Overrides what the backend launcher is given (tests: their own tree and port).
   AppBuilder& launch_inputs(LaunchInputs inputs);
   AppBuilder& developer_extras(bool enabled);
+  // Overrides the build's release service (test programs: their own
+  // manifest and key).
+  AppBuilder& update_source(UpdateSource source);
 
   // Fails when the window cannot be created (no display, for one).
   result<std::unique_ptr<App>> build(AppContext context);
@@ -97,6 +103,7 @@ class AppBuilder {
   std::optional<AppPaths> paths_;
   std::optional<LaunchInputs> launch_;
   bool developer_extras_ = false;
+  std::optional<UpdateSource> update_source_;
 };
 
 }  // namespace tobaro

@@ -5,6 +5,7 @@
 
 #include "lib/app/app.h"
 #include "lib/logging/logger.h"
+#include "lib/updater/updater.h"
 
 namespace tobaro {
 
@@ -20,12 +21,17 @@ class LoggingPlugin final : public Plugin {
   LogLevel level_;
 };
 
-// Placeholder for in-place updates: registered so the start-up order holds;
-// its commands come with the update work.
+// What the updater plugin works with: the build's release service, this
+// installation (the resource directory) and the user's data directory.
+UpdaterSettings updater_settings_for(const App& app);
+
+// In-place updates: check, download, install and download-and-install.
+// The work runs off the event loop, one thread per call; offers are kept
+// under a handle (`rid`) that the page hands back to the later calls.
 class UpdaterPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "updater"; }
-  noresult setup(App&) override { return {}; }
+  noresult setup(App& app) override;
 };
 
 // Process control. `process.exit` is handled but not on the allow-list.

@@ -39,6 +39,10 @@ PermissionSet default_permissions(const std::string& window_label) {
           {"app.version", false},
           {"app.name", false},
           {"document.print_pdf", false},
+          {"updater.check", false},
+          {"updater.download", false},
+          {"updater.install", false},
+          {"updater.download_and_install", false},
       },
       window_label);
 }

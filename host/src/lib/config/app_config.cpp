@@ -24,6 +24,10 @@ AppConfig make_config(Edition edition) {
   return config;
 }
 
+UpdateSource built_update_source() {
+  return UpdateSource{TOBARO_UPDATE_MANIFEST_URL, TOBARO_UPDATE_PUBLIC_KEY};
+}
+
 Edition built_edition() {
 #if TOBARO_EDITION_CLOUD
   return Edition::cloud;

@@ -64,6 +64,17 @@ inline constexpr char kStandaloneIdentifier[] = "com.tobaro.standalone";
 
 AppConfig make_config(Edition edition);
 
+// Where updates come from: the release manifest's address and the minisign
+// public key (its key file in Base64). Deployment settings, fixed by the
+// build (CMake cache variables TOBARO_UPDATE_MANIFEST_URL and
+// TOBARO_UPDATE_PUBLIC_KEY); an empty address means no release service.
+struct UpdateSource {
+  std::string manifest_url;
+  std::string public_key;
+};
+
+UpdateSource built_update_source();
+
 // The edition this binary was built as (CMake cache variable TOBARO_EDITION).
 Edition built_edition();
 
