@@ -1,5 +1,5 @@
 # Thin wrapper: the real steps live in scripts/ so CI and people run the same thing.
-.PHONY: all build run test deps web cloud clean
+.PHONY: all build run test deps web cloud package clean
 
 all: build
 
@@ -22,6 +22,10 @@ test:
 # The cloud edition (identifier com.tobaro.cloud) into build/bin-cloud.
 cloud:
 	@bash scripts/build.sh cloud
+
+# The standalone edition as a Debian package and a portable archive, in build/package.
+package:
+	@bash scripts/package.sh
 
 clean:
 	rm -rf build ui/.angular

@@ -18,6 +18,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils sqlite3
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   chromium php-cli
+  # packages and signed updates
+  lintian minisign
   # interface
   nodejs npm
 )

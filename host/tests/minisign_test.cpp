@@ -117,11 +117,11 @@ TEST_F(MinisignTest, UnreadableKeysAndSignaturesAreErrorsNotCrashes) {
   const std::string bad_signatures[] = {
       "",
       "not a signature",
-      lines[0] + "\n" + lines[1] + "\n",                                    // no trusted part
+      lines[0] + "\n" + lines[1] + "\n",  // no trusted part
       lines[0] + "\n" + lines[1].substr(0, 40) + "\n" + lines[2] + "\n" + lines[3] + "\n",
-      lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + "!!!!\n",      // global not Base64
+      lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + "!!!!\n",       // global not Base64
       lines[0] + "\n" + "RWQ=" + "\n" + lines[2] + "\n" + lines[3] + "\n",  // too short
-      lines[0] + "\n" + lines[1] + "\ncomment: x\n" + lines[3] + "\n",      // not "trusted comment:"
+      lines[0] + "\n" + lines[1] + "\ncomment: x\n" + lines[3] + "\n",  // not "trusted comment:"
       base64_of("untrusted comment: nothing else"),
   };
   for (const auto& text : bad_signatures) {
@@ -129,7 +129,11 @@ TEST_F(MinisignTest, UnreadableKeysAndSignaturesAreErrorsNotCrashes) {
   }
   const std::string pub = pair_.public_file();
   const std::string bad_keys[] = {
-      "", "RWQ", "untrusted comment: x\n", pub + pub, pub.substr(0, pub.size() - 10),
+      "",
+      "RWQ",
+      "untrusted comment: x\n",
+      pub + pub,
+      pub.substr(0, pub.size() - 10),
       base64_of("untrusted comment: x\nRWQ=\n"),
   };
   for (const auto& text : bad_keys) {

@@ -77,8 +77,7 @@ class UpdaterTest : public ::testing::Test {
       EXPECT_EQ(entry.path(), install_) << "left beside the installation: " << entry.path();
     }
     std::error_code ec;
-    EXPECT_TRUE(fs::is_empty(dir_.path() / "data" / "updates", ec) || ec)
-        << "download left behind";
+    EXPECT_TRUE(fs::is_empty(dir_.path() / "data" / "updates", ec) || ec) << "download left behind";
   }
 
   TempDir dir_;
@@ -147,6 +146,15 @@ TEST_F(UpdaterTest, NoNewerReleaseIsNoOffer) {
   EXPECT_FALSE(offer.value().has_value());
 }
 
+TEST_F(UpdaterTest, AnInstallationOfTheSystemsPackageManagerIsNotUpdatedInPlace) {
+  publish("4.10.0");
+  ASSERT_TRUE(Updater(settings()).check().value().has_value());
+  testing::write_text(install_ / kPackageManagedMarker, "");
+  auto offer = Updater(settings()).check();
+  ASSERT_TRUE(offer.ok());
+  EXPECT_FALSE(offer.value().has_value());
+}
+
 TEST_F(UpdaterTest, BadManifestsFailTheCheck) {
   const std::string archive = publish("4.10.0");
   json other_platform = manifest("4.10.0", archive, "x");
@@ -193,8 +201,8 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheInstallationAsItWas) {
   // Signed by the right key, but not an installation.
   testing::write_text(service_->root() / "empty" / "README", "rien\n");
   fs::path hollow = service_->root() / "hollow.tar.gz";
-  testing::run_ok({"tar", "-czf", hollow.string(), "-C", (service_->root() / "empty").string(),
-                   "README"});
+  testing::run_ok(
+      {"tar", "-czf", hollow.string(), "-C", (service_->root() / "empty").string(), "README"});
   const std::string hollow_signature = keys_.sign(hollow);
   // Signed, but not an archive at all.
   fs::path garbage = service_->root() / "garbage.tar.gz";
@@ -208,7 +216,8 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheInstallationAsItWas) {
     std::uint64_t max_bytes = std::uint64_t{1} << 30;
   } cases[] = {
       {"tampered archive", manifest("4.10.0", "tampered.tar.gz", good_signature)},
-      {"signed by another key", manifest("4.10.0", archive, stranger.sign(service_->root() / archive))},
+      {"signed by another key",
+       manifest("4.10.0", archive, stranger.sign(service_->root() / archive))},
       {"truncated download", manifest("4.10.0", archive, good_signature, "truncated/" + archive)},
       {"archive missing", manifest("4.10.0", "absent.tar.gz", good_signature)},
       {"larger than allowed", manifest("4.10.0", archive, good_signature), 64},

@@ -44,8 +44,7 @@ TEST(VersionTest, OrdersByPrecedence) {
 
 TEST(VersionTest, RefusesWhatIsNotAVersion) {
   for (const char* text : {"", "v", "abc", "4..0", "4.4.0.1", "4.x.0", "-1.0.0", "4.4.0-",
-                           "4.4.0-rc..1", "04.1.0", "4.4.0-é", "18446744073709551616.0.0",
-                           " . "}) {
+                           "4.4.0-rc..1", "04.1.0", "4.4.0-é", "18446744073709551616.0.0", " . "}) {
     EXPECT_FALSE(parse_version(text)) << "'" << text << "'";
   }
 }

@@ -46,8 +46,8 @@ struct MinisignPair {
   std::string sign(const std::filesystem::path& file, bool legacy = false,
                    const std::string& trusted = "") const {
     std::filesystem::path out = file.string() + ".minisig";
-    std::vector<std::string> argv = {"minisign", "-S", "-s", sec.string(), "-m", file.string(),
-                                     "-x", out.string()};
+    std::vector<std::string> argv = {"minisign", "-S",          "-s", sec.string(),
+                                     "-m",       file.string(), "-x", out.string()};
     if (legacy) argv.push_back("-l");
     if (!trusted.empty()) {
       argv.push_back("-t");

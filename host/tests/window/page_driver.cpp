@@ -4,6 +4,7 @@
 //
 //   tobaro_page_driver --resources DIR --script FILE [--script FILE...] [--limit SECONDS]
 //                      [--screenshot FILE] [--print-to FILE]
+//                      [--update-manifest URL --update-key KEY]
 //
 // DIR plays the installation directory (the local service is found in
 // DIR/backend). The FILEs, joined in order, are the body of an async function, evaluated again
@@ -11,7 +12,8 @@
 // limit passes (exit 1); other answers, and errors from a page that reloaded under it, are retried.
 // The last answer goes to standard output. The window is closed at the end, which stops the local
 // service. With --print-to, whatever the application prints is written to FILE (a PDF) instead of
-// going through the print dialog.
+// going through the print dialog. --update-manifest and --update-key replace the build's release
+// service (KEY: the minisign public key file or its Base64).
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +49,7 @@ struct Options {
   std::filesystem::path screenshot;
   std::filesystem::path print_to;
   int limit_seconds = 45;
+  std::optional<tobaro::UpdateSource> updates;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -60,6 +64,10 @@ bool parse(int argc, char** argv, Options& options) {
       options.screenshot = value;
     else if (name == "--print-to")
       options.print_to = value;
+    else if (name == "--update-manifest")
+      (options.updates ? *options.updates : options.updates.emplace()).manifest_url = value;
+    else if (name == "--update-key")
+      (options.updates ? *options.updates : options.updates.emplace()).public_key = value;
     else if (name == "--limit")
       options.limit_seconds = std::stoi(value);
     else
@@ -101,8 +109,9 @@ int main(int argc, char** argv) {
   launch.executable = resources / "tobaro";
   launch.resource_dir = resources;
 
-  auto app = AppBuilder()
-                 .setup(&setup_application)
+  AppBuilder builder;
+  if (options.updates) builder.update_source(*options.updates);
+  auto app = builder.setup(&setup_application)
                  .engine_factory([&options](const EngineOptions& engine_options) {
                    EngineOptions printing = engine_options;
                    if (!options.print_to.empty()) {

@@ -31,7 +31,30 @@ describe('App', () => {
     }).compileComponents();
   });
 
-  afterEach(() => vi.restoreAllMocks());
+  afterEach(() => {
+    delete window.__TOBARO__;
+    vi.restoreAllMocks();
+  });
+
+  it('asks the host for an update once at start, and only inside the host', async () => {
+    const first = TestBed.createComponent(App);
+    first.detectChanges();
+    await first.whenStable();
+
+    const calls: string[] = [];
+    window.__TOBARO__ = {
+      invoke: (command: string) => {
+        calls.push(command);
+        return Promise.resolve(null);
+      },
+    };
+    const second = TestBed.createComponent(App);
+    second.detectChanges();
+    await second.whenStable();
+    second.detectChanges();
+    expect(calls).toEqual(['updater.check']);
+    expect(toasts.error).not.toHaveBeenCalled();
+  });
 
   it('holds the router outlet and the busy overlay, with the text a screen gives it', async () => {
     const fixture = TestBed.createComponent(App);

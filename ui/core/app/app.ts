@@ -3,7 +3,7 @@ import { RouterOutlet } from '@angular/router';
 import { NgxSpinnerComponent } from 'ngx-spinner';
 
 import { BusyService } from '../feedback/busy.service';
-import { HOST_UPDATER_READY, UpdateCheck } from '../host/update-check.service';
+import { UpdateCheck } from '../host/update-check.service';
 import { NetworkMonitor } from '../network/network-monitor';
 import { Synchroniser } from '../offline/synchroniser.service';
 import { DialogScrollLock } from './dialog-scroll-lock';
@@ -29,7 +29,7 @@ export class App implements OnInit {
   private readonly scrollLock = inject(DialogScrollLock);
 
   ngOnInit(): void {
-    if (HOST_UPDATER_READY) void this.updates.checkAtStart();
+    void this.updates.checkAtStart();
     this.network.checkInitialStatus();
     this.synchroniser.start();
     this.scrollLock.start();

@@ -8,13 +8,6 @@ import { HostBridge } from './host-bridge.service';
  * the host, and on the user's demand from the profile menu. Neither blocks
  * the interface; each speaks when its step ends. Nothing restarts.
  */
-/**
- * Whether this build's host answers the updater commands. The host refuses
- * them until its updater is wired to the release service; until then the
- * start-up check would only greet every start with an error toast.
- */
-export const HOST_UPDATER_READY = false;
-
 @Injectable({ providedIn: 'root' })
 export class UpdateCheck {
   private readonly host = inject(HostBridge);

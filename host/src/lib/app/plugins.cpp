@@ -77,8 +77,7 @@ void in_background(std::function<result<nlohmann::json>()> work, Reply reply) {
 
 DownloadProgress progress_logger(std::shared_ptr<Logger> logger, std::string version) {
   auto last_tenth = std::make_shared<int>(-1);
-  return [logger, version, last_tenth](std::uint64_t received,
-                                       std::optional<std::uint64_t> total) {
+  return [logger, version, last_tenth](std::uint64_t received, std::optional<std::uint64_t> total) {
     if (!total || *total == 0) return;
     int tenth = static_cast<int>(received * 10 / *total);
     if (tenth == *last_tenth) return;
@@ -134,8 +133,8 @@ noresult UpdaterPlugin::setup(App& app) {
         [state, logger, rid = rid.value()]() -> result<nlohmann::json> {
           auto held = state->find(rid);
           if (!held) return fail("Mise à jour inconnue");
-          auto archive = state->updater.download(
-              held->offer, progress_logger(logger, held->offer.version));
+          auto archive =
+              state->updater.download(held->offer, progress_logger(logger, held->offer.version));
           if (!archive) {
             logger->error("updater", archive.error().message);
             return archive.error();

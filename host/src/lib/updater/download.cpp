@@ -77,7 +77,8 @@ noresult perform(const std::string& url, const FetchLimits& limits, Sink& sink) 
 
   if (sink.too_large) return fail("Téléchargement trop volumineux");
   if (code != CURLE_OK) {
-    return fail("Téléchargement échoué : " + std::string(error[0] ? error : curl_easy_strerror(code)));
+    return fail("Téléchargement échoué : " +
+                std::string(error[0] ? error : curl_easy_strerror(code)));
   }
   // A connection that closes early without an error still falls short of
   // what the server announced.

@@ -24,7 +24,8 @@ struct FetchLimits {
 };
 
 // Bytes received so far, and the announced total when the server gave one.
-using DownloadProgress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+using DownloadProgress =
+    std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
 result<std::string> fetch_text(const std::string& url, const FetchLimits& limits);
 

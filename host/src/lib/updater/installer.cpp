@@ -63,7 +63,12 @@ noresult install_archive(const fs::path& archive, const InstallTarget& target) {
   ChildCommand tar;
   // GNU tar refuses members that climb out with "..", and never restores
   // owners when asked not to.
-  tar.argv = {"tar", "-xzf", archive.string(), "-C", staging.string(), "--no-same-owner",
+  tar.argv = {"tar",
+              "-xzf",
+              archive.string(),
+              "-C",
+              staging.string(),
+              "--no-same-owner",
               "--delay-directory-restore"};
   auto unpacked = run_captured(tar);
   if (!unpacked) {

@@ -20,11 +20,11 @@ bool ensure_sodium() {
 }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t' ||
-                        s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == '\r' || s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
     s.remove_suffix(1);
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
-                        s.front() == '\r'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
     s.remove_prefix(1);
   return s;
 }
@@ -96,7 +96,8 @@ result<MinisignKey> parse_minisign_key(std::string_view text) {
   }
   auto raw = base64_decode(key_line);
   if (!raw || raw->size() != 42) return fail("Clé publique de mise à jour illisible");
-  if (raw->compare(0, 2, "Ed") != 0) return fail("Clé publique de mise à jour : algorithme inconnu");
+  if (raw->compare(0, 2, "Ed") != 0)
+    return fail("Clé publique de mise à jour : algorithme inconnu");
   MinisignKey key;
   copy_bytes(key.key_id, *raw, 2);
   copy_bytes(key.public_key, *raw, 10);

@@ -14,6 +14,10 @@ Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
 
 result<std::optional<UpdateOffer>> Updater::check() const {
   if (settings_.manifest_url.empty()) return std::optional<UpdateOffer>();
+  std::error_code ec;
+  if (fs::exists(settings_.install.install_dir / kPackageManagedMarker, ec)) {
+    return std::optional<UpdateOffer>();
+  }
 
   FetchLimits limits{settings_.connect_timeout, settings_.stall_timeout,
                      settings_.max_manifest_bytes};
@@ -82,16 +86,17 @@ noresult Updater::install(const UpdateOffer& offer, const fs::path& archive) {
   return done;
 }
 
-noresult Updater::download_and_install(const UpdateOffer& offer,
-                                       const DownloadProgress& progress) {
+noresult Updater::download_and_install(const UpdateOffer& offer, const DownloadProgress& progress) {
   auto archive = download(offer, progress);
   if (!archive) return archive.error();
   return install(offer, archive.value());
 }
 
 nlohmann::json offer_to_json(const UpdateOffer& offer) {
-  return {{"version", offer.version},  {"currentVersion", offer.current_version},
-          {"date", offer.date},        {"body", offer.body},
+  return {{"version", offer.version},
+          {"currentVersion", offer.current_version},
+          {"date", offer.date},
+          {"body", offer.body},
           {"rawJson", offer.raw_json}};
 }
 

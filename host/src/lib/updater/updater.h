@@ -20,6 +20,10 @@
 
 namespace tobaro {
 
+// An installation holding this file belongs to the system's package manager
+// (the .deb puts it there): it is updated with the system, never in place.
+inline constexpr char kPackageManagedMarker[] = "package-managed";
+
 struct UpdaterSettings {
   std::string manifest_url;  // empty: this build has no release service
   std::string public_key;    // the minisign key file, Base64 or plain
@@ -50,7 +54,7 @@ class Updater {
   const UpdaterSettings& settings() const { return settings_; }
 
   // The offer, or nothing when the running version is current (or when the
-  // build has no release service).
+  // build has no release service, or the installation is the system's).
   result<std::optional<UpdateOffer>> check() const;
 
   // Downloads the offer's archive and verifies it; answers the verified file.

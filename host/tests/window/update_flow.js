@@ -1,0 +1,29 @@
+// Body of an async function run in the desktop interface (after a first
+// script that sets `expected`: the toast texts the start-up update check
+// must show, in order, or [] for none), again and again until it answers
+// { done } or { failed }. Every toast is recorded as it appears, so a short
+// one is not missed between two runs.
+
+const seen = (window.__updateToasts ??= []);
+if (!window.__updateObserver) {
+  const record = () => {
+    for (const toast of document.querySelectorAll('.toast-message')) {
+      if (toast.dataset.recorded) continue;
+      toast.dataset.recorded = '1';
+      seen.push(toast.textContent.trim());
+    }
+  };
+  window.__updateObserver = new MutationObserver(record);
+  window.__updateObserver.observe(document.body, { childList: true, subtree: true });
+  window.__updateStarted = Date.now();
+  record();
+}
+const version = await window.__TOBARO__.invoke('app.version');
+const login = !!document.querySelector('app-login, form input[type=password]');
+const facts = { seen: [...seen], version, login };
+
+if (seen.length < expected.length || (expected.length === 0 && Date.now() - window.__updateStarted < 4000)) {
+  return { waiting: true, ...facts };
+}
+const same = seen.length === expected.length && seen.every((text, i) => text === expected[i]);
+return same ? { done: true, ...facts } : { failed: 'unexpected toasts', expected, ...facts };
