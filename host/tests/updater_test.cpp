@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 
 #include "lib/updater/manifest.h"
@@ -249,6 +251,35 @@ TEST_F(UpdaterTest, AnArchiveForAnotherKeyIsRefusedEvenWhenTheManifestIsFine) {
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error().message, "La mise à jour n'est pas signée par la clé attendue");
   expect_untouched();
+}
+
+// A figure, not a check: download, verification and installation of a 50 MB
+// archive (incompressible content). Run with --gtest_also_run_disabled_tests.
+TEST_F(UpdaterTest, DISABLED_TimesA50MegabyteUpdate) {
+  TempDir work;
+  const std::string top = "tobaro-4.10.0";
+  testing::make_program_tree(work.path() / top, "4.10.0");
+  testing::run_ok({"dd", "if=/dev/urandom", "of=" + (work.path() / top / "payload").string(),
+                   "bs=1M", "count=50", "status=none"});
+  fs::path archive = service_->root() / (top + ".tar.gz");
+  testing::run_ok({"tar", "-czf", archive.string(), "-C", work.path().string(), top});
+  service_->publish_manifest(manifest("4.10.0", archive.filename().string(), keys_.sign(archive)));
+
+  Updater updater(settings());
+  auto offer = updater.check();
+  ASSERT_TRUE(offer.ok() && offer.value());
+  auto t0 = std::chrono::steady_clock::now();
+  auto file = updater.download(*offer.value(), {});
+  ASSERT_TRUE(file.ok()) << file.error().message;
+  auto t1 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(updater.install(*offer.value(), file.value()).ok());
+  auto t2 = std::chrono::steady_clock::now();
+  using ms = std::chrono::milliseconds;
+  std::printf("archive %.1f MB: download+verify %lld ms, install %lld ms\n",
+              static_cast<double>(fs::file_size(archive)) / 1e6,
+              static_cast<long long>(std::chrono::duration_cast<ms>(t1 - t0).count()),
+              static_cast<long long>(std::chrono::duration_cast<ms>(t2 - t1).count()));
+  EXPECT_EQ(installed_version(install_), "4.10.0");
 }
 
 }  // namespace

@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
   launch.resource_dir = resources;
 
   AppBuilder builder;
-  if (options.updates) builder.update_source(*options.updates);
+  // Without --update-manifest there is no release service: a test never
+  // reaches past the machine, whatever the build was configured with.
+  builder.update_source(options.updates.value_or(UpdateSource{}));
   auto app = builder.setup(&setup_application)
                  .engine_factory([&options](const EngineOptions& engine_options) {
                    EngineOptions printing = engine_options;

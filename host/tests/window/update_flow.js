@@ -2,7 +2,7 @@
 // script that sets `expected`: the toast texts the start-up update check
 // must show, in order, or [] for none), again and again until it answers
 // { done } or { failed }. Every toast is recorded as it appears, so a short
-// one is not missed between two runs.
+// one is not missed between two runs. Toasts of other subjects are left out.
 
 const seen = (window.__updateToasts ??= []);
 if (!window.__updateObserver) {
@@ -10,7 +10,12 @@ if (!window.__updateObserver) {
     for (const toast of document.querySelectorAll('.toast-message')) {
       if (toast.dataset.recorded) continue;
       toast.dataset.recorded = '1';
-      seen.push(toast.textContent.trim());
+      // Other screens speak too (no service answers here): only the updater's words count.
+      const text = toast.textContent.trim();
+      // The toast's message node may be drawn again while it fades out; the
+      // application itself never shows one text twice in a row (duplicates are
+      // prevented), so a repeat of the last text is that redraw.
+      if (/mise [àa] jour|version/i.test(text) && seen[seen.length - 1] !== text) seen.push(text);
     }
   };
   window.__updateObserver = new MutationObserver(record);

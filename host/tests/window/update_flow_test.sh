@@ -96,6 +96,8 @@ unchanged() {
 }
 
 error='["Erreur de verification de nouvelle mise a jour"]'
+# The offer is announced before its download fails.
+offered_then_error='["Mise à jour disponible: 4.5.0", "Erreur de verification de nouvelle mise a jour"]'
 
 manifest 4.5.0 "$target" "$base/tobaro-4.5.0.tar.gz" "$work/good.minisig"
 run installed '["Mise à jour disponible: 4.5.0", "Mise à jour installée. Redémarrage requis."]'
@@ -103,13 +105,13 @@ run installed '["Mise à jour disponible: 4.5.0", "Mise à jour installée. Red�
 [[ "$("$install.previous/tobaro")" == 4.4.0 ]] || fail "installed: 4.4.0 was not kept for a rollback"
 
 manifest 4.5.0 "$target" "$base/tampered.tar.gz" "$work/good.minisig"
-run tampered "$error"; unchanged tampered
+run tampered "$offered_then_error"; unchanged tampered
 
 manifest 4.5.0 "$target" "$base/tobaro-4.5.0.tar.gz" "$work/stranger.minisig"
-run wrong-key "$error"; unchanged wrong-key
+run wrong-key "$offered_then_error"; unchanged wrong-key
 
 manifest 4.5.0 "$target" "$base/truncated/tobaro-4.5.0.tar.gz" "$work/good.minisig"
-run truncated "$error"; unchanged truncated
+run truncated "$offered_then_error"; unchanged truncated
 
 manifest 4.5.0 plan9-mips "$base/tobaro-4.5.0.tar.gz" "$work/good.minisig"
 run other-platform "$error"; unchanged other-platform

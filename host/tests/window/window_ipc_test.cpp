@@ -64,6 +64,8 @@ Outcome run_app(const AppPaths& paths, const std::string& checks, const LaunchIn
   auto context = build_app_context(Edition::standalone, generated::tobaro_fixture_assets());
   EXPECT_TRUE(context.ok());
   auto app = AppBuilder()
+                 // No release service: nothing here may leave the machine.
+                 .update_source(UpdateSource{})
                  .setup([&](App& a) -> noresult {
                    if (auto r = setup_application(a); !r) return r;
                    auto slot = a.state().try_get<BackendProcess>()->lock();
@@ -143,7 +145,9 @@ TEST(HostWindow, PageBridgeAllowListAssetsAndExitPath) {
       relaunch: await refusal(api.process.relaunch()),
       exit: await refusal(api.invoke("process.exit", { code: 0 })),
       log: await refusal(api.log.info("x")),
-      updater: await refusal(api.updater.check()),
+      updater: await api.updater.check(),
+      unknownUpdate: await refusal(api.updater.downloadAndInstall(99)),
+      noUpdate: await refusal(api.updater.install()),
       unknown: await refusal(api.invoke("fs.read_file", { path: "/etc/passwd" })),
       otherWindow: await refusal(api.invoke("window.is_maximized", { label: "other" })),
       maximized: await api.invoke("window.is_maximized", { label: "main" }),
@@ -167,7 +171,9 @@ TEST(HostWindow, PageBridgeAllowListAssetsAndExitPath) {
   EXPECT_EQ(page["relaunch"], "Commande non autorisée : process.restart");
   EXPECT_EQ(page["exit"], "Commande non autorisée : process.exit");
   EXPECT_EQ(page["log"], "Commande non autorisée : log.log");
-  EXPECT_EQ(page["updater"], "Commande non autorisée : updater.check");
+  EXPECT_EQ(page["updater"], nullptr) << "no release service: no offer";
+  EXPECT_EQ(page["unknownUpdate"], "Mise à jour inconnue");
+  EXPECT_EQ(page["noUpdate"], "Mise à jour non précisée");
   EXPECT_EQ(page["unknown"], "Commande non autorisée : fs.read_file");
   EXPECT_EQ(page["otherWindow"], "Fenêtre non autorisée : other");
   EXPECT_EQ(page["maximized"], false);

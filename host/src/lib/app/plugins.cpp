@@ -30,8 +30,6 @@ noresult ProcessPlugin::setup(App& app) {
   return {};
 }
 
-namespace {
-
 // What the page's calls share: the updater and the offers it made.
 struct UpdaterState {
   explicit UpdaterState(UpdaterSettings settings) : updater(std::move(settings)) {}
@@ -61,7 +59,14 @@ struct UpdaterState {
     std::lock_guard lock(mutex);
     if (auto it = offers.find(rid); it != offers.end()) it->second.archive = std::move(archive);
   }
+
+  // A download may still run when the application goes away: its answer
+  // must not reach a window that no longer exists.
+  std::mutex reply_mutex;
+  bool replies_open = true;
 };
+
+namespace {
 
 result<std::int64_t> rid_of(const nlohmann::json& args) {
   auto rid = args.is_object() ? args.find("rid") : args.end();
@@ -71,8 +76,13 @@ result<std::int64_t> rid_of(const nlohmann::json& args) {
 
 // Network and disk work must not hold the window: each call gets a thread
 // and answers through the bridge when it ends.
-void in_background(std::function<result<nlohmann::json>()> work, Reply reply) {
-  std::thread([work = std::move(work), reply = std::move(reply)] { reply(work()); }).detach();
+void in_background(std::shared_ptr<UpdaterState> state,
+                   std::function<result<nlohmann::json>()> work, Reply reply) {
+  std::thread([state = std::move(state), work = std::move(work), reply = std::move(reply)] {
+    auto outcome = work();
+    std::lock_guard lock(state->reply_mutex);
+    if (state->replies_open) reply(std::move(outcome));
+  }).detach();
 }
 
 DownloadProgress progress_logger(std::shared_ptr<Logger> logger, std::string version) {
@@ -103,8 +113,15 @@ UpdaterSettings updater_settings_for(const App& app) {
   return settings;
 }
 
+UpdaterPlugin::~UpdaterPlugin() {
+  if (!state_) return;
+  std::lock_guard lock(state_->reply_mutex);
+  state_->replies_open = false;
+}
+
 noresult UpdaterPlugin::setup(App& app) {
   auto state = std::make_shared<UpdaterState>(updater_settings_for(app));
+  state_ = state;
   auto logger = app.shared_logger();
   if (state->updater.settings().manifest_url.empty()) {
     logger->info("updater", "Mises à jour non configurées pour cette version");
@@ -112,6 +129,7 @@ noresult UpdaterPlugin::setup(App& app) {
 
   app.engine().bind("updater.check", [state, logger](const nlohmann::json&, Reply reply) {
     in_background(
+        state,
         [state, logger]() -> result<nlohmann::json> {
           auto offer = state->updater.check();
           if (!offer) {
@@ -130,6 +148,7 @@ noresult UpdaterPlugin::setup(App& app) {
     auto rid = rid_of(args);
     if (!rid) return reply(rid.error());
     in_background(
+        state,
         [state, logger, rid = rid.value()]() -> result<nlohmann::json> {
           auto held = state->find(rid);
           if (!held) return fail("Mise à jour inconnue");
@@ -149,6 +168,7 @@ noresult UpdaterPlugin::setup(App& app) {
     auto rid = rid_of(args);
     if (!rid) return reply(rid.error());
     in_background(
+        state,
         [state, logger, rid = rid.value()]() -> result<nlohmann::json> {
           auto held = state->find(rid);
           if (!held) return fail("Mise à jour inconnue");
@@ -169,6 +189,7 @@ noresult UpdaterPlugin::setup(App& app) {
         auto rid = rid_of(args);
         if (!rid) return reply(rid.error());
         in_background(
+            state,
             [state, logger, rid = rid.value()]() -> result<nlohmann::json> {
               auto held = state->find(rid);
               if (!held) return fail("Mise à jour inconnue");

@@ -3,6 +3,8 @@
 // The application's plugins. Registering one may bind commands, but the
 // page reaches them only through the allow-list.
 
+#include <memory>
+
 #include "lib/app/app.h"
 #include "lib/logging/logger.h"
 #include "lib/updater/updater.h"
@@ -28,10 +30,17 @@ UpdaterSettings updater_settings_for(const App& app);
 // In-place updates: check, download, install and download-and-install.
 // The work runs off the event loop, one thread per call; offers are kept
 // under a handle (`rid`) that the page hands back to the later calls.
+struct UpdaterState;
+
 class UpdaterPlugin final : public Plugin {
  public:
+  UpdaterPlugin() = default;
+  ~UpdaterPlugin() override;
   std::string_view name() const override { return "updater"; }
   noresult setup(App& app) override;
+
+ private:
+  std::shared_ptr<UpdaterState> state_;
 };
 
 // Process control. `process.exit` is handled but not on the allow-list.
