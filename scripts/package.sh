@@ -111,7 +111,7 @@ Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: tobaro
 
 Files: *
-Copyright: Équipe Tobaro
+Copyright: 2024-2026 Équipe Tobaro
 License: proprietary
  Tous droits réservés. Ce logiciel est distribué aux boutiques clientes
  selon les conditions de leur contrat.

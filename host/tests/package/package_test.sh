@@ -46,7 +46,7 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$work/x/usr/share/applications/com.tobaro.standalone.desktop" || fail "desktop entry invalid"
 fi
 
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 if grep -q '^E: ' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail "lintian reports errors"; fi
 echo "lintian: $(grep -c '^W: ' "$work/lintian.log" || true) warning(s), no error"
 
@@ -74,6 +74,8 @@ mount -t tmpfs tmpfs "$new/run"
 in_root() { chroot "$new" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 
 dpkg -s tobaro >/dev/null 2>&1 && fail "tobaro is already installed on this system"
+# The manual-page index rebuild that our man page triggers takes minutes and proves nothing here.
+rm -f "$new/var/lib/man-db/auto-update"
 t0=$(date +%s%N)
 in_root dpkg -i "$work/tobaro.deb" >"$work/dpkg-i.log" 2>&1 || { cat "$work/dpkg-i.log" >&2; fail "dpkg -i failed"; }
 echo "installed in $(( ($(date +%s%N) - t0) / 1000000 )) ms"
