@@ -19,7 +19,7 @@ PACKAGES=(
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   chromium php-cli
   # packages and signed updates
-  lintian minisign
+  lintian minisign python3
   # interface
   nodejs npm
 )

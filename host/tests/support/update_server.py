@@ -5,10 +5,13 @@
 
 GET /truncated/NAME answers DIR/NAME with its full Content-Length but sends
 only half the bytes before closing: a download cut off in the middle.
+GET /slow/NAME answers DIR/NAME after 3 seconds: time for a page script to
+start watching before the answer arrives.
 """
 import http.server
 import os
 import sys
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -28,6 +31,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if self.path.startswith("/slow/"):
+            time.sleep(3)
+            self.path = "/" + self.path[len("/slow/"):]
         super().do_GET()
 
 

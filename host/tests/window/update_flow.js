@@ -27,7 +27,7 @@ const version = await window.__TOBARO__.invoke('app.version');
 const login = !!document.querySelector('app-login, form input[type=password]');
 const facts = { seen: [...seen], version, login };
 
-if (seen.length < expected.length || (expected.length === 0 && Date.now() - window.__updateStarted < 4000)) {
+if (seen.length < expected.length || (expected.length === 0 && Date.now() - window.__updateStarted < 7000)) {
   return { waiting: true, ...facts };
 }
 const same = seen.length === expected.length && seen.every((text, i) => text === expected[i]);

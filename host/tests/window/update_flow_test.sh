@@ -79,7 +79,8 @@ run() {
   echo "const expected = $expected;" >"$work/expected.js"
   local started=$(date +%s%N)
   set +e
-  "$driver" --resources "$install" --update-manifest "$base/latest.json" --update-key "$key" \
+  # The manifest comes late so that the page script watches before the first toast.
+  "$driver" --resources "$install" --update-manifest "$base/slow/latest.json" --update-key "$key" \
     --script "$work/expected.js" --script "$here/update_flow.js" --limit 40 \
     >"$work/page.json" 2>"$work/driver.log"
   local status=$?
