@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # package_test.sh ROOT PAGE_DRIVER: packages what build/bin holds, then
 #  - checks the .deb's contents, its declared dependencies and that lintian
-#    reports no error; checks the portable archive's contents;
+#    reports no error; checks the portable archive's contents, and that the
+#    application's updater installs that archive (portable_update.sh);
 #  - installs the .deb into a throw-away root (an overlay over this system in a
 #    mount namespace of its own: the real system is never written), starts
 #    the installed application under Xvfb (window, rendering, local service,
@@ -56,6 +57,11 @@ for f in tobaro/tobaro tobaro/tobaro.sh tobaro/backend/tobaro-server tobaro/icon
 done
 [[ $(tar -tzvf "$tarball" | awk '$6 == "tobaro/backend/tobaro-server" {print substr($1,1,1)}') == - ]] ||
   fail "the portable archive's service is not a real file"
+
+# ---- the portable archive through the updater ----
+"$here/../window/x_session.sh" "$here/portable_update.sh" "$driver" "$here/../support/update_server.py" \
+  "$tarball" >"$work/portable.log" 2>&1 || { cat "$work/portable.log" >&2; fail "the updater did not install the portable archive"; }
+tail -n 2 "$work/portable.log" | head -n 1
 
 # ---- install, run, purge in a throw-away root ----
 cp "$deb" "$work/tobaro.deb"
