@@ -9,6 +9,7 @@
 
 #include "lib/app/app_setup.h"
 #include "lib/app/exit_handler.h"
+#include "lib/app/plugins.h"
 #include "lib/backend/backend_process.h"
 #include "lib/bridge/page_scripts.h"
 #include "support/fake_engine.h"
@@ -90,6 +91,20 @@ TEST_F(AppTest, SetupRunsAfterTheWindowExistsAndBeforeTheLoop) {
   EXPECT_EQ(options_.scheme, "tobaro");
   EXPECT_EQ(options_.data_dir, home_.path() / "com.tobaro.standalone/webview/data");
   EXPECT_FALSE(options_.developer_extras);
+}
+
+TEST_F(AppTest, TheUpdaterWorksOnTheInstallationAndKeepsItsDownloadsWithTheUsersData) {
+  auto app = build(&setup_application);
+  const fs::path stale = paths_.data_dir / "updates" / "tobaro-4.5.0-0.tar.gz.part";
+  testing::write_text(stale, "cut short by the last run");
+  ASSERT_TRUE(app->run(&on_run_event).ok());
+
+  UpdaterSettings settings = updater_settings_for(*app);
+  EXPECT_EQ(settings.install.install_dir, *app->launch_inputs().resource_dir);
+  EXPECT_EQ(settings.install.program_name, app->launch_inputs().executable->filename());
+  EXPECT_EQ(settings.download_dir, paths_.data_dir / "updates");
+  EXPECT_EQ(settings.current_version, "4.4.0");
+  EXPECT_FALSE(fs::exists(stale)) << "a download cut short by the last run was kept";
 }
 
 TEST_F(AppTest, AFailedPluginRegistrationStopsStartUp) {

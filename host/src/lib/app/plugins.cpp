@@ -122,6 +122,10 @@ UpdaterPlugin::~UpdaterPlugin() {
 noresult UpdaterPlugin::setup(App& app) {
   auto state = std::make_shared<UpdaterState>(updater_settings_for(app));
   state_ = state;
+  // Downloads cut short by a previous run (the application closed or
+  // killed mid-way) are never resumed: clear them before any new one starts.
+  std::error_code ec;
+  std::filesystem::remove_all(state->updater.settings().download_dir, ec);
   auto logger = app.shared_logger();
   if (state->updater.settings().manifest_url.empty()) {
     logger->info("updater", "Mises à jour non configurées pour cette version");
