@@ -18,8 +18,11 @@ if (!window.__updateObserver) {
       if (/mise [àa] jour|version/i.test(text) && seen[seen.length - 1] !== text) seen.push(text);
     }
   };
-  window.__updateObserver = new MutationObserver(record);
-  window.__updateObserver.observe(document.body, { childList: true, subtree: true });
+  // The document element exists from the start (the body may not yet): the
+  // observer is kept only once it watches, so an early run cannot leave it idle.
+  const observer = new MutationObserver(record);
+  observer.observe(document.documentElement, { childList: true, subtree: true });
+  window.__updateObserver = observer;
   window.__updateStarted = Date.now();
   record();
 }
