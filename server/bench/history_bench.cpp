@@ -111,7 +111,13 @@ int main(int argc, char** argv) {
   const auto products = client.get("/api/produits", owner->headers());
   const json catalogue = json::parse(products.body, nullptr, false);
   if (!catalogue.is_array() || catalogue.empty()) return 1;
+  // The product with the most stock, so that every sale below goes through.
   json product = catalogue[0];
+  for (const json& p : catalogue) {
+    if (p["stock"]["quantite"].get<double>() > product["stock"]["quantite"].get<double>()) {
+      product = p;
+    }
+  }
   const std::int64_t prix = product["stock"]["prix_vente"].get<std::int64_t>();
   std::vector<std::int64_t> ids;
   for (int i = 0; i < 2 * corrections; ++i) {
