@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_service.hpp"
@@ -56,6 +57,8 @@ bool seed_sales(const std::string& database, std::int64_t shop, int sales) {
       "JOIN shop_products p ON p.k = 1 + (i * 2) % (SELECT COUNT(*) FROM shop_products) "
       "UNION ALL SELECT i + 1000000, p.id, p.nom, 1000, 1000, 1500, 1500, 1500, 1000 FROM seq "
       "JOIN shop_products p ON p.k = 1 + (i * 2 + 1) % (SELECT COUNT(*) FROM shop_products);"
+      // Stock enough for the sales recorded through the service below.
+      "UPDATE stocks SET quantite_milliemes = 1000000000 WHERE boutique_id = " + b + ";"
       "COMMIT;";
   char* error = nullptr;
   const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
@@ -74,12 +77,14 @@ int main(int argc, char** argv) {
   int sales = 50000;
   int runs = 5;
   int corrections = 50;
+  int hold = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--server") server = argv[i + 1];
     if (flag == "--sales") sales = std::stoi(argv[i + 1]);
     if (flag == "--runs") runs = std::stoi(argv[i + 1]);
     if (flag == "--corrections") corrections = std::stoi(argv[i + 1]);
+    if (flag == "--hold") hold = std::stoi(argv[i + 1]);
   }
 
   bench::BenchService service(server);
@@ -89,6 +94,13 @@ int main(int argc, char** argv) {
   if (!bench::seed_catalogue(service.database(), owner->shop, 300)) return 1;
   if (!seed_sales(service.database(), owner->shop, sales)) return 1;
 
+  // --hold N: the service stays up N seconds for a look from outside (curl's own timings).
+  if (hold > 0) {
+    std::printf("port %u, jeton %s, boutique %lld\n", static_cast<unsigned>(service.port()),
+                owner->token.c_str(), static_cast<long long>(owner->shop));
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(hold));
+  }
   std::vector<double> list_ms;
   std::size_t bytes = 0;
   for (int run = 0; run < runs; ++run) {

@@ -121,10 +121,13 @@ ReturnInput read_return_record(const Json& body) {
   return input;
 }
 
-std::string history_to_json(const std::vector<HistorySale>& sales,
+std::string history_to_json(const std::deque<HistorySale>& sales,
                             const std::vector<sales_journal::JournalRow>* journal) {
+  // Sized once: a list of tens of megabytes grown by doubling is copied over and over.
+  std::size_t lines = 0;
+  for (const HistorySale& v : sales) lines += v.lignes.size();
   std::string out;
-  out.reserve(sales.size() * 700 + 2);
+  out.reserve(sales.size() * 520 + lines * 300 + 64);
   http::JsonWriter w(out);
   w.begin_array();
   for (const HistorySale& v : sales) {

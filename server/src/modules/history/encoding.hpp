@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ ReturnInput read_return_record(const http::Json& body);
 
 // The history rows as JSON text, written straight into one buffer (tens of thousands of
 // sales); `journal` adds the sale's chain events (the detail of one sale).
-std::string history_to_json(const std::vector<HistorySale>& sales,
+std::string history_to_json(const std::deque<HistorySale>& sales,
                             const std::vector<sales_journal::JournalRow>* journal = nullptr);
 
 }  // namespace tobaro::history

@@ -4,9 +4,9 @@
 
 namespace tobaro::history {
 
-std::vector<HistorySale> list_history(db::Connection& c, std::int64_t boutique_id,
-                                      std::optional<std::int64_t> vente_id) {
-  std::vector<HistorySale> sales;
+std::deque<HistorySale> list_history(db::Connection& c, std::int64_t boutique_id,
+                                     std::optional<std::int64_t> vente_id) {
+  std::deque<HistorySale> sales;
   std::unordered_map<std::int64_t, std::size_t> position;
   {
     auto s = c.cached(R"sql(

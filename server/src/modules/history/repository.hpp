@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,9 +43,10 @@ struct HistorySale {
 };
 
 // The shop's sales and proformas with their current lines, newest first: one query for the
-// sales, one for all their lines. With `vente_id`, that sale alone (none when foreign).
-std::vector<HistorySale> list_history(db::Connection& c, std::int64_t boutique_id,
-                                      std::optional<std::int64_t> vente_id = std::nullopt);
+// sales, one for all their lines. A deque, so that tens of thousands of rows are never moved. With
+// `vente_id`, that sale alone (none when foreign).
+std::deque<HistorySale> list_history(db::Connection& c, std::int64_t boutique_id,
+                                     std::optional<std::int64_t> vente_id = std::nullopt);
 
 // The figures a correction or a cancellation works from.
 struct SaleState {
