@@ -121,6 +121,68 @@ ReturnInput read_return_record(const Json& body) {
   return input;
 }
 
+void append_history_row(std::string& out, const HistorySale& v,
+                        const std::vector<sales_journal::JournalRow>* journal) {
+  http::JsonWriter w(out);
+  w.begin_object();
+  w.member("id", v.id);
+  w.member("date_vente", v.date_vente);
+  w.key("user");
+  w.begin_object();
+  write_optional(w, "name", v.vendeur);
+  w.end_object();
+  w.member("client_nom", v.client_nom);
+  w.member("client_numero", v.client_numero);
+  w.key("client");
+  w.begin_object();
+  w.member("nom", v.client_fiche_nom.value_or(v.client_nom));
+  w.member("telephone", v.client_fiche_telephone.value_or(v.client_numero));
+  w.end_object();
+  w.member("montant_total", v.montant_total);
+  w.member("remise", v.remise);
+  w.member("surplus", v.surplus);
+  w.member("statut", v.statut);
+  w.member("type_paiement", v.type_paiement);
+  write_optional(w, "moyen_paiement", v.moyen_paiement);
+  w.member("montant_avance", v.montant_avance);
+  w.member("montant_restant", v.montant_restant);
+  w.key("detail_ventes");
+  w.begin_array();
+  for (const HistoryLine& l : v.lignes) {
+    w.begin_object();
+    w.member("id", l.id);
+    w.member("produit_id", l.produit_id);
+    w.key("produit");
+    w.begin_object();
+    w.member("nom", l.nom);
+    write_optional(w, "image", l.image);
+    w.end_object();
+    w.key("quantite");
+    w.thousandths(l.quantite);
+    w.member("prix_unitaire", l.prix_unitaire);
+    w.member("prix_base", l.prix_base);
+    w.member("remise", l.remise);
+    w.member("surplus", l.surplus);
+    w.member("surplus_unitaire", l.surplus_unitaire);
+    w.end_object();
+  }
+  w.end_array();
+  if (journal) {
+    w.key("journal");
+    w.begin_array();
+    for (const sales_journal::JournalRow& row : *journal) {
+      w.begin_object();
+      w.member("numero", row.numero);
+      w.member("evenement", row.evenement);
+      w.member("date", row.date);
+      w.member("montant", row.montant);
+      w.end_object();
+    }
+    w.end_array();
+  }
+  w.end_object();
+}
+
 std::string history_to_json(const std::deque<HistorySale>& sales,
                             const std::vector<sales_journal::JournalRow>* journal) {
   // Sized once: a list of tens of megabytes grown by doubling is copied over and over.
@@ -128,68 +190,12 @@ std::string history_to_json(const std::deque<HistorySale>& sales,
   for (const HistorySale& v : sales) lines += v.lignes.size();
   std::string out;
   out.reserve(sales.size() * 520 + lines * 300 + 64);
-  http::JsonWriter w(out);
-  w.begin_array();
-  for (const HistorySale& v : sales) {
-    w.begin_object();
-    w.member("id", v.id);
-    w.member("date_vente", v.date_vente);
-    w.key("user");
-    w.begin_object();
-    write_optional(w, "name", v.vendeur);
-    w.end_object();
-    w.member("client_nom", v.client_nom);
-    w.member("client_numero", v.client_numero);
-    w.key("client");
-    w.begin_object();
-    w.member("nom", v.client_fiche_nom.value_or(v.client_nom));
-    w.member("telephone", v.client_fiche_telephone.value_or(v.client_numero));
-    w.end_object();
-    w.member("montant_total", v.montant_total);
-    w.member("remise", v.remise);
-    w.member("surplus", v.surplus);
-    w.member("statut", v.statut);
-    w.member("type_paiement", v.type_paiement);
-    write_optional(w, "moyen_paiement", v.moyen_paiement);
-    w.member("montant_avance", v.montant_avance);
-    w.member("montant_restant", v.montant_restant);
-    w.key("detail_ventes");
-    w.begin_array();
-    for (const HistoryLine& l : v.lignes) {
-      w.begin_object();
-      w.member("id", l.id);
-      w.member("produit_id", l.produit_id);
-      w.key("produit");
-      w.begin_object();
-      w.member("nom", l.nom);
-      write_optional(w, "image", l.image);
-      w.end_object();
-      w.key("quantite");
-      w.thousandths(l.quantite);
-      w.member("prix_unitaire", l.prix_unitaire);
-      w.member("prix_base", l.prix_base);
-      w.member("remise", l.remise);
-      w.member("surplus", l.surplus);
-      w.member("surplus_unitaire", l.surplus_unitaire);
-      w.end_object();
-    }
-    w.end_array();
-    if (journal) {
-      w.key("journal");
-      w.begin_array();
-      for (const sales_journal::JournalRow& row : *journal) {
-        w.begin_object();
-        w.member("numero", row.numero);
-        w.member("evenement", row.evenement);
-        w.member("date", row.date);
-        w.member("montant", row.montant);
-        w.end_object();
-      }
-      w.end_array();
-    }
-    w.end_object();
+  out += '[';
+  for (std::size_t i = 0; i < sales.size(); ++i) {
+    if (i > 0) out += ',';
+    append_history_row(out, sales[i], journal);
   }
-  w.end_array();
+  out += ']';
   return out;
 }
 

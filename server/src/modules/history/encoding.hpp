@@ -33,8 +33,12 @@ struct ReturnInput {
 // Reads the correction; throws ApiError 422 listing every malformed field.
 ReturnInput read_return_record(const http::Json& body);
 
-// The history rows as JSON text, written straight into one buffer (tens of thousands of
-// sales); `journal` adds the sale's chain events (the detail of one sale).
+// Appends one history row as a JSON object; `journal` adds the sale's chain events (the
+// detail of one sale).
+void append_history_row(std::string& out, const HistorySale& sale,
+                        const std::vector<sales_journal::JournalRow>* journal = nullptr);
+
+// The history rows as one JSON array.
 std::string history_to_json(const std::deque<HistorySale>& sales,
                             const std::vector<sales_journal::JournalRow>* journal = nullptr);
 

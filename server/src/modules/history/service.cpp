@@ -156,9 +156,9 @@ Plan plan_return(const std::vector<LineState>& lines, const ReturnInput& input) 
 
 }  // namespace
 
-std::string HistoryService::list(std::int64_t boutique_id) {
-  const auto sales = db_.read([&](db::Connection& c) { return list_history(c, boutique_id); });
-  return history_to_json(sales);
+std::shared_ptr<const std::deque<HistorySale>> HistoryService::list(std::int64_t boutique_id) {
+  return std::make_shared<const std::deque<HistorySale>>(
+      db_.read([&](db::Connection& c) { return list_history(c, boutique_id); }));
 }
 
 std::string HistoryService::one(std::int64_t boutique_id, std::int64_t vente_id) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,9 @@ class HistoryService {
  public:
   explicit HistoryService(db::Database& db) : db_(db) {}
 
-  // The shop's sales as the history screen lists them (JSON text).
-  std::string list(std::int64_t boutique_id);
+  // The shop's sales as the history screen lists them, read in one go and encoded as they
+  // are sent.
+  std::shared_ptr<const std::deque<HistorySale>> list(std::int64_t boutique_id);
   // One sale with its current lines and its journal events; 404 for a foreign or unknown id.
   std::string one(std::int64_t boutique_id, std::int64_t vente_id);
 
