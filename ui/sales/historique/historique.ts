@@ -21,7 +21,7 @@ import {
   sellersOf,
   yearsOf,
   type HistoryFilters,
-  type IndexedSale,
+  type SaleIndex,
 } from './history-filters';
 import {
   dayValue,
@@ -113,9 +113,9 @@ export class Historique implements OnInit {
   protected readonly lineAmount = lineAmount;
   protected readonly returnedUnits = returnedUnits;
 
-  private readonly index = signal<IndexedSale[]>([]);
+  private readonly index = signal<SaleIndex>(indexSales([]));
   /** Whether any row came at all: an empty filter result is not an empty history. */
-  protected readonly anyLoaded = computed(() => this.index().length > 0);
+  protected readonly anyLoaded = computed(() => this.index().entries.length > 0);
   private readonly fiscal = signal<number[]>([]);
   protected readonly filters = signal<HistoryFilters>(todayFilters(new Date()));
   protected readonly page = signal(1);
@@ -126,8 +126,8 @@ export class Historique implements OnInit {
   protected readonly rows = computed(() => pageOf(this.filtered(), this.page()));
   protected readonly sellers = computed(() => sellersOf(this.index()));
   protected readonly years = computed(() => {
-    const sales = this.index();
-    return sales.length ? yearsOf(sales.map((e) => e.sale)).map((y) => y.annee) : this.fiscal();
+    const entries = this.index().entries;
+    return entries.length ? yearsOf(entries.map((e) => e.sale)).map((y) => y.annee) : this.fiscal();
   });
 
   protected readonly detail = signal<HistorySale | null>(null);
@@ -193,7 +193,7 @@ export class Historique implements OnInit {
     this.selectedYear.set(value);
     if (!value) return;
     const year = Number(value);
-    const found = this.index().some(
+    const found = this.index().entries.some(
       (e) => !Number.isNaN(e.sale.time) && new Date(e.sale.time).getFullYear() === year,
     );
     if (!found) this.toasts.info(`Aucune donnée pour ${value}`);

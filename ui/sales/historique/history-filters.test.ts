@@ -108,6 +108,22 @@ describe('history filters', () => {
     expect(ids(filters)).toEqual(expected);
   });
 
+  // "İ" lower-cases to two characters: a match must still land on its own sale.
+  it('maps each match to its sale when lower-casing changes the text length', () => {
+    const shifted = indexSales(
+      historySales([
+        { id: 1, client_nom: 'İİİİ İİİİ', user: { name: 'x' } },
+        { id: 2, client_nom: 'Zed', user: { name: 'y' } },
+        { id: 3, client_nom: 'Zoé', user: { name: 'y' } },
+      ]),
+    );
+    const found = (search: string) => filterSales(shifted, { ...NONE, search }).map((s) => s.id);
+    expect(found('zed')).toEqual([2]);
+    expect(found('y')).toEqual([2, 3]);
+    expect(found('x')).toEqual([1]);
+    expect(found('zoé')).toEqual([3]);
+  });
+
   it('takes day bounds as local days, the end day to its last millisecond', () => {
     const { start, end } = dayBounds('2025-03-10', '2025-03-10');
     expect(start).toBe(new Date(2025, 2, 10).getTime());

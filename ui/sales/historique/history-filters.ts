@@ -15,31 +15,62 @@ export interface HistoryFilters {
   readonly vendeur: string;
 }
 
-/**
- * A loaded sale with what filtering reads, worked out once per load: with
- * fifty thousand sales, a keystroke must cost one substring test per sale,
- * not a date parse or a walk over its lines.
- */
+/** A loaded sale with what the non-text filters read, worked out once per load. */
 export interface IndexedSale {
   readonly sale: HistorySale;
-  /** Identifier, customer, seller and product names, lower-cased, one per line. */
-  readonly key: string;
   readonly payment: string;
   readonly seller: string;
 }
 
-export function indexSales(sales: readonly HistorySale[]): IndexedSale[] {
-  return sales.map((sale) => {
-    const parts = [String(sale.id), sale.clientNom ?? '', sale.seller ?? ''];
-    for (const line of sale.lines) parts.push(line.nom);
-    return {
-      sale,
-      // The line break keeps a search from matching across two fields.
-      key: parts.join('\n').toLowerCase(),
-      payment: paymentOf(sale),
-      seller: sale.seller ?? '',
-    };
+/**
+ * The loaded list ready for filtering. With fifty thousand sales a keystroke
+ * must not parse a date or walk the lines of every sale: the searchable text
+ * of all sales (identifier, customer, seller, product names, lower-cased) is
+ * one string, searched by the engine's own substring search from match to
+ * match, and `starts` maps a match back to its sale.
+ */
+export interface SaleIndex {
+  readonly entries: readonly IndexedSale[];
+  readonly text: string;
+  /** Where each sale's text starts in `text`, plus the end: entries.length + 1 offsets. */
+  readonly starts: Int32Array;
+}
+
+/** Between two sales' texts and between fields: no typed search holds either. */
+const SALE_BREAK = '\u0001';
+const FIELD_BREAK = '\u0002';
+
+export function indexSales(sales: readonly HistorySale[]): SaleIndex {
+  const entries: IndexedSale[] = [];
+  const keys: string[] = [];
+  const starts = new Int32Array(sales.length + 1);
+  let at = 0;
+  sales.forEach((sale, i) => {
+    const fields = [String(sale.id), sale.clientNom ?? '', sale.seller ?? ''];
+    for (const line of sale.lines) fields.push(line.nom);
+    const key = (fields.join(FIELD_BREAK) + SALE_BREAK).toLowerCase();
+    starts[i] = at;
+    at += key.length;
+    keys.push(key);
+    entries.push({ sale, payment: paymentOf(sale), seller: sale.seller ?? '' });
   });
+  starts[sales.length] = at;
+  return { entries, text: keys.join(''), starts };
+}
+
+/** The sales whose text holds `needle` (lower-cased, not blank), as a flag per sale. */
+function textMatches(index: SaleIndex, needle: string): Uint8Array {
+  const hit = new Uint8Array(index.entries.length);
+  const { text, starts } = index;
+  let sale = 0;
+  let pos = text.indexOf(needle);
+  while (pos !== -1) {
+    // Matches come in order: the sale holding this one is at or after the last.
+    while (starts[sale + 1] <= pos) sale++;
+    hit[sale] = 1;
+    pos = text.indexOf(needle, starts[sale + 1]);
+  }
+  return hit;
 }
 
 /** Start of a day and its last millisecond, local time; NaN for a blank or unreadable day. */
@@ -52,15 +83,18 @@ export function dayBounds(from: string, to: string): { start: number; end: numbe
 }
 
 /** The sales the controls keep, in the loaded order (pending sales stay first). */
-export function filterSales(index: readonly IndexedSale[], f: HistoryFilters): HistorySale[] {
+export function filterSales(index: SaleIndex, f: HistoryFilters): HistorySale[] {
   const needle = f.search.trim().toLowerCase();
+  const hits = needle ? textMatches(index, needle) : null;
   const { start, end } = dayBounds(f.from, f.to);
   const hasStart = !Number.isNaN(start);
   const hasEnd = !Number.isNaN(end);
   const out: HistorySale[] = [];
-  for (const entry of index) {
+  const entries = index.entries;
+  for (let i = 0; i < entries.length; i++) {
+    if (hits && hits[i] === 0) continue;
+    const entry = entries[i];
     const sale = entry.sale;
-    if (needle && !entry.key.includes(needle)) continue;
     // An undated sale cannot be placed in a period: a bound leaves it out.
     if (hasStart && !(sale.time >= start)) continue;
     if (hasEnd && !(sale.time <= end)) continue;
@@ -73,9 +107,9 @@ export function filterSales(index: readonly IndexedSale[], f: HistoryFilters): H
 }
 
 /** The sellers named in the loaded list, sorted, for the seller control. */
-export function sellersOf(index: readonly IndexedSale[]): string[] {
+export function sellersOf(index: SaleIndex): string[] {
   const names = new Set<string>();
-  for (const entry of index) if (entry.seller) names.add(entry.seller);
+  for (const entry of index.entries) if (entry.seller) names.add(entry.seller);
   return [...names].sort((a, b) => a.localeCompare(b, 'fr'));
 }
 
