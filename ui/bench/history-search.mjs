@@ -63,7 +63,26 @@ try {
     { timeout: 120_000 },
   );
   const loadMs = await page.evaluate(() => performance.now());
-
+  // "Actualiser": the service's answer read, kept for offline use, merged, parsed and
+  // indexed; measured to the end of the last long task, once the page has been quiet for 1 s.
+  const refreshMs = await page.evaluate(async () => {
+    let last = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) last = Math.max(last, e.startTime + e.duration);
+    }).observe({ type: 'longtask' });
+    const t0 = performance.now();
+    document.querySelector('app-historique [data-test="refresh"]').click();
+    let quietSince = performance.now();
+    let seen = last;
+    while (performance.now() - quietSince < 1000) {
+      await new Promise((r) => setTimeout(r, 50));
+      if (last !== seen) {
+        seen = last;
+        quietSince = performance.now();
+      }
+    }
+    return Math.max(0, last - t0);
+  });
   const timings = await page.evaluate(async () => {
     const painted = () =>
       new Promise((done) =>
@@ -82,7 +101,7 @@ try {
     await painted();
     const input = document.querySelector('app-historique [data-test="search"]');
     const out = [];
-    for (const word of ['ciment', 'awa traoré', '4217', 'mariam 12', 'zzz']) {
+    for (const word of ['ciment', 'awa traoré', '4217', 'keïta 12', 'zzz']) {
       for (let i = 1; i <= word.length + 1; i++) {
         const text = i <= word.length ? word.slice(0, i) : '';
         const t0 = performance.now();
@@ -109,7 +128,9 @@ try {
   console.log(
     `Chromium ${context.browser()?.version() ?? ''} — historique de ${SALES} ventes, ${timings.length} frappes`,
   );
-  console.log(`ouverture jusqu'à la première ligne : ${loadMs.toFixed(0)} ms`);
+  console.log(
+    `ouverture jusqu'à la première ligne : ${loadMs.toFixed(0)} ms ; « Actualiser » : ${refreshMs.toFixed(0)} ms`,
+  );
   console.log(
     `frappe → page 1 filtrée et repeinte : médiane ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${ms.at(-1).toFixed(1)} ms`,
   );
