@@ -169,6 +169,18 @@ describe('Historique', () => {
     expect(toasts.error).toHaveBeenCalledWith('Erreur audit retour', 'Erreur');
     expect(root.querySelector('[data-test="correction"]')).not.toBeNull();
     expect((all('[data-test="confirmer-retour"]')[0] as HTMLButtonElement).disabled).toBe(false);
+    // The retry is the same correction: same key, so the service applies it once if the first
+    // had gone through after all; a changed correction is a new one.
+    await click('[data-test="confirmer-retour"]');
+    await click('[data-test="retablir"]');
+    await click('[data-test="confirmer-retour"]');
+    const keys = service.sendReturn.mock.calls.map(
+      (call) => (call as unknown as [{ idempotency_key: string }])[0].idempotency_key,
+    );
+    expect(keys).toHaveLength(3);
+    expect(keys[0]).toMatch(/^[0-9a-f]{32}$/);
+    expect(keys[1]).toBe(keys[0]);
+    expect(keys[2]).not.toBe(keys[0]);
   });
 
   it('does not open the correction when the sale cannot be read', async () => {

@@ -40,6 +40,7 @@ import {
   type HistorySale,
 } from './history-row';
 import { HistoryService } from './history.service';
+import { keyFor, type SentReturn } from './return-key';
 import {
   AmountOverflow,
   addOne,
@@ -138,6 +139,8 @@ export class Historique implements OnInit {
   protected readonly corrected = signal<HistorySale | null>(null);
   protected readonly correction = signal<ReturnState | null>(null);
   protected readonly sending = signal(false);
+  /** The key of the last send of this correction, kept until it is applied or closed. */
+  private sent: SentReturn | null = null;
   protected readonly totals = computed(() => {
     const state = this.correction();
     if (!state) return null;
@@ -317,10 +320,11 @@ export class Historique implements OnInit {
       this.toasts.error('Erreur audit retour', 'Erreur');
       return;
     }
+    this.sent = keyFor(this.sent, record);
     this.sending.set(true);
     this.busy.show(BUSY_TEXT);
     this.history
-      .sendReturn(record)
+      .sendReturn({ ...record, idempotency_key: this.sent.key })
       .pipe(
         finalize(() => {
           this.sending.set(false);
@@ -338,6 +342,7 @@ export class Historique implements OnInit {
   }
 
   protected closeCorrection(): void {
+    this.sent = null;
     this.correction.set(null);
     this.corrected.set(null);
   }

@@ -231,6 +231,8 @@ export interface ReturnRecord {
   readonly montant_total: number;
   readonly remise: number;
   readonly date: string;
+  /** Makes a resent correction apply once (see return-key). */
+  readonly idempotency_key?: string;
 }
 
 /** Every line, in order, those brought to 0 included. */
