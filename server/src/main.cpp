@@ -6,6 +6,7 @@
 #include "app/init_command.hpp"
 #include "app/restore_command.hpp"
 #include "app/serve_command.hpp"
+#include "app/verify_journal_command.hpp"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
           [](const CreateUserConfig& config) { return run_create_user(config, std::cin); },
           [](const NatureUpdateConfig& config) { return run_nature_update(config); },
           [](const RestoreConfig& config) { return run_restore(config); },
+          [](const VerifyJournalConfig& config) { return run_verify_journal(config); },
       },
       *parsed.command);
 }

@@ -44,6 +44,7 @@ struct World {
   std::int64_t annexe = 0;   // a second shop of the owner's
   std::int64_t vendeur = 0;  // a cashier of the shop, signed in
   Caller vendeur_session;
+  std::int64_t vente = 0;  // a cash sale of 3 Sel
 };
 
 struct WritePath {
@@ -200,11 +201,13 @@ json sale_body(const World& w, const json& extra = json::object()) {
 Picture picture(std::size_t size) { return Picture{"photo.png", "image/png", png_bytes(size)}; }
 
 // A recorded sale: the stock taken, the sale, its lines and invoice, the customer, the piece
-// number and the balanced entry.
+// number (the shop's sales journal already has one this year), the balanced entry and the
+// sale's link in the sales journal.
 const std::vector<Step> kSaleSteps{
     {"stocks", "UPDATE"},          {"mouvements_stock", "INSERT"}, {"ventes", "INSERT"},
     {"detail_ventes", "INSERT"},   {"factures", "INSERT"},         {"clients", "INSERT"},
-    {"piece_sequences", "INSERT"}, {"ecritures", "INSERT"},        {"ecriture_lignes", "INSERT"},
+    {"piece_sequences", "UPDATE"}, {"ecritures", "INSERT"},        {"ecriture_lignes", "INSERT"},
+    {"journal_ventes", "INSERT"},
 };
 
 const std::vector<WritePath>& write_paths() {
@@ -230,6 +233,54 @@ const std::vector<WritePath>& write_paths() {
                        {{"ventes", {sale_body(w, {{"offline_id", "off_1"}})}}}, w.admin);
        },
        200, kSaleSteps, false, true},
+      {"retour_vente",
+       "retour sur vente",
+       [](TestService& s, const World& w) {
+         const auto entry = [](std::int64_t id, int quantite, std::int64_t prix) {
+           return json{{"produit", {{"id", id}}},
+                       {"quantite", quantite},
+                       {"prix_unitaire", prix},
+                       {"remise", 0}};
+         };
+         return s.post("/api/retourvente",
+                       {{"vente_id", w.vente},
+                        {"produits", {entry(w.sel, 1, 200)}},
+                        {"montant_total", 200},
+                        {"remise", 0},
+                        {"idempotency_key", "retour-1"}},
+                       w.admin);
+       },
+       200,
+       {{"ventes", "UPDATE", "updated_at"},
+        {"retours_vente", "INSERT"},
+        {"retour_lignes", "INSERT"},
+        {"detail_ventes", "UPDATE"},
+        {"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"},
+        {"ventes", "UPDATE", "montant_total"},
+        {"mouvements_caisse", "INSERT"},
+        {"piece_sequences", "UPDATE"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"},
+        {"retours_vente", "UPDATE"},
+        {"journal_ventes", "INSERT"}}},
+      {"annulation_vente",
+       "annulation de vente",
+       [](TestService& s, const World& w) {
+         return s.post("/api/annulevente/" + std::to_string(w.vente), json::object(), w.admin);
+       },
+       200,
+       {{"ventes", "UPDATE", "updated_at"},
+        {"retours_vente", "INSERT"},
+        {"ventes", "UPDATE", "statut"},
+        {"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"},
+        {"mouvements_caisse", "INSERT"},
+        {"piece_sequences", "UPDATE"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"},
+        {"retours_vente", "UPDATE"},
+        {"journal_ventes", "INSERT"}}},
       {"reapprovisionnement",
        "réapprovisionnement",
        [](TestService& s, const World& w) {
@@ -502,8 +553,8 @@ const std::vector<WritePath>& write_paths() {
 }
 
 // A shop with what every path works on: two products on sale (one with its picture), one in
-// the trash, an empty category, a past fiscal year, a nature of the owner's own and a second
-// shop.
+// the trash, an empty category, a past fiscal year, a nature of the owner's own, a second
+// shop and a cash sale.
 void furnish(TestService& s, World& w) {
   const Owner owner = s.create_first_owner();
   w.admin = Caller{s.login(owner.email, owner.password), owner.boutique_id};
@@ -539,6 +590,16 @@ void furnish(TestService& s, World& w) {
   ASSERT_EQ(vendeur.status, 201) << vendeur.raw;
   w.vendeur = vendeur.body["user"]["id"].get<std::int64_t>();
   w.vendeur_session = Caller{s.login("awa@exemple.com", "secret-123"), owner.boutique_id};
+  // Salt only, to no one: the paths that work on the rice's stock or sell to Awa see them as
+  // they were.
+  const auto vente = s.post(
+      "/api/ventes",
+      cash_sale({cart_line({{"id", w.sel}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}, 200,
+                           3)},
+                600, utc_now("%Y-%m-%d")),
+      w.admin);
+  ASSERT_EQ(vente.status, 201) << vente.raw;
+  w.vente = vente.body["venteID"].get<std::int64_t>();
 }
 
 class WriteFaultsTest : public ::testing::TestWithParam<WritePath> {

@@ -274,6 +274,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->envname("DB_DATABASE");
   restore_command->add_option("--from", restore_from, "Fichier de sauvegarde .sql")->required();
 
+  std::string verify_database;
+  CLI::App* verify_journal = app.add_subcommand(
+      "verify-journal",
+      "Vérifie la chaîne d'empreintes du journal des ventes de chaque boutique, sans rien "
+      "modifier");
+  verify_journal
+      ->add_option("--database", verify_database, "Fichier SQLite ou adresse postgresql://")
+      ->envname("DB_DATABASE");
+
   try {
     std::reverse(args.begin(), args.end());  // CLI11 takes the vector reversed
     app.parse(args);
@@ -359,6 +368,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     restore.database = path->path;
     restore.from = restore_from;
     return {Command{std::move(restore)}, kExitOk};
+  }
+
+  if (verify_journal->parsed()) {
+    const auto path = database_path(verify_database);
+    if (!path) return {std::nullopt, kExitUsage};
+    return {Command{VerifyJournalConfig{*path}}, kExitOk};
   }
 
   InitConfig config;

@@ -94,7 +94,13 @@ struct RestoreConfig {
   std::filesystem::path from;
 };
 
+// Recomputes every shop's sales journal chain.
+struct VerifyJournalConfig {
+  db::Location database;
+};
+
 using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
-                             CreateUserConfig, NatureUpdateConfig, RestoreConfig>;
+                             CreateUserConfig, NatureUpdateConfig, RestoreConfig,
+                             VerifyJournalConfig>;
 
 }  // namespace tobaro::app

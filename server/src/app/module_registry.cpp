@@ -8,6 +8,7 @@
 #include "modules/catalog/routes.hpp"
 #include "modules/documents/routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
+#include "modules/history/routes.hpp"
 #include "modules/invoices/routes.hpp"
 #include "modules/natures/routes.hpp"
 #include "modules/sales/routes.hpp"
@@ -34,6 +35,7 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   catalog::register_routes(routes, std::make_shared<catalog::CategoryService>(context.db), products,
                            std::make_shared<catalog::StockService>(context.db));
   sales::register_routes(routes, std::make_shared<sales::SaleService>(context.db));
+  history::register_routes(routes, std::make_shared<history::HistoryService>(context.db));
   backup::register_routes(routes, std::make_shared<backup::BackupService>(context.db));
   auto invoices = std::make_shared<invoices::InvoiceService>(context.db);
   invoices::register_routes(routes, invoices);

@@ -111,6 +111,14 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"GET", "/api/backup/download", account_level(kAdministrators)},
       // Invoices and their PDF: all five roles open the invoice view.
       {"GET", "/api/facture/{idVente}", in_shop()},
+      // History, corrections and cancellations: every role that reaches the history screen;
+      // the author of each correction is recorded.
+      {"GET", "/api/historique", in_shop()},
+      {"GET", "/api/historique/{id}", in_shop()},
+      {"POST", "/api/retourvente", in_shop()},
+      {"GET", "/api/annulevente/{id}", in_shop()},
+      {"POST", "/api/annulevente/{id}", in_shop()},
+      {"DELETE", "/api/annulevente/{id}", in_shop()},
       {"POST", "/api/pdf/generate", in_shop()},
   };
   return table;

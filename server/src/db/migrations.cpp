@@ -93,7 +93,8 @@ MigrationReport migrate(Database& db, std::span<const Migration> migrations) {
         "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
     for (const Migration& m : migrations) {
       if (done.contains(m.version)) continue;
-      connection.exec(m.sql);
+      const bool own_postgres = connection.engine() == Engine::postgres && !m.postgres_sql.empty();
+      connection.exec(own_postgres ? m.postgres_sql : m.sql);
       record.bind(1, m.version).bind(2, m.name).run();
       record.reset();
       report.applied.push_back(m.version);

@@ -14,6 +14,9 @@ struct Migration {
   int version;
   std::string_view name;
   std::string_view sql;
+  // What PostgreSQL runs instead of `sql`, for the few statements the translation cannot carry
+  // (triggers, constraint changes); empty: `sql` translated, as for every other step.
+  std::string_view postgres_sql = {};
 };
 
 struct MigrationReport {

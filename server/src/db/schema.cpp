@@ -438,6 +438,112 @@ CREATE TABLE mouvements_caisse (
 CREATE INDEX mouvements_caisse_shop_date ON mouvements_caisse(boutique_id, date_mouvement);
 CREATE INDEX mouvements_caisse_vente ON mouvements_caisse(vente_id);
 )sql"},
+    Migration{12, "sales journal and return records", R"sql(
+-- Every event that changes the money of a sale, one row each, chained per shop: `hash` is
+-- SHA-256 of the previous row's hash and this row's canonical text (docs/sales-journal.md),
+-- so that a row changed or removed afterwards breaks the chain from that row on. Numbers run
+-- per shop from 1 without gaps; the unique index makes two writers that took the same number
+-- collide, and the later one is run again.
+CREATE TABLE journal_ventes (
+  id             INTEGER PRIMARY KEY,
+  boutique_id    INTEGER NOT NULL REFERENCES boutiques(id),
+  numero         INTEGER NOT NULL CHECK (numero >= 1),
+  date_evenement TEXT NOT NULL,
+  evenement      TEXT NOT NULL,
+  vente_id       INTEGER NOT NULL REFERENCES ventes(id),
+  montant_vente  INTEGER NOT NULL,
+  montant        INTEGER NOT NULL,
+  hash_precedent TEXT NOT NULL,
+  hash           TEXT NOT NULL,
+  UNIQUE (boutique_id, numero)
+);
+CREATE INDEX journal_ventes_vente ON journal_ventes(vente_id);
+
+-- Corrections and cancellations of firm sales, with the figures they replaced: the sale row
+-- only holds the current ones. `cle` is the till's idempotency key: the same correction sent
+-- twice is applied once.
+CREATE TABLE retours_vente (
+  id               INTEGER PRIMARY KEY,
+  boutique_id      INTEGER NOT NULL REFERENCES boutiques(id),
+  vente_id         INTEGER NOT NULL REFERENCES ventes(id),
+  nature           TEXT NOT NULL CHECK (nature IN ('retour', 'annulation')),
+  date_retour      TEXT NOT NULL,
+  date_client      TEXT,
+  user_id          INTEGER REFERENCES users(id),
+  ancien_net       INTEGER NOT NULL,
+  nouveau_net      INTEGER NOT NULL,
+  ancienne_remise  INTEGER NOT NULL,
+  nouvelle_remise  INTEGER NOT NULL,
+  ancien_restant   INTEGER NOT NULL,
+  nouveau_restant  INTEGER NOT NULL,
+  difference       INTEGER NOT NULL,
+  montant_caisse   INTEGER NOT NULL DEFAULT 0,
+  moyen            TEXT,
+  ecriture_id      INTEGER REFERENCES ecritures(id),
+  cle              TEXT
+);
+CREATE INDEX retours_vente_vente ON retours_vente(vente_id);
+CREATE UNIQUE INDEX retours_vente_cle ON retours_vente(boutique_id, cle) WHERE cle IS NOT NULL;
+
+CREATE TABLE retour_lignes (
+  id                 INTEGER PRIMARY KEY,
+  retour_id          INTEGER NOT NULL REFERENCES retours_vente(id),
+  detail_vente_id    INTEGER NOT NULL,
+  produit_id         INTEGER NOT NULL,
+  ancienne_quantite  INTEGER NOT NULL,
+  nouvelle_quantite  INTEGER NOT NULL,
+  ancien_prix        INTEGER NOT NULL,
+  nouveau_prix       INTEGER NOT NULL,
+  ancienne_remise    INTEGER NOT NULL,
+  nouvelle_remise    INTEGER NOT NULL
+);
+CREATE INDEX retour_lignes_retour ON retour_lignes(retour_id);
+)sql"},
+    Migration{13, "sales journal append-only; returned lines may reach zero", R"sql(
+CREATE TRIGGER journal_ventes_sans_modification BEFORE UPDATE ON journal_ventes
+BEGIN SELECT RAISE(ABORT, 'Le journal des ventes ne peut être ni modifié ni effacé.'); END;
+CREATE TRIGGER journal_ventes_sans_effacement BEFORE DELETE ON journal_ventes
+BEGIN SELECT RAISE(ABORT, 'Le journal des ventes ne peut être ni modifié ni effacé.'); END;
+
+-- A line returned whole stays on the sale at quantity 0, so the sale still shows what it
+-- sold. SQLite changes a CHECK only by rebuilding the table, same columns in the same order.
+CREATE TABLE detail_ventes_nouvelle (
+  id                 INTEGER PRIMARY KEY,
+  vente_id           INTEGER NOT NULL REFERENCES ventes(id),
+  produit_id         INTEGER NOT NULL REFERENCES produits(id),
+  nom_produit        TEXT NOT NULL,
+  quantite_milliemes INTEGER NOT NULL CHECK (quantite_milliemes >= 0),
+  quantite_initiale  INTEGER NOT NULL,
+  prix_base          INTEGER NOT NULL CHECK (prix_base >= 0),
+  surplus_unitaire   INTEGER NOT NULL DEFAULT 0 CHECK (surplus_unitaire >= 0),
+  prix_unitaire      INTEGER NOT NULL CHECK (prix_unitaire >= 0),
+  surplus            INTEGER NOT NULL DEFAULT 0,
+  remise             INTEGER NOT NULL DEFAULT 0,
+  montant_total      INTEGER NOT NULL,
+  prix_achat         INTEGER NOT NULL DEFAULT 0,
+  prix_hors_tarif    INTEGER NOT NULL DEFAULT 0 CHECK (prix_hors_tarif IN (0, 1))
+);
+INSERT INTO detail_ventes_nouvelle SELECT * FROM detail_ventes;
+DROP TABLE detail_ventes;
+ALTER TABLE detail_ventes_nouvelle RENAME TO detail_ventes;
+CREATE INDEX detail_ventes_vente ON detail_ventes(vente_id);
+CREATE INDEX detail_ventes_produit ON detail_ventes(produit_id);
+)sql",
+              R"sql(
+CREATE FUNCTION journal_ventes_immuable() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'Le journal des ventes ne peut être ni modifié ni effacé.';
+END
+$$;
+CREATE TRIGGER journal_ventes_sans_modification BEFORE UPDATE OR DELETE ON journal_ventes
+  FOR EACH ROW EXECUTE FUNCTION journal_ventes_immuable();
+CREATE TRIGGER journal_ventes_sans_vidage BEFORE TRUNCATE ON journal_ventes
+  FOR EACH STATEMENT EXECUTE FUNCTION journal_ventes_immuable();
+
+ALTER TABLE detail_ventes DROP CONSTRAINT detail_ventes_quantite_milliemes_check;
+ALTER TABLE detail_ventes ADD CONSTRAINT detail_ventes_quantite_milliemes_check
+  CHECK (quantite_milliemes >= 0);
+)sql"},
 };
 
 }  // namespace

@@ -49,6 +49,11 @@ constexpr std::array kDecisions{
                   "vente_id IN (SELECT id FROM ventes WHERE " TOBARO_IN_SHOPS ")"},
     TableDecision{"factures", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"mouvements_caisse", RowScope::account, TOBARO_IN_SHOPS},
+    // The sales journal goes with its shops, chain intact: a restored copy verifies.
+    TableDecision{"journal_ventes", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"retours_vente", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"retour_lignes", RowScope::account,
+                  "retour_id IN (SELECT id FROM retours_vente WHERE " TOBARO_IN_SHOPS ")"},
     TableDecision{"ecritures", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"ecriture_lignes", RowScope::account,
                   "ecriture_id IN (SELECT id FROM ecritures WHERE " TOBARO_IN_SHOPS ")"},

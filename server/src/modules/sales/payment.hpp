@@ -50,4 +50,23 @@ inline std::string_view to_string(PaymentMethod method) {
   return "especes";
 }
 
+// The treasury account that receives a firm sale's money, by payment method (a credit sale's
+// advance is paid in cash).
+inline std::string_view treasury_account(PaymentMethod moyen) {
+  switch (moyen) {
+    case PaymentMethod::wave:
+      return "5521";
+    case PaymentMethod::orange_money:
+      return "5522";
+    case PaymentMethod::moov_money:
+      return "5523";
+    case PaymentMethod::carte:
+      return "521";
+    case PaymentMethod::especes:
+    case PaymentMethod::credit:
+      return "571";
+  }
+  return "571";
+}
+
 }  // namespace tobaro::sales

@@ -13,6 +13,7 @@
 #include "modules/ledger/posting.hpp"
 #include "modules/sales/payment.hpp"
 #include "modules/sales/repository.hpp"
+#include "modules/sales_journal/journal.hpp"
 #include "util/amount_text.hpp"
 #include "util/checked.hpp"
 #include "util/decimal.hpp"
@@ -54,24 +55,6 @@ bool year_open(db::Connection& c, std::int64_t boutique_id, int annee) {
   if (annee != util::current_year_utc()) return false;
   fiscal_years::ensure_current_year(c, boutique_id);
   return true;
-}
-
-// The treasury account that receives a firm sale's money, by payment method.
-std::string_view treasury_account(PaymentMethod moyen) {
-  switch (moyen) {
-    case PaymentMethod::wave:
-      return "5521";
-    case PaymentMethod::orange_money:
-      return "5522";
-    case PaymentMethod::moov_money:
-      return "5523";
-    case PaymentMethod::carte:
-      return "521";
-    case PaymentMethod::especes:
-    case PaymentMethod::credit:
-      return "571";
-  }
-  return "571";
 }
 
 // The sale day from "YYYY-MM-DD[ HH:MM:SS]".
@@ -429,6 +412,13 @@ RecordedSale SaleService::write_sale(const domain::AuthContext& caller, std::int
       ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, late_sync,
                                        cart.amounts, payment.moyen, payment.avance, record.remise));
     }
+    sales_journal::append(
+        c, sales_journal::NewEvent{.boutique_id = boutique_id,
+                                   .evenement = online ? sales_journal::Event::vente
+                                                       : sales_journal::Event::synchronisation,
+                                   .vente_id = vente_id,
+                                   .montant_vente = cart.amounts.net,
+                                   .montant = cart.amounts.net});
     return result;
   });
 }
