@@ -132,6 +132,13 @@ describe('the sales history, end to end', () => {
     expect(await saleRow().innerText()).toContain('1 art.');
     expect(await serviceStock(service.baseUrl, api)).toBe(lampe.quantite - 1);
 
+    // The detail names the sale's events in the sales journal by their sequence numbers.
+    await saleRow().locator('[data-test="details"]').click();
+    const journal = page.locator('[data-test="journal"]');
+    await expect.poll(() => journal.count(), { timeout: 10_000 }).toBe(1);
+    expect(await journal.innerText()).toMatch(/Journal n° \d+[\s\S]*Journal n° \d+/);
+    await page.locator('[data-test="detail"]').getByRole('button', { name: 'Fermer' }).click();
+
     await saleRow().locator('[data-test="supprimer"]').click();
     const cancelled = page.waitForRequest((r) => r.url().includes(`/api/annulevente/${venteId}`));
     await page.locator('[data-test="confirmer-annulation"]').click();
