@@ -64,24 +64,33 @@ try {
   );
   const loadMs = await page.evaluate(() => performance.now());
   // "Actualiser": the service's answer read, kept for offline use, merged, parsed and
-  // indexed; measured to the end of the last long task, once the page has been quiet for 1 s.
-  const refreshMs = await page.evaluate(async () => {
-    let last = 0;
+  // indexed; measured from the click to the end of the last long task after the answer,
+  // once the page has been quiet for 3 s.
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/historique'), {
+    timeout: 120_000,
+  });
+  await page.evaluate(() => {
+    window.benchLastTask = 0;
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) last = Math.max(last, e.startTime + e.duration);
+      for (const e of list.getEntries())
+        window.benchLastTask = Math.max(window.benchLastTask, e.startTime + e.duration);
     }).observe({ type: 'longtask' });
-    const t0 = performance.now();
+    window.benchClick = performance.now();
     document.querySelector('app-historique [data-test="refresh"]').click();
+  });
+  await answered;
+  const refreshMs = await page.evaluate(async () => {
+    let seen = -1;
     let quietSince = performance.now();
-    let seen = last;
-    while (performance.now() - quietSince < 1000) {
+    // Quiet for 3 s: the keystrokes below must not share the main thread with the load.
+    while (performance.now() - quietSince < 3000) {
       await new Promise((r) => setTimeout(r, 50));
-      if (last !== seen) {
-        seen = last;
+      if (window.benchLastTask !== seen) {
+        seen = window.benchLastTask;
         quietSince = performance.now();
       }
     }
-    return Math.max(0, last - t0);
+    return Math.max(0, window.benchLastTask - window.benchClick);
   });
   const timings = await page.evaluate(async () => {
     const painted = () =>
