@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   const std::int64_t prix = product["stock"]["prix_vente"].get<std::int64_t>();
   std::vector<std::int64_t> ids;
   for (int i = 0; i < 2 * corrections; ++i) {
-    const json body = bench::cash_sale({bench::cart_line(product, prix, 2)}, 2 * prix,
+    const json body = bench::cash_sale(json::array({bench::cart_line(product, prix, 2)}), 2 * prix,
                                        bench::utc_now("%Y-%m-%d"));
     const json done = bench::post_json(client, "/api/ventes", body, owner->headers());
     if (done["_status"] != 201) {

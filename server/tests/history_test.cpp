@@ -84,7 +84,8 @@ class HistoryTest : public ::testing::Test {
   std::vector<std::string> journal_events(std::int64_t vente_id) {
     std::vector<std::string> events;
     std::int64_t previous = 0;
-    for (const json& e : detail(vente_id)["journal"]) {
+    const json sale = detail(vente_id);
+    for (const json& e : sale["journal"]) {
       EXPECT_GT(e["numero"].get<std::int64_t>(), previous);
       previous = e["numero"];
       events.push_back(e["evenement"]);
@@ -224,7 +225,7 @@ TEST_F(HistoryTest, RefusedCorrectionsAndCancellationsWriteNothing) {
   ASSERT_EQ(
       service_.request("DELETE", "/api/annulevente/" + std::to_string(cancelled), admin_).status,
       200);
-  json proforma = cash_sale({line(riz, 1500, 1)}, 1500, utc_now("%Y-%m-%d"));
+  json proforma = cash_sale(json::array({line(riz, 1500, 1)}), 1500, utc_now("%Y-%m-%d"));
   proforma["is_proforma"] = true;
   const auto quote = service_.post("/api/ventes", proforma, admin_);
   ASSERT_EQ(quote.status, 201) << quote.raw;
@@ -236,7 +237,8 @@ TEST_F(HistoryTest, RefusedCorrectionsAndCancellationsWriteNothing) {
   const Caller other{service_.login("autre@exemple.com", "motdepasse-2"),
                      service_.sql_number("SELECT id FROM boutiques WHERE nom = 'Autre Compte'")};
   const std::int64_t foreign_riz = create_product(service_, other, "Riz", "10", "1500", "1000");
-  json foreign_sale = cash_sale({line(foreign_riz, 1500, 1)}, 1500, utc_now("%Y-%m-%d"));
+  json foreign_sale =
+      cash_sale(json::array({line(foreign_riz, 1500, 1)}), 1500, utc_now("%Y-%m-%d"));
   const auto foreign = service_.post("/api/ventes", foreign_sale, other);
   ASSERT_EQ(foreign.status, 201) << foreign.raw;
   const std::int64_t foreign_id = foreign.body["venteID"];
@@ -338,7 +340,7 @@ TEST_F(HistoryTest, AResentCorrectionUnderItsKeyIsAppliedOnce) {
 
 TEST_F(HistoryTest, ProformaCancellationMovesNothingButIsRecorded) {
   const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
-  json proforma = cash_sale({line(riz, 1500, 2)}, 3000, utc_now("%Y-%m-%d"));
+  json proforma = cash_sale(json::array({line(riz, 1500, 2)}), 3000, utc_now("%Y-%m-%d"));
   proforma["is_proforma"] = true;
   const auto quote = service_.post("/api/ventes", proforma, admin_);
   ASSERT_EQ(quote.status, 201) << quote.raw;
@@ -359,7 +361,7 @@ TEST_F(HistoryTest, TheJournalVerifiesAndNamesTheFirstAlteredRow) {
   for (int batch = 0; batch < 5; ++batch) {
     json ventes = json::array();
     for (int i = 0; i < 100; ++i) {
-      json body = cash_sale({line(riz, 1500, 2)}, 3000, utc_now("%Y-%m-%d"));
+      json body = cash_sale(json::array({line(riz, 1500, 2)}), 3000, utc_now("%Y-%m-%d"));
       body["offline_id"] = "off_" + std::to_string(batch) + "_" + std::to_string(i);
       body["boutique_id"] = owner_.boutique_id;
       ventes.push_back(body);
@@ -414,7 +416,7 @@ TEST_F(HistoryTest, RacingTillsKeepTheChainIntact) {
                              {"Content-Type", "application/json"}};
     start.arrive_and_wait();
     for (int i = 0; i < kSales; ++i) {
-      const json body = cash_sale({line(riz, 1500, 1)}, 1500, utc_now("%Y-%m-%d"));
+      const json body = cash_sale(json::array({line(riz, 1500, 1)}), 1500, utc_now("%Y-%m-%d"));
       const HttpResponse answer = client.request("POST", "/api/ventes", headers, body.dump());
       const json parsed = json::parse(answer.body, nullptr, false);
       if (answer.status == 201) sold[which].push_back(parsed["venteID"]);

@@ -594,8 +594,8 @@ void furnish(TestService& s, World& w) {
   // they were.
   const auto vente = s.post(
       "/api/ventes",
-      cash_sale({cart_line({{"id", w.sel}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}, 200,
-                           3)},
+      cash_sale(json::array({cart_line(
+                    {{"id", w.sel}, {"nom", "copie"}, {"stock", {{"quantite", 999}}}}, 200, 3)}),
                 600, utc_now("%Y-%m-%d")),
       w.admin);
   ASSERT_EQ(vente.status, 201) << vente.raw;
