@@ -64,7 +64,8 @@ const types = {
   '.woff2': 'font/woff2',
   '.ico': 'image/x-icon',
 };
-function api(path) {
+function api(path, extra) {
+  if (Object.hasOwn(extra, path)) return extra[path];
   if (path === '/api/produits') return catalogue;
   if (path === '/api/categories') return JSON.stringify(categories);
   if (path.includes('check-status'))
@@ -86,13 +87,16 @@ function api(path) {
   return '[]';
 }
 
-/** Starts the server on a free loopback port; answers its address and close(). */
-export async function serveGeneratedShop() {
+/**
+ * Starts the server on a free loopback port; answers its address and close().
+ * `extra` maps API paths to the JSON text a benchmark wants them to answer.
+ */
+export async function serveGeneratedShop(extra = {}) {
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://x').pathname;
     if (path.startsWith('/api/')) {
       response.writeHead(200, { 'Content-Type': 'application/json' });
-      response.end(api(path));
+      response.end(api(path, extra));
       return;
     }
     const file = normalize(join(webRoot, path === '/' ? 'index.html' : path));

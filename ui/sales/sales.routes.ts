@@ -14,7 +14,9 @@ export const salesScreens = {
   prodFacture: {
     loadComponent: () => import('./prod-facture/prod-facture').then((m) => m.ProdFacture),
   },
-  historique: placeholder('app-historique', 'Historique des ventes'),
+  historique: {
+    loadComponent: () => import('./historique/historique').then((m) => m.Historique),
+  },
   proformaList: placeholder('app-proforma-list', 'Factures Pro-forma & Devis'),
   bordereauList: placeholder('app-bordereau-list', 'Bordereaux de Livraison (BL)'),
 } satisfies Record<string, ScreenEntry>;
