@@ -15,8 +15,15 @@ export const salesScreens = {
     loadComponent: () => import('./prod-facture/prod-facture').then((m) => m.ProdFacture),
   },
   historique: placeholder('app-historique', 'Historique des ventes'),
-  proformaList: placeholder('app-proforma-list', 'Factures Pro-forma & Devis'),
-  bordereauList: placeholder('app-bordereau-list', 'Bordereaux de Livraison (BL)'),
+  // Proformas and delivery notes share the credit file and its conversion.
+  proformaList: {
+    loadComponent: () =>
+      import('../credits/proforma-list/proforma-list').then((m) => m.ProformaList),
+  },
+  bordereauList: {
+    loadComponent: () =>
+      import('../credits/bordereau-list/bordereau-list').then((m) => m.BordereauList),
+  },
 } satisfies Record<string, ScreenEntry>;
 
 /**
