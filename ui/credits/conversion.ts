@@ -1,20 +1,28 @@
 /** How a converted proforma is paid. */
 export type ConversionMethod = 'especes' | 'wave' | 'om' | 'moov_money' | 'carte' | 'credit';
 
-export const CONVERSION_METHODS: readonly {
+// Function declarations, not constants: a lazily loaded screen must not
+// depend on the order in which the bundler initialises shared modules.
+
+/** The payment buttons of the conversion window, in their order. */
+export function conversionMethods(): readonly {
   readonly value: ConversionMethod;
   readonly label: string;
-}[] = [
-  { value: 'especes', label: 'Espèces' },
-  { value: 'wave', label: 'Wave' },
-  { value: 'om', label: 'Orange M.' },
-  { value: 'moov_money', label: 'Moov Money' },
-  { value: 'carte', label: 'Carte Bancaire' },
-  { value: 'credit', label: 'À Crédit' },
-];
+}[] {
+  return [
+    { value: 'especes', label: 'Espèces' },
+    { value: 'wave', label: 'Wave' },
+    { value: 'om', label: 'Orange M.' },
+    { value: 'moov_money', label: 'Moov Money' },
+    { value: 'carte', label: 'Carte Bancaire' },
+    { value: 'credit', label: 'À Crédit' },
+  ];
+}
 
 /** The amounts handed over that replace the amount received in one touch. */
-export const RECEIVED_PRESETS: readonly number[] = [2000, 5000, 10000, 20000, 50000];
+export function receivedPresets(): readonly number[] {
+  return [2000, 5000, 10000, 20000, 50000];
+}
 
 /** The body of POST /proformas/{id}/convert. */
 export interface ConversionRecord {

@@ -1,5 +1,5 @@
 import {
-  INSTALLMENT_MODES,
+  installmentModes,
   installmentDone,
   installmentProblem,
   installmentRecord,
@@ -36,7 +36,7 @@ describe('installment', () => {
   });
 
   it('sends the texts of the modes, today for an empty date, and the key it was given', () => {
-    expect(INSTALLMENT_MODES.map((m) => m.value)).toEqual([
+    expect(installmentModes().map((m) => m.value)).toEqual([
       'Espèces',
       'Mobile Money',
       'Virement',

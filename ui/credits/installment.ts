@@ -6,12 +6,19 @@ export interface InstallmentMode {
   readonly value: string;
 }
 
-export const INSTALLMENT_MODES: readonly InstallmentMode[] = [
-  { label: '💵 Espèces (Cash)', value: 'Espèces' },
-  { label: '📱 Mobile Money (Wave / Orange)', value: 'Mobile Money' },
-  { label: '🏦 Virement Bancaire', value: 'Virement' },
-  { label: '📝 Chèque', value: 'Chèque' },
-];
+/**
+ * The modes of an installment, in their order. A function, not a constant: a
+ * lazily loaded screen must not depend on the order in which the bundler
+ * initialises shared modules.
+ */
+export function installmentModes(): readonly InstallmentMode[] {
+  return [
+    { label: '💵 Espèces (Cash)', value: 'Espèces' },
+    { label: '📱 Mobile Money (Wave / Orange)', value: 'Mobile Money' },
+    { label: '🏦 Virement Bancaire', value: 'Virement' },
+    { label: '📝 Chèque', value: 'Chèque' },
+  ];
+}
 
 /** The body of POST /credits/payments. */
 export interface InstallmentRecord {

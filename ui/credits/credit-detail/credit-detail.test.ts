@@ -58,7 +58,9 @@ describe('CreditDetail', () => {
   const service = {
     getFile: vi.fn(() => fileAnswer()),
     getMovements: vi.fn(() => of([])),
-    recordInstallment: vi.fn((_r: InstallmentRecord) => installmentAnswer()),
+    recordInstallment: vi.fn<(record: InstallmentRecord) => Observable<unknown>>(() =>
+      installmentAnswer(),
+    ),
     convertProforma: vi.fn(),
   };
   const toasts = { success: vi.fn(), error: vi.fn(), warning: vi.fn(), info: vi.fn() };

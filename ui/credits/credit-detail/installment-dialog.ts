@@ -14,7 +14,7 @@ import { grouped } from '../../shared/amounts';
 import { isoDay } from '../../shared/dates';
 import { CreditsService } from '../credits.service';
 import {
-  INSTALLMENT_MODES,
+  installmentModes,
   installmentDone,
   installmentProblem,
   installmentRecord,
@@ -134,9 +134,9 @@ export class InstallmentDialog implements OnInit {
   /** The amount recorded. */
   readonly recorded = output<number>();
 
-  protected readonly modes = INSTALLMENT_MODES;
+  protected readonly modes = installmentModes();
   protected readonly amount = signal<number | string>('');
-  protected readonly mode = signal(INSTALLMENT_MODES[0].value);
+  protected readonly mode = signal('Espèces');
   protected readonly date = signal('');
   protected readonly notes = signal('');
   protected readonly sending = signal(false);

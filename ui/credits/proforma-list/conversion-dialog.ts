@@ -14,8 +14,8 @@ import { finalize } from 'rxjs';
 import { grouped } from '../../shared/amounts';
 import { CreditsService } from '../credits.service';
 import {
-  CONVERSION_METHODS,
-  RECEIVED_PRESETS,
+  conversionMethods,
+  receivedPresets,
   changeDue,
   conversionProblem,
   conversionRecord,
@@ -156,8 +156,8 @@ export class ConversionDialog implements OnInit {
   /** The sale to open: the answer's `venteID`, else its `factID`, else the proforma's id. */
   readonly converted = output<number | string>();
 
-  protected readonly methods = CONVERSION_METHODS;
-  protected readonly presets = RECEIVED_PRESETS;
+  protected readonly methods = conversionMethods();
+  protected readonly presets = receivedPresets();
   protected readonly entry = signal<ConversionEntry>(openingEntry(0));
   protected readonly sending = signal(false);
 
