@@ -86,13 +86,16 @@ function api(path) {
   return '[]';
 }
 
-/** Starts the server on a free loopback port; answers its address and close(). */
-export async function serveGeneratedShop() {
+/**
+ * Starts the server on a free loopback port; answers its address and close().
+ * `answers` adds API answers by path (JSON text), for a benchmark's own data.
+ */
+export async function serveGeneratedShop(answers = {}) {
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://x').pathname;
     if (path.startsWith('/api/')) {
       response.writeHead(200, { 'Content-Type': 'application/json' });
-      response.end(api(path));
+      response.end(answers[path] ?? api(path));
       return;
     }
     const file = normalize(join(webRoot, path === '/' ? 'index.html' : path));
