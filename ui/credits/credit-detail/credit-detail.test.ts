@@ -281,6 +281,16 @@ describe('CreditDetail', () => {
     expect(root.querySelector('#installment-amount')).not.toBeNull();
   });
 
+  it('says so when no copy of the file is kept offline', async () => {
+    fileAnswer = () => of(null);
+    await open('99');
+    expect(toasts.error).toHaveBeenCalledWith(
+      'Erreur de chargement des détails du dossier',
+      'Erreur',
+    );
+    expect(root.querySelector('[data-test="situation"]')).toBeNull();
+  });
+
   it('says so when the file cannot be read, and stays empty', async () => {
     fileAnswer = () => throwError(() => ({ status: 404 }));
     await open('99');

@@ -243,7 +243,9 @@ export class CreditDetail implements OnInit {
       .subscribe({
         next: (file) => {
           this.file.set(file);
+          // Offline with no copy kept, the read answers nothing: as unreadable as a failure.
           if (file) this.loadMovements(id);
+          else this.toasts.error('Erreur de chargement des détails du dossier', 'Erreur');
         },
         error: () => {
           this.file.set(null);
