@@ -221,4 +221,38 @@ describe('credit files, installments and proformas, end to end', () => {
     await bl.waitFor({ timeout: 10_000 });
     expect(await bl.locator('[data-test="bordereau-settlement"]').innerText()).toBe('Réglé');
   });
+
+  it('lists the debtor in the aged balance and prepares the reminder', async () => {
+    await go(page, '/credits/debtors');
+    const row = page.locator('[data-test="debtor-row"]', { hasText: 'Moussa Diarra' });
+    await row.waitFor({ timeout: 10_000 });
+    // 10 000 sold on credit, 3 000 advance, 3 000 in installments: 4 000 still owed.
+    expect(await text(page, '[data-test="total-receivables"]')).toBe('4 000 FCFA');
+    expect((await row.innerText()).replace(/\s+/g, ' ')).toContain('4 000 FCFA');
+    await mkdir(resultsDir, { recursive: true });
+    await page.screenshot({ path: join(resultsDir, 'debtor-list.png') });
+
+    // The conversation would open outside the program: the page keeps the address instead,
+    // and nothing leaves the machine.
+    await page.evaluate(() => {
+      const w = window as unknown as { opened: string[] };
+      w.opened = [];
+      window.open = (url?: string | URL) => {
+        w.opened.push(String(url));
+        return null;
+      };
+    });
+    await row.getByRole('button', { name: 'Relancer' }).click();
+    const letter = await page.inputValue('#reminder-text');
+    expect(letter).toContain('Moussa Diarra');
+    // The service writes its own letter, grouping with a narrow no-break space.
+    expect(letter).toMatch(/\*4\s000 FCFA\*/);
+    await page.getByRole('button', { name: 'Ouvrir WhatsApp & Envoyer' }).click();
+    const opened = await page.evaluate(() => (window as unknown as { opened: string[] }).opened);
+    expect(opened).toHaveLength(1);
+    const link = new URL(opened[0]);
+    expect(`${link.origin}${link.pathname}`).toBe('https://wa.me/22370112233');
+    expect(link.searchParams.get('text')).toBe(letter);
+    expect(await page.locator('#reminder-text').count()).toBe(0);
+  });
 });
