@@ -52,6 +52,17 @@ try {
     });
     opens.push(ms);
   }
+  // What the network and the parsing alone take, for comparison with the opening.
+  const fetches = [];
+  for (let round = 0; round < 5; round++) {
+    fetches.push(
+      await page.evaluate(async () => {
+        const t0 = performance.now();
+        await (await fetch('/api/credits')).json();
+        return performance.now() - t0;
+      }),
+    );
+  }
   const count = await page.locator('[data-test="credit-count"]').innerText();
   if (!count.includes(`${FILES} dossiers`)) throw new Error(`list not whole: ${count}`);
 
@@ -82,6 +93,9 @@ try {
   console.log(`Chromium ${context.browser()?.version() ?? ''} — ${FILES} dossiers de crédit`);
   console.log(
     `ouverture de la liste → page 1 dessinée : médiane ${at(opens, 0.5).toFixed(1)} ms, max ${sorted(opens).at(-1).toFixed(1)} ms (${opens.length} ouvertures)`,
+  );
+  console.log(
+    `lecture et analyse de la réponse seules : médiane ${at(fetches, 0.5).toFixed(1)} ms`,
   );
   console.log(
     `frappe → page 1 filtrée et repeinte : médiane ${at(keys, 0.5).toFixed(1)} ms, p95 ${at(keys, 0.95).toFixed(1)} ms (${keys.length} frappes)`,
