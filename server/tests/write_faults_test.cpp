@@ -45,6 +45,8 @@ struct World {
   std::int64_t vendeur = 0;  // a cashier of the shop, signed in
   Caller vendeur_session;
   std::int64_t vente = 0;  // a cash sale of 3 Sel
+  std::int64_t credit_sale = 0;  // 1 000 F of salt owed by a customer
+  std::int64_t proforma = 0;     // 600 F of salt, quoted
 };
 
 struct WritePath {
@@ -548,6 +550,39 @@ const std::vector<WritePath>& write_paths() {
        },
        200,
        {{"users", "UPDATE"}}},
+      {"versement_credit",
+       "versement sur une vente à crédit",
+       [](TestService& s, const World& w) {
+         return s.post("/api/credits/payments",
+                       {{"vente_id", w.credit_sale},
+                        {"montant", 400},
+                        {"mode_paiement", "Espèces"},
+                        {"notes", "Reçu 1"},
+                        {"idempotency_key", "versement_1"}},
+                       w.admin);
+       },
+       201,
+       {{"ventes", "UPDATE"},
+        {"paiements_credit", "INSERT"},
+        {"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"},
+        {"mouvements_caisse", "INSERT"}}},
+      {"conversion_proforma",
+       "conversion d'un pro-forma en vente",
+       [](TestService& s, const World& w) {
+         return s.post("/api/proformas/" + std::to_string(w.proforma) + "/convert",
+                       {{"type_paiement", "contant"}, {"montant_avance", 0}}, w.admin);
+       },
+       200,
+       {{"clients", "INSERT"},
+        {"ventes", "UPDATE"},
+        {"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"},
+        {"factures", "INSERT"},
+        {"piece_sequences", "UPDATE"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"}}},
   };
   return paths;
 }
@@ -600,6 +635,24 @@ void furnish(TestService& s, World& w) {
       w.admin);
   ASSERT_EQ(vente.status, 201) << vente.raw;
   w.vente = vente.body["venteID"].get<std::int64_t>();
+  // A credit sale and a proforma of salt, for other customers than the paths' own sale.
+  const auto salt = [&](int quantite) {
+    return json::array({cart_line({{"id", w.sel}, {"nom", "copie"}}, 200, quantite)});
+  };
+  json credit = cash_sale(salt(5), 1000, utc_now("%Y-%m-%d"));
+  credit.update({{"client_nom", "Bintou"},
+                 {"client_numero", "76 00 00 09"},
+                 {"type_paiement", "credit"},
+                 {"moyen_paiement", "credit"},
+                 {"montant_recu", 0}});
+  const auto sold = s.post("/api/ventes", credit, w.admin);
+  ASSERT_EQ(sold.status, 201) << sold.raw;
+  w.credit_sale = sold.body["venteID"].get<std::int64_t>();
+  json quote = cash_sale(salt(3), 600, utc_now("%Y-%m-%d"));
+  quote.update({{"client_nom", "Oumar"}, {"client_numero", "65 00 00 08"}, {"is_proforma", true}});
+  const auto quoted = s.post("/api/ventes", quote, w.admin);
+  ASSERT_EQ(quoted.status, 201) << quoted.raw;
+  w.proforma = quoted.body["venteID"].get<std::int64_t>();
 }
 
 class WriteFaultsTest : public ::testing::TestWithParam<WritePath> {

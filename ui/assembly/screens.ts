@@ -1,5 +1,6 @@
 import { placeholder, type ScreenEntry } from '../core/routing/screens';
 import { adminScreens } from '../admin/admin.routes';
+import { creditsScreens } from '../credits/credits.routes';
 import { salesScreens } from '../sales/sales.routes';
 import { stockScreens } from '../stock/stock.routes';
 
@@ -13,6 +14,7 @@ export const screens = {
   ...stockScreens,
   ...salesScreens,
   ...adminScreens,
+  ...creditsScreens,
 
   // Dashboards
   dashboard: placeholder('app-dashboard', 'Tableau de bord'),
@@ -22,10 +24,7 @@ export const screens = {
   telephonieDashboard: placeholder('app-telephonie-dashboard', 'Tableau de bord'),
   librairieDashboard: placeholder('app-librairie-dashboard', 'Tableau de bord'),
 
-  // Credits, cash, reports and customers
-  creditList: placeholder('app-credit-list', 'Gestion des crédits'),
-  creditDetail: placeholder('app-credit-detail', 'Dossier de crédit'),
-  debtorList: placeholder('app-debtor-list', 'Balance Âgée & Débiteurs'),
+  // Cash, reports and customers
   caisseCloture: placeholder('app-caisse-cloture', 'Clôture Caisse & Billetage'),
   rapportsList: placeholder('app-rapports-list', 'Rapports Journaliers'),
   rapportGenerate: placeholder('app-rapport-generate', 'Générer un Rapport Journalier'),

@@ -17,8 +17,15 @@ export const salesScreens = {
   historique: {
     loadComponent: () => import('./historique/historique').then((m) => m.Historique),
   },
-  proformaList: placeholder('app-proforma-list', 'Factures Pro-forma & Devis'),
-  bordereauList: placeholder('app-bordereau-list', 'Bordereaux de Livraison (BL)'),
+  // Proformas and delivery notes share the credit file and its conversion.
+  proformaList: {
+    loadComponent: () =>
+      import('../credits/proforma-list/proforma-list').then((m) => m.ProformaList),
+  },
+  bordereauList: {
+    loadComponent: () =>
+      import('../credits/bordereau-list/bordereau-list').then((m) => m.BordereauList),
+  },
 } satisfies Record<string, ScreenEntry>;
 
 /**

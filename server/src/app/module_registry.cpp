@@ -6,6 +6,7 @@
 #include "modules/auth/routes.hpp"
 #include "modules/backup/routes.hpp"
 #include "modules/catalog/routes.hpp"
+#include "modules/credits/routes.hpp"
 #include "modules/documents/routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
 #include "modules/history/routes.hpp"
@@ -37,13 +38,15 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   sales::register_routes(routes, std::make_shared<sales::SaleService>(context.db));
   history::register_routes(routes, std::make_shared<history::HistoryService>(context.db));
   backup::register_routes(routes, std::make_shared<backup::BackupService>(context.db));
+  auto credits = std::make_shared<credits::CreditService>(context.db);
+  credits::register_routes(routes, credits);
   auto invoices = std::make_shared<invoices::InvoiceService>(context.db);
   invoices::register_routes(routes, invoices);
   // Fonts are loaded now rather than by the first user who prints.
   auto renderer = std::make_shared<documents::DocumentRenderer>();
   renderer->warm_up();
   documents::register_routes(routes,
-                             std::make_shared<documents::DocumentService>(invoices, renderer));
+                             std::make_shared<documents::DocumentService>(invoices, renderer, credits));
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

@@ -120,6 +120,14 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/annulevente/{id}", in_shop()},
       {"DELETE", "/api/annulevente/{id}", in_shop()},
       {"POST", "/api/pdf/generate", in_shop()},
+      // Credits, aged balance and proformas: every role of the shop reaches these screens.
+      {"GET", "/api/credits", in_shop()},
+      {"GET", "/api/credits/statement/{id}", in_shop()},
+      {"GET", "/api/credits/statement/{id}/history", in_shop()},
+      {"POST", "/api/credits/payments", in_shop()},
+      {"GET", "/api/clients/aging-balance", in_shop()},
+      {"GET", "/api/proformas", in_shop()},
+      {"POST", "/api/proformas/{id}/convert", in_shop()},
   };
   return table;
 }

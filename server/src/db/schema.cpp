@@ -544,6 +544,37 @@ ALTER TABLE detail_ventes DROP CONSTRAINT detail_ventes_quantite_milliemes_check
 ALTER TABLE detail_ventes ADD CONSTRAINT detail_ventes_quantite_milliemes_check
   CHECK (quantite_milliemes >= 0);
 )sql"},
+    Migration{14, "credit installments and converted proformas", R"sql(
+-- Installments paid on a credit sale after the sale itself (the advance stays on the sale).
+-- `cle_idempotence` is the till's key for one installment: a retry after a lost answer finds
+-- the payment it made instead of paying twice. Its ledger entry points back at it
+-- (source `paiement_credit`).
+CREATE TABLE paiements_credit (
+  id              INTEGER PRIMARY KEY,
+  boutique_id     INTEGER NOT NULL REFERENCES boutiques(id),
+  vente_id        INTEGER NOT NULL REFERENCES ventes(id),
+  montant         INTEGER NOT NULL CHECK (montant > 0),
+  date_paiement   TEXT NOT NULL,
+  mode_paiement   TEXT NOT NULL
+    CHECK (mode_paiement IN ('Espèces', 'Mobile Money', 'Virement', 'Chèque')),
+  notes           TEXT NOT NULL DEFAULT '',
+  user_id         INTEGER REFERENCES users(id),
+  cle_idempotence TEXT,
+  created_at      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX paiements_credit_vente ON paiements_credit(vente_id);
+CREATE UNIQUE INDEX paiements_credit_cle ON paiements_credit(boutique_id, cle_idempotence)
+  WHERE cle_idempotence IS NOT NULL;
+-- The stock movements of one sale, for its credit file.
+CREATE INDEX mouvements_stock_source ON mouvements_stock(source_type, source_id);
+-- A converted proforma keeps its id and becomes a firm sale dated at the conversion; the day
+-- of the quote stays here.
+ALTER TABLE ventes ADD COLUMN date_proforma TEXT;
+)sql"},
+    Migration{15, "country code of a shop's phone numbers", R"sql(
+-- Prefixed to local eight-digit numbers in messaging links (223 for Mali).
+ALTER TABLE boutiques ADD COLUMN indicatif_pays TEXT NOT NULL DEFAULT '223';
+)sql"},
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ import { a4PaymentRows, a4PrintTotals, customerOnA4, money, quantity } from './i
 @Component({
   selector: 'app-invoice-a4-print',
   templateUrl: './invoice-a4-print.html',
-  styleUrls: ['./printable.css', './invoice-a4-print.css'],
+  styleUrls: ['../../shared/printable.css', './invoice-a4-print.css'],
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

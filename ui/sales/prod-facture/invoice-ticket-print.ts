@@ -17,7 +17,7 @@ import {
 @Component({
   selector: 'app-invoice-ticket-print',
   templateUrl: './invoice-ticket-print.html',
-  styleUrls: ['./printable.css', './invoice-ticket-print.css'],
+  styleUrls: ['../../shared/printable.css', './invoice-ticket-print.css'],
   encapsulation: ViewEncapsulation.None,
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

@@ -58,6 +58,8 @@ constexpr std::array kDecisions{
     TableDecision{"ecriture_lignes", RowScope::account,
                   "ecriture_id IN (SELECT id FROM ecritures WHERE " TOBARO_IN_SHOPS ")"},
     TableDecision{"piece_sequences", RowScope::account, TOBARO_IN_SHOPS},
+    // After the entries they point to.
+    TableDecision{"paiements_credit", RowScope::account, TOBARO_IN_SHOPS},
 };
 
 #undef TOBARO_IN_SHOPS

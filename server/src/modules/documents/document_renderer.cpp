@@ -1,12 +1,18 @@
 #include "modules/documents/document_renderer.hpp"
 
 #include "modules/documents/invoice_layout.hpp"
+#include "modules/documents/statement_layout.hpp"
 
 namespace tobaro::documents {
 
 std::string DocumentRenderer::invoice(const invoices::InvoiceData& data) {
   std::lock_guard lock(mutex_);
   return render_invoice(text_, data);
+}
+
+std::string DocumentRenderer::statement(const SaleStatement& data) {
+  std::lock_guard lock(mutex_);
+  return render_statement(text_, data);
 }
 
 void DocumentRenderer::warm_up() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modules/documents/pdf_canvas.hpp"
+#include "modules/documents/statement_data.hpp"
 #include "modules/invoices/data.hpp"
 
 namespace tobaro::documents {
@@ -15,6 +16,8 @@ class DocumentRenderer {
   DocumentRenderer() = default;
 
   std::string invoice(const invoices::InvoiceData& data);
+  // A credit receipt, a proforma or a delivery note.
+  std::string statement(const SaleStatement& data);
 
   // Draws a sample document, so that the first real one is served warm.
   void warm_up();

@@ -1,5 +1,7 @@
 #include "modules/documents/service.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -8,14 +10,36 @@
 #include "domain/refusal.hpp"
 #include "modules/documents/invoice_layout.hpp"
 #include "util/decimal.hpp"
+#include "util/time.hpp"
+#include "util/zone_time.hpp"
 
 namespace tobaro::documents {
 namespace {
 
 // Documents the interface asks for that are not drawn yet.
-constexpr std::array<std::string_view, 9> kLaterTypes{
-    "proforma",    "bordereau", "recu_credit",     "inventaire", "journal",
-    "grand_livre", "balance",   "compte_resultat", "bilan"};
+constexpr std::array<std::string_view, 6> kLaterTypes{
+    "inventaire", "journal", "grand_livre", "balance", "compte_resultat", "bilan"};
+
+inline constexpr std::string_view kDocumentNotFound = "Document introuvable.";
+
+std::optional<StatementKind> statement_kind(std::string_view type) {
+  if (type == "recu_credit") return StatementKind::recu_credit;
+  if (type == "proforma") return StatementKind::proforma;
+  if (type == "bordereau") return StatementKind::bordereau;
+  return std::nullopt;
+}
+
+std::string_view file_prefix(StatementKind kind) {
+  switch (kind) {
+    case StatementKind::proforma:
+      return "proforma_";
+    case StatementKind::bordereau:
+      return "bordereau_livraison_";
+    case StatementKind::recu_credit:
+      break;
+  }
+  return "recu_credit_";
+}
 
 // An id as the interface sends it: a whole number, or its text. None for anything else.
 std::optional<std::int64_t> whole_number(const domain::Json& value) {
@@ -55,6 +79,7 @@ PdfFile DocumentService::generate(std::int64_t boutique_id, const domain::Json& 
   const domain::Json* type = field("type");
   if (!type || !type->is_string()) throw domain::Refusal(422, std::string(texts::kUnknownType));
   const std::string& kind = type->get_ref<const std::string&>();
+  const std::string_view kind_text = kind;
 
   // A shop named in the body must be the one the request is scoped to.
   if (const domain::Json* shop = field("boutique_id"); shop && !shop->is_null()) {
@@ -70,10 +95,80 @@ PdfFile DocumentService::generate(std::int64_t boutique_id, const domain::Json& 
     return PdfFile{"Facture_" + safe_filename(invoice_number_of(data)) + ".pdf",
                    renderer_->invoice(data)};
   }
+  if (const auto kind = statement_kind(kind_text); kind && credits_) {
+    const domain::Json* id = field("id");
+    const auto vente_id = id ? whole_number(*id) : std::nullopt;
+    if (!vente_id || *vente_id <= 0) throw domain::not_found(kDocumentNotFound);
+    credits::CreditFile file;
+    try {
+      file = credits_->file(boutique_id, *vente_id);
+    } catch (const domain::Refusal& refusal) {
+      if (refusal.status() == 404) throw domain::not_found(kDocumentNotFound);
+      throw;
+    }
+    const SaleStatement statement = statement_of(file, *kind, util::unix_now());
+    return PdfFile{std::string(file_prefix(*kind)) + std::to_string(*vente_id) + ".pdf",
+                   renderer_->statement(statement)};
+  }
   for (std::string_view later : kLaterTypes) {
     if (kind == later) throw domain::Refusal(422, std::string(texts::kNotYetAvailable));
   }
   throw domain::Refusal(422, std::string(texts::kUnknownType));
+}
+
+SaleStatement statement_of(const credits::CreditFile& file, StatementKind kind, std::int64_t now) {
+  const credits::SaleHead& v = file.vente;
+  const bool proforma = v.statut == "proforma";
+  const bool fits = kind == StatementKind::proforma     ? proforma
+                    : kind == StatementKind::bordereau ? !proforma && v.statut != "annulee"
+                                                       : !proforma && v.type_paiement == "credit";
+  if (!fits) throw domain::not_found(kDocumentNotFound);
+  SaleStatement s;
+  s.kind = kind;
+  s.vente_id = v.id;
+  s.date_vente = v.date_vente;
+  // The shop's clock: the foot line reads as the shopkeeper's own time.
+  const auto offset = util::zone_offset(file.boutique.time_zone, now).value_or(0);
+  const std::int64_t local = now + offset;
+  const std::string day = util::local_day(now, file.boutique.time_zone);
+  const std::int64_t seconds = ((local % 86400) + 86400) % 86400;
+  s.edite_le = fmt::format("{}/{}/{} {:02}:{:02}", day.substr(8, 2), day.substr(5, 2),
+                           day.substr(0, 4), seconds / 3600, seconds / 60 % 60);
+  s.annee_edition = std::stoi(day.substr(0, 4));
+  const credits::ShopBlock& b = file.boutique;
+  s.boutique_nom = b.nom;
+  s.boutique_description = b.description;
+  s.boutique_adresse = b.adresse;
+  s.boutique_telephone = b.telephone;
+  s.boutique_email = b.email;
+  s.nif = b.nif;
+  s.rccm = b.rccm;
+  s.couleur_principale = b.couleur_principale;
+  s.couleur_secondaire = b.couleur_secondaire;
+  s.client_nom = v.client_nom;
+  s.client_telephone = v.client_telephone;
+  s.client_adresse = v.client_adresse;
+  s.caissier = v.caissier;
+  s.type_paiement = v.type_paiement;
+  s.moyen_paiement = v.moyen_paiement.value_or("");
+  s.montant_total = v.montant_total;
+  s.montant_avance = v.montant_avance;
+  // A quote owes nothing yet; what it asks is its total.
+  s.montant_restant = proforma ? v.montant_total : v.montant_restant;
+  s.remise = v.remise;
+  for (const credits::SaleLineRow& l : file.lignes) {
+    s.lignes.push_back(StatementLine{
+        .nom = l.nom,
+        .reference = "#" + (l.reference.empty() ? std::to_string(l.produit_id) : l.reference),
+        .quantite = l.quantite,
+        .prix_unitaire = l.prix_unitaire,
+        .montant = l.montant_total});
+  }
+  for (const credits::PaymentRow& p : file.paiements) {
+    s.paiements.push_back(StatementPayment{
+        .date = p.date_paiement, .mode = p.mode_paiement, .notes = p.notes, .montant = p.montant});
+  }
+  return s;
 }
 
 }  // namespace tobaro::documents

@@ -7,6 +7,7 @@
 
 #include "domain/json.hpp"
 #include "domain/refusal.hpp"
+#include "modules/credits/service.hpp"
 #include "modules/documents/document_renderer.hpp"
 #include "modules/invoices/service.hpp"
 
@@ -28,14 +29,23 @@ struct PdfFile {
 class DocumentService {
  public:
   DocumentService(std::shared_ptr<invoices::InvoiceService> invoices,
-                  std::shared_ptr<DocumentRenderer> renderer)
-      : invoices_(std::move(invoices)), renderer_(std::move(renderer)) {}
+                  std::shared_ptr<DocumentRenderer> renderer,
+                  std::shared_ptr<credits::CreditService> credits = nullptr)
+      : invoices_(std::move(invoices)),
+        renderer_(std::move(renderer)),
+        credits_(std::move(credits)) {}
 
   PdfFile generate(std::int64_t boutique_id, const domain::Json& request);
 
  private:
   std::shared_ptr<invoices::InvoiceService> invoices_;
   std::shared_ptr<DocumentRenderer> renderer_;
+  std::shared_ptr<credits::CreditService> credits_;
 };
+
+// The document of one sale's file, for the kind asked. Throws a 404 Refusal when the sale is
+// not of that kind: a proforma for `proforma`, a firm sale for `bordereau`, a credit sale for
+// `recu_credit`. `now` (Unix seconds) dates the rendering.
+SaleStatement statement_of(const credits::CreditFile& file, StatementKind kind, std::int64_t now);
 
 }  // namespace tobaro::documents

@@ -461,4 +461,32 @@ SyncOutcome SaleService::sync_offline(const domain::AuthContext& caller, std::in
   return outcome;
 }
 
+ledger::Entry firm_sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
+                              std::int64_t user_id, const std::string& day,
+                              const FirmSaleAmounts& amounts, PaymentMethod moyen,
+                              std::int64_t avance) {
+  Amounts a;
+  a.base = amounts.base;
+  a.surplus = amounts.surplus;
+  a.brut = checked_add(amounts.base, amounts.surplus);
+  a.net = amounts.net;
+  return sale_entry(c, boutique_id, vente_id, user_id, day, false, a, moyen, avance,
+                    amounts.remise);
+}
+
+std::optional<std::int64_t> link_firm_sale_customer(db::Connection& c, std::int64_t boutique_id,
+                                                    const std::string& client_nom,
+                                                    const std::string& client_numero,
+                                                    const std::string& adresse, bool on_credit) {
+  SaleRecord record;
+  record.client_nom = client_nom;
+  record.client_numero = client_numero;
+  record.adresse = adresse;
+  NewSale sale;
+  sale.client_nom = client_nom.empty() ? "ANONYME" : client_nom;
+  Settlement payment;
+  payment.type = on_credit ? PaymentType::credit : PaymentType::contant;
+  return link_customer(c, boutique_id, record, sale, payment);
+}
+
 }  // namespace tobaro::sales

@@ -9,7 +9,9 @@
 #include "db/database.hpp"
 #include "domain/caller.hpp"
 #include "domain/json.hpp"
+#include "modules/ledger/posting.hpp"
 #include "modules/sales/encoding.hpp"
+#include "modules/sales/payment.hpp"
 
 namespace tobaro::sales {
 
@@ -67,5 +69,22 @@ class SaleService {
 
   db::Database& db_;
 };
+
+// What a sale already recorded (a proforma being converted) needs to become firm the way E1
+// makes one: its ledger entry and its customer, by the same rules.
+struct FirmSaleAmounts {
+  std::int64_t base = 0;     // Σ base price × quantity
+  std::int64_t surplus = 0;  // Σ surpluses
+  std::int64_t remise = 0;   // total discount
+  std::int64_t net = 0;
+};
+ledger::Entry firm_sale_entry(db::Connection& c, std::int64_t boutique_id, std::int64_t vente_id,
+                              std::int64_t user_id, const std::string& day,
+                              const FirmSaleAmounts& amounts, PaymentMethod moyen,
+                              std::int64_t avance);
+std::optional<std::int64_t> link_firm_sale_customer(db::Connection& c, std::int64_t boutique_id,
+                                                    const std::string& client_nom,
+                                                    const std::string& client_numero,
+                                                    const std::string& adresse, bool on_credit);
 
 }  // namespace tobaro::sales

@@ -1,0 +1,107 @@
+import {
+  ChangeDetectionStrategy,
+  Component,
+  DestroyRef,
+  OnInit,
+  computed,
+  inject,
+  signal,
+} from '@angular/core';
+import { takeUntilDestroyed } from '@angular/core/rxjs-interop';
+import { Router } from '@angular/router';
+import { ToastrService } from 'ngx-toastr';
+import { finalize } from 'rxjs';
+
+import { DocumentExport } from '../../core/documents/document-export.service';
+import { BusyService } from '../../core/feedback/busy.service';
+import { grouped } from '../../shared/amounts';
+import { dayText, timeText } from '../../shared/dates';
+import { Pager } from '../../shared/pager/pager';
+import { pageCount, pageOf, rowNumber } from '../../shared/paging';
+import { CreditsService } from '../credits.service';
+import { amountOf, initialOf } from '../credit-file';
+import {
+  documentMatches,
+  documentNumber,
+  isProformaRow,
+  lineCount,
+  settlementLabel,
+  type DocumentRow,
+} from '../documents';
+
+/**
+ * "Bordereaux de Livraison (BL)": the firm sales as delivery notes, the
+ * sales still waiting on this device included (they have no document yet).
+ */
+@Component({
+  selector: 'app-bordereau-list',
+  imports: [Pager],
+  templateUrl: './bordereau-list.html',
+  styleUrls: ['../../shared/screens.css', '../credits.css'],
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class BordereauList implements OnInit {
+  private readonly credits = inject(CreditsService);
+  private readonly busy = inject(BusyService);
+  private readonly toasts = inject(ToastrService);
+  private readonly documents = inject(DocumentExport);
+  private readonly router = inject(Router);
+  private readonly destroyRef = inject(DestroyRef);
+
+  protected readonly rows = signal<DocumentRow[]>([]);
+  protected readonly search = signal('');
+  protected readonly page = signal(1);
+
+  protected readonly matching = computed(() =>
+    this.rows().filter((r) => documentMatches(r, this.search())),
+  );
+  protected readonly pages = computed(() => pageCount(this.matching().length));
+  protected readonly shown = computed(() => pageOf(this.matching(), this.page()));
+
+  protected readonly money = (n: unknown) => grouped(amountOf(n));
+  protected readonly day = dayText;
+  protected readonly time = timeText;
+  protected readonly initial = initialOf;
+  protected readonly lines = lineCount;
+  protected readonly settlement = settlementLabel;
+  protected readonly number = (row: DocumentRow) => documentNumber('BL', row);
+  protected readonly rowNumber = (index: number) => rowNumber(this.page(), index);
+
+  ngOnInit(): void {
+    this.load();
+  }
+
+  protected setSearch(text: string): void {
+    this.search.set(text);
+    this.page.set(1);
+  }
+
+  protected load(): void {
+    this.busy.show('Chargement des bordereaux...');
+    this.credits
+      .getSales()
+      .pipe(
+        finalize(() => this.busy.hide()),
+        takeUntilDestroyed(this.destroyRef),
+      )
+      .subscribe({
+        next: (rows) => this.rows.set(rows.filter((r) => !isProformaRow(r))),
+        error: () =>
+          this.toasts.error('Impossible de charger les bordereaux de livraison', 'Erreur'),
+      });
+  }
+
+  protected open(row: DocumentRow): void {
+    void this.router.navigate(['/credits/detail', row.id]);
+  }
+
+  protected print(row: DocumentRow, event: Event): void {
+    event.stopPropagation();
+    void this.documents.print('bordereau', row.id);
+  }
+
+  protected download(row: DocumentRow, event: Event): void {
+    event.stopPropagation();
+    void this.documents.download('bordereau', row.id, `bordereau_livraison_${row.id}.pdf`);
+  }
+}
