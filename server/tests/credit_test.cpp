@@ -43,7 +43,7 @@ class CreditTest : public ::testing::Test {
   std::int64_t credit_sale(int quantite, std::int64_t avance, const std::string& client = "Awa",
                            const std::string& phone = "70 00 00 01",
                            const std::string& day = day_from_today(0)) {
-    json body = cash_sale({line(riz_, 1500, quantite)}, 1500 * quantite, day);
+    json body = cash_sale(json::array({line(riz_, 1500, quantite)}), 1500 * quantite, day);
     body.update({{"client_nom", client},
                  {"client_numero", phone},
                  {"type_paiement", "credit"},
@@ -57,7 +57,7 @@ class CreditTest : public ::testing::Test {
   }
 
   std::int64_t proforma(int quantite, const std::string& client = "Moussa") {
-    json body = cash_sale({line(riz_, 1500, quantite)}, 1500 * quantite, day_from_today(0));
+    json body = cash_sale(json::array({line(riz_, 1500, quantite)}), 1500 * quantite, day_from_today(0));
     body.update({{"client_nom", client}, {"client_numero", "66 11 22 33"}, {"is_proforma", true}});
     body.erase("type_paiement");
     body.erase("moyen_paiement");
@@ -181,7 +181,7 @@ TEST_F(CreditTest, RefusedInstallmentsAreFrenchAndWriteNothing) {
   const std::int64_t vente = credit_sale(4, 1000);  // 5 000 owed
   const std::int64_t comptant = [&] {
     const auto done = service_.post(
-        "/api/ventes", cash_sale({line(riz_, 1500, 1)}, 1500, day_from_today(0)), admin_);
+        "/api/ventes", cash_sale(json::array({line(riz_, 1500, 1)}), 1500, day_from_today(0)), admin_);
     return done.body.value("venteID", std::int64_t{0});
   }();
   const std::int64_t annulee = credit_sale(2, 0);
@@ -432,7 +432,7 @@ TEST_F(CreditTest, AProformaOnCreditOpensACreditFile) {
 
 TEST_F(CreditTest, AProformaShortOfStockOrWithAProductGoneIsRefusedByName) {
   const std::int64_t sucre = create_product(service_, admin_, "Sucre", "2", "500", "400");
-  json body = cash_sale({line(sucre, 500, 3)}, 1500, day_from_today(0));
+  json body = cash_sale(json::array({line(sucre, 500, 3)}), 1500, day_from_today(0));
   body.update({{"is_proforma", true}});
   const std::int64_t devis = service_.post("/api/ventes", body, admin_).body["venteID"];
   const std::string target = "/api/proformas/" + std::to_string(devis) + "/convert";

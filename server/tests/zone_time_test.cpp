@@ -23,8 +23,8 @@ TEST(ZoneTimeTest, TheShopDayFollowsTheZoneOffset) {
       {"UTC", kLateEvening, "2025-03-10"},
       {"Africa/Abidjan", kLateEvening, "2025-03-10"},  // UTC+0 all year
       {"Africa/Lagos", kLateEvening, "2025-03-11"},    // UTC+1: already the next day
-      {"Africa/Lagos", kLateEvening - 3600, "2025-03-11"},
-      {"Africa/Lagos", kLateEvening - 3601, "2025-03-10"},
+      {"Africa/Lagos", kLateEvening - 1800, "2025-03-11"},  // local midnight
+      {"Africa/Lagos", kLateEvening - 1801, "2025-03-10"},
       {"America/Port-au-Prince", kLateEvening, "2025-03-10"},
       {"Inconnue/Zone", kLateEvening, "2025-03-10"},  // unknown: universal time
       {"../../etc/passwd", kLateEvening, "2025-03-10"},
