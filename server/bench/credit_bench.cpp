@@ -18,8 +18,8 @@
 #include "modules/documents/pdf_canvas.hpp"
 #include "modules/documents/statement_layout.hpp"
 #include "modules/shops/service.hpp"
-#include "util/zone_time.hpp"
 #include "util/time.hpp"
+#include "util/zone_time.hpp"
 
 namespace {
 
@@ -54,15 +54,16 @@ struct CreditShop {
           shop));
       c.exec(fmt::format(
           "INSERT INTO categories (boutique_id, nom, nom_cle) VALUES ({}, 'Banc', 'banc')", shop));
-      c.exec(fmt::format(
-          "INSERT INTO produits (boutique_id, categorie_id, nom, nom_cle) "
-          "SELECT {0}, id, 'Riz parfumé 25 kg', 'riz parfumé 25 kg' FROM categories "
-          "WHERE boutique_id = {0} AND nom = 'Banc'",
-          shop));
+      c.exec(
+          fmt::format("INSERT INTO produits (boutique_id, categorie_id, nom, nom_cle) "
+                      "SELECT {0}, id, 'Riz parfumé 25 kg', 'riz parfumé 25 kg' FROM categories "
+                      "WHERE boutique_id = {0} AND nom = 'Banc'",
+                      shop));
       for (int i = 0; i < kCustomers; ++i) {
-        c.exec(fmt::format("INSERT INTO clients (boutique_id, nom, telephone, telephone_cle) "
-                           "VALUES ({}, 'Client n° {}', '70 {:02} {:02} {:02}', '22370{:06}')",
-                           shop, i, i / 10000 % 100, i / 100 % 100, i % 100, i));
+        c.exec(
+            fmt::format("INSERT INTO clients (boutique_id, nom, telephone, telephone_cle) "
+                        "VALUES ({}, 'Client n° {}', '70 {:02} {:02} {:02}', '22370{:06}')",
+                        shop, i, i / 10000 % 100, i / 100 % 100, i % 100, i));
       }
       for (int i = 0; i < kSales; ++i) {
         const std::string day = util::day_of_days(today - i % 120);
@@ -81,9 +82,10 @@ struct CreditShop {
             "VALUES ({}, 1, 'Riz parfumé 25 kg', 1000, 1000, {}, {}, {})",
             i + 1, total, total, total));
       }
-      c.exec(fmt::format("UPDATE ventes SET montant_total = 1000000000000, montant_restant = "
-                         "999999999000 WHERE id = {}",
-                         kSales - 1));
+      c.exec(
+          fmt::format("UPDATE ventes SET montant_total = 1000000000000, montant_restant = "
+                      "999999999000 WHERE id = {}",
+                      kSales - 1));
     });
     big_sale = kSales - 1;
     service = std::make_shared<credits::CreditService>(*db);
@@ -131,9 +133,8 @@ void Installment(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(s.service->record_installment(
         caller, s.shop,
-        credits::InstallmentRequest{.vente_id = s.big_sale,
-                                    .montant = 1000,
-                                    .mode = credits::InstallmentMode::especes}));
+        credits::InstallmentRequest{
+            .vente_id = s.big_sale, .montant = 1000, .mode = credits::InstallmentMode::especes}));
   }
 }
 BENCHMARK(Installment)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -162,7 +163,8 @@ documents::SaleStatement sample(documents::StatementKind kind) {
   s.montant_total = 250000;
   s.montant_avance = 50000;
   s.montant_restant = 120000;
-  s.paiements = {{"2025-03-10", "Espèces", "", 40000}, {"2025-03-20", "Mobile Money", "Wave", 40000}};
+  s.paiements = {{"2025-03-10", "Espèces", "", 40000},
+                 {"2025-03-20", "Mobile Money", "Wave", 40000}};
   return s;
 }
 

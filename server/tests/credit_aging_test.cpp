@@ -80,7 +80,7 @@ TEST(CreditAgingTest, DebtsGroupByCustomerThenPhoneThenName) {
   EXPECT_EQ(a.debtors[0].total_dette, 300);
   EXPECT_EQ(a.debtors[0].clean_tel, "22507080910");
   EXPECT_EQ(a.debtors[0].max_days_overdue, 91);  // due 31 March
-  EXPECT_EQ(a.debtors[1].total_dette, 150);       // "Sans Numéro" and "sans numéro"
+  EXPECT_EQ(a.debtors[1].total_dette, 150);      // "Sans Numéro" and "sans numéro"
   EXPECT_EQ(a.debtors[1].clean_tel, std::nullopt);
   EXPECT_FALSE(a.debtors[1].whatsapp_message);
   EXPECT_EQ(a.debtors[2].total_dette, 110);  // one phone typed two ways

@@ -43,7 +43,7 @@ class CreditTest : public ::testing::Test {
   std::int64_t credit_sale(int quantite, std::int64_t avance, const std::string& client = "Awa",
                            const std::string& phone = "70 00 00 01",
                            const std::string& day = day_from_today(0)) {
-    json body = cash_sale({line(riz_, 1500, quantite)}, 1500 * quantite, day);
+    json body = cash_sale(json::array({line(riz_, 1500, quantite)}), 1500 * quantite, day);
     body.update({{"client_nom", client},
                  {"client_numero", phone},
                  {"type_paiement", "credit"},
@@ -57,7 +57,8 @@ class CreditTest : public ::testing::Test {
   }
 
   std::int64_t proforma(int quantite, const std::string& client = "Moussa") {
-    json body = cash_sale({line(riz_, 1500, quantite)}, 1500 * quantite, day_from_today(0));
+    json body =
+        cash_sale(json::array({line(riz_, 1500, quantite)}), 1500 * quantite, day_from_today(0));
     body.update({{"client_nom", client}, {"client_numero", "66 11 22 33"}, {"is_proforma", true}});
     body.erase("type_paiement");
     body.erase("moyen_paiement");
@@ -141,7 +142,8 @@ TEST_F(CreditTest, ThreeInstallmentsSettleTheSaleOnTheirTreasuryAccounts) {
   // Only the cash one went through the till.
   EXPECT_EQ(count_rows(service_, "mouvements_caisse"), 1);
   EXPECT_EQ(number("SELECT montant FROM mouvements_caisse WHERE motif = 'versement' AND "
-                   "moyen = 'especes' AND vente_id = " + id),
+                   "moyen = 'especes' AND vente_id = " +
+                   id),
             9000);
 
   const auto file = service_.get("/api/credits/statement/" + id, admin_);
@@ -181,7 +183,8 @@ TEST_F(CreditTest, RefusedInstallmentsAreFrenchAndWriteNothing) {
   const std::int64_t vente = credit_sale(4, 1000);  // 5 000 owed
   const std::int64_t comptant = [&] {
     const auto done = service_.post(
-        "/api/ventes", cash_sale({line(riz_, 1500, 1)}, 1500, day_from_today(0)), admin_);
+        "/api/ventes", cash_sale(json::array({line(riz_, 1500, 1)}), 1500, day_from_today(0)),
+        admin_);
     return done.body.value("venteID", std::int64_t{0});
   }();
   const std::int64_t annulee = credit_sale(2, 0);
@@ -204,13 +207,24 @@ TEST_F(CreditTest, RefusedInstallmentsAreFrenchAndWriteNothing) {
   const std::vector<Case> cases{
       {"au-dessus du solde", vente, 5001, "Espèces", json::object(), 422,
        "Le versement ne peut pas dépasser le solde restant (5\u202F000 F)"},
-      {"zéro", vente, 0, "Espèces", json::object(), 422, "Veuillez saisir un montant supérieur à 0"},
+      {"zéro", vente, 0, "Espèces", json::object(), 422,
+       "Veuillez saisir un montant supérieur à 0"},
       {"négatif", vente, -100, "Espèces", json::object(), 422,
        "Veuillez saisir un montant supérieur à 0"},
       {"fractionnaire", vente, 10.5, "Espèces", json::object(), 422, "Données invalides"},
-      {"date future", vente, 100, "Espèces", {{"date_paiement", day_from_today(2)}}, 422,
+      {"date future",
+       vente,
+       100,
+       "Espèces",
+       {{"date_paiement", day_from_today(2)}},
+       422,
        "La date du versement ne peut pas être dans le futur."},
-      {"date invalide", vente, 100, "Espèces", {{"date_paiement", "2025-02-30"}}, 422,
+      {"date invalide",
+       vente,
+       100,
+       "Espèces",
+       {{"date_paiement", "2025-02-30"}},
+       422,
        "La date du versement n'est pas valide."},
       {"vente annulée", annulee, 100, "Espèces", json::object(), 422,
        "Cette vente a été annulée : aucun versement n'est possible."},
@@ -227,12 +241,13 @@ TEST_F(CreditTest, RefusedInstallmentsAreFrenchAndWriteNothing) {
     EXPECT_EQ(written(), before);
   }
   const auto unknown_mode = pay(vente, 100, "Carte");
-  EXPECT_EQ(unknown_mode.body["errors"]["mode_paiement"][0], "Le mode de paiement n'est pas valide.");
+  EXPECT_EQ(unknown_mode.body["errors"]["mode_paiement"][0],
+            "Le mode de paiement n'est pas valide.");
 
   // Another account's shop cannot pay on this shop's sale: it does not exist there.
-  const auto foreign = service_.post(
-      "/api/credits/payments",
-      {{"vente_id", vente}, {"montant", 100}, {"mode_paiement", "Espèces"}}, autre);
+  const auto foreign =
+      service_.post("/api/credits/payments",
+                    {{"vente_id", vente}, {"montant", 100}, {"mode_paiement", "Espèces"}}, autre);
   EXPECT_EQ(foreign.status, 404) << foreign.raw;
   EXPECT_EQ(foreign.message(), "Vente introuvable.");
   EXPECT_EQ(service_.get("/api/credits/statement/" + std::to_string(vente), autre).status, 404);
@@ -304,9 +319,9 @@ TEST_F(CreditTest, AgedBalanceBucketsOnTheirBoundaries) {
   // Early in the year the oldest debts fall in the previous one, which must be open.
   if (day_from_today(-61).substr(0, 4) != day_from_today(0).substr(0, 4)) {
     const int previous = std::stoi(day_from_today(-61).substr(0, 4));
-    ASSERT_EQ(service_.post("/api/anneeVente", {{"annee", previous}, {"is_active", true}}, admin_)
-                  .status,
-              201);
+    ASSERT_EQ(
+        service_.post("/api/anneeVente", {{"annee", previous}, {"is_active", true}}, admin_).status,
+        201);
   }
   // One customer with four debts, 29, 30, 60 and 61 days old; another, recent, without phone.
   const std::int64_t d29 = credit_sale(1, 0, "Awa", "70 00 00 01", day_from_today(-29));
@@ -347,7 +362,9 @@ TEST_F(CreditTest, AgedBalanceBucketsOnTheirBoundaries) {
   EXPECT_EQ(message.rfind("Bonjour M/Mme Awa,\n\nSauf erreur de notre part", 0), 0u) << message;
   EXPECT_NE(message.find("*15\u202F000 FCFA* auprès de *Boutique Centre*"), std::string::npos);
   EXPECT_NE(message.find("📋 Facture #FAC-" + std::to_string(d29) + " du "), std::string::npos);
-  EXPECT_EQ(awa["whatsapp_link"].get<std::string>().rfind("https://wa.me/22370000001?text=Bonjour%20M%2FMme%20Awa%2C%0A%0A", 0), 0u);
+  EXPECT_EQ(awa["whatsapp_link"].get<std::string>().rfind(
+                "https://wa.me/22370000001?text=Bonjour%20M%2FMme%20Awa%2C%0A%0A", 0),
+            0u);
 
   const json& karim = a["debtors"][1];
   EXPECT_EQ(karim["nom"], "Karim");
@@ -386,7 +403,8 @@ TEST_F(CreditTest, AProformaConvertsOnceIntoASaleUnderItsOwnId) {
   EXPECT_EQ(posted("vente", "5522", "debit"), 6000);
   EXPECT_EQ(number("SELECT monnaie_rendue FROM ventes WHERE id = " + id), 4000);
   EXPECT_EQ(number("SELECT COUNT(*) FROM ventes WHERE statut = 'payee' AND date_proforma IS NOT "
-                   "NULL AND id = " + id),
+                   "NULL AND id = " +
+                   id),
             1);
   EXPECT_EQ(service_.get("/api/facture/" + id, admin_).status, 200);
 
@@ -404,7 +422,8 @@ TEST_F(CreditTest, AProformaOnCreditOpensACreditFile) {
   const std::int64_t devis = proforma(10, "Ibrahim");  // 15 000
   const std::string target = "/api/proformas/" + std::to_string(devis) + "/convert";
   const auto above = service_.post(
-      target, {{"type_paiement", "credit"}, {"moyen_paiement", "credit"}, {"montant_avance", 15001}},
+      target,
+      {{"type_paiement", "credit"}, {"moyen_paiement", "credit"}, {"montant_avance", 15001}},
       admin_);
   EXPECT_EQ(above.status, 422);
   EXPECT_EQ(above.message(), "L'avance ne peut pas dépasser le montant total");
@@ -425,14 +444,15 @@ TEST_F(CreditTest, AProformaOnCreditOpensACreditFile) {
   EXPECT_EQ(posted("vente", "571", "debit"), 5000);
   // The customer now exists, linked by phone, and owes the rest.
   EXPECT_EQ(number("SELECT COUNT(*) FROM ventes v JOIN clients c ON c.id = v.client_id WHERE "
-                   "c.telephone_cle = '22366112233' AND v.id = " + std::to_string(devis)),
+                   "c.telephone_cle = '22366112233' AND v.id = " +
+                   std::to_string(devis)),
             1);
   ASSERT_EQ(pay(devis, 10000, "Chèque").status, 201);
 }
 
 TEST_F(CreditTest, AProformaShortOfStockOrWithAProductGoneIsRefusedByName) {
   const std::int64_t sucre = create_product(service_, admin_, "Sucre", "2", "500", "400");
-  json body = cash_sale({line(sucre, 500, 3)}, 1500, day_from_today(0));
+  json body = cash_sale(json::array({line(sucre, 500, 3)}), 1500, day_from_today(0));
   body.update({{"is_proforma", true}});
   const std::int64_t devis = service_.post("/api/ventes", body, admin_).body["venteID"];
   const std::string target = "/api/proformas/" + std::to_string(devis) + "/convert";

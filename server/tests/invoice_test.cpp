@@ -225,7 +225,11 @@ TEST_F(InvoiceTest, DocumentTypesAndShopsTheRendererRefuses) {
     int status;
     std::string message;
   } cases[] = {
-      {{{"type", "proforma"}, {"id", id}}, 422, "Ce type de document n'est pas encore disponible."},
+      {{{"type", "inventaire"}, {"id", id}},
+       422,
+       "Ce type de document n'est pas encore disponible."},
+      // A firm sale has no proforma document.
+      {{{"type", "proforma"}, {"id", id}}, 404, "Document introuvable."},
       {{{"type", "bilan"}, {"id", 0}}, 422, "Ce type de document n'est pas encore disponible."},
       {{{"type", "releve"}, {"id", id}}, 422, "Type de document inconnu."},
       {{{"id", id}}, 422, "Type de document inconnu."},

@@ -580,7 +580,7 @@ const std::vector<WritePath>& write_paths() {
         {"stocks", "UPDATE"},
         {"mouvements_stock", "INSERT"},
         {"factures", "INSERT"},
-        {"piece_sequences", "UPDATE"},
+        {"piece_sequences", "INSERT"},
         {"ecritures", "INSERT"},
         {"ecriture_lignes", "INSERT"}}},
   };
@@ -635,11 +635,14 @@ void furnish(TestService& s, World& w) {
       w.admin);
   ASSERT_EQ(vente.status, 201) << vente.raw;
   w.vente = vente.body["venteID"].get<std::int64_t>();
-  // A credit sale and a proforma of salt, for other customers than the paths' own sale.
+  // A credit sale and a proforma of salt, for other customers than the paths' own sale. The
+  // credit sale is dated in a past year of its own, so that the paths still open this year's
+  // piece sequences as they would in a shop without sales.
   const auto salt = [&](int quantite) {
     return json::array({cart_line({{"id", w.sel}, {"nom", "copie"}}, 200, quantite)});
   };
-  json credit = cash_sale(salt(5), 1000, utc_now("%Y-%m-%d"));
+  ASSERT_EQ(s.post("/api/anneeVente", {{"annee", 2020}, {"is_active", true}}, w.admin).status, 201);
+  json credit = cash_sale(salt(5), 1000, "2020-06-15");
   credit.update({{"client_nom", "Bintou"},
                  {"client_numero", "76 00 00 09"},
                  {"type_paiement", "credit"},

@@ -21,10 +21,10 @@ TEST(ZoneTimeTest, TheShopDayFollowsTheZoneOffset) {
   };
   const Case cases[] = {
       {"UTC", kLateEvening, "2025-03-10"},
-      {"Africa/Abidjan", kLateEvening, "2025-03-10"},  // UTC+0 all year
-      {"Africa/Lagos", kLateEvening, "2025-03-11"},    // UTC+1: already the next day
-      {"Africa/Lagos", kLateEvening - 3600, "2025-03-11"},
-      {"Africa/Lagos", kLateEvening - 3601, "2025-03-10"},
+      {"Africa/Abidjan", kLateEvening, "2025-03-10"},       // UTC+0 all year
+      {"Africa/Lagos", kLateEvening, "2025-03-11"},         // UTC+1: already the next day
+      {"Africa/Lagos", kLateEvening - 1800, "2025-03-11"},  // local midnight
+      {"Africa/Lagos", kLateEvening - 1801, "2025-03-10"},
       {"America/Port-au-Prince", kLateEvening, "2025-03-10"},
       {"Inconnue/Zone", kLateEvening, "2025-03-10"},  // unknown: universal time
       {"../../etc/passwd", kLateEvening, "2025-03-10"},
@@ -68,7 +68,8 @@ TEST(ZoneTimeTest, ConcurrentLookupsAgree) {
   std::vector<std::string> days(8);
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&days, i] {
-      for (int n = 0; n < 200; ++n) days[i] = local_day(kLateEvening, i % 2 ? "Africa/Lagos" : "Africa/Accra");
+      for (int n = 0; n < 200; ++n)
+        days[i] = local_day(kLateEvening, i % 2 ? "Africa/Lagos" : "Africa/Accra");
     });
   }
   for (auto& t : threads) t.join();

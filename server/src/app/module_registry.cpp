@@ -45,8 +45,8 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   // Fonts are loaded now rather than by the first user who prints.
   auto renderer = std::make_shared<documents::DocumentRenderer>();
   renderer->warm_up();
-  documents::register_routes(routes,
-                             std::make_shared<documents::DocumentService>(invoices, renderer, credits));
+  documents::register_routes(
+      routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits));
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

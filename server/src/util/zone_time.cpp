@@ -14,9 +14,9 @@ namespace tobaro::util {
 namespace {
 
 struct Zone {
-  std::vector<std::int64_t> transitions;  // instants, ascending
-  std::vector<std::int32_t> offsets;      // the offset in force from each transition
-  std::int32_t before_first = 0;          // before any transition
+  std::vector<std::int64_t> transitions;   // instants, ascending
+  std::vector<std::int32_t> offsets;       // the offset in force from each transition
+  std::int32_t before_first = 0;           // before any transition
   std::optional<std::int32_t> after_last;  // from the footer rule, when it has no summer time
 };
 
@@ -50,7 +50,9 @@ std::optional<std::int32_t> footer_offset(std::string_view rule) {
     if (i == std::string_view::npos) return std::nullopt;
     ++i;
   } else {
-    while (i < rule.size() && ((rule[i] >= 'A' && rule[i] <= 'Z') || (rule[i] >= 'a' && rule[i] <= 'z'))) ++i;
+    while (i < rule.size() &&
+           ((rule[i] >= 'A' && rule[i] <= 'Z') || (rule[i] >= 'a' && rule[i] <= 'z')))
+      ++i;
   }
   int sign = 1;
   if (i < rule.size() && (rule[i] == '+' || rule[i] == '-')) sign = rule[i++] == '-' ? -1 : 1;
@@ -130,7 +132,8 @@ std::optional<Zone> parse_zone(const std::string& bytes) {
     if (footer < size && bytes[footer] == '\n') {
       const std::size_t end = bytes.find('\n', footer + 1);
       if (end != std::string::npos) {
-        zone.after_last = footer_offset(std::string_view(bytes).substr(footer + 1, end - footer - 1));
+        zone.after_last =
+            footer_offset(std::string_view(bytes).substr(footer + 1, end - footer - 1));
       }
     }
   }
@@ -145,7 +148,8 @@ std::shared_ptr<const Zone> load_zone(std::string_view name) {
   std::shared_ptr<const Zone> zone;
   std::ifstream file(zone_directory() + "/" + std::string(name), std::ios::binary);
   if (file) {
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     if (auto parsed = parse_zone(bytes)) zone = std::make_shared<const Zone>(std::move(*parsed));
   }
   zones.emplace(std::string(name), zone);  // an unknown zone is remembered as unknown too
@@ -210,8 +214,8 @@ std::optional<std::int64_t> days_of_day(std::string_view day) {
     }
   }
   if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31) return std::nullopt;
-  const std::int64_t days = days_from_civil(parts[0], static_cast<unsigned>(parts[1]),
-                                            static_cast<unsigned>(parts[2]));
+  const std::int64_t days =
+      days_from_civil(parts[0], static_cast<unsigned>(parts[1]), static_cast<unsigned>(parts[2]));
   if (day_of_days(days) != day) return std::nullopt;  // 31 April and the like
   return days;
 }

@@ -170,32 +170,31 @@ Json credit_file_to_json(const CreditFile& f) {
   Json paiements = Json::array();
   for (const PaymentRow& p : f.paiements) paiements.push_back(payment_to_json(p));
   const ShopBlock& b = f.boutique;
-  return Json{{"id", s.id},
-              {"date_vente", s.date_vente},
-              {"type_paiement", proforma(s) ? "proforma" : s.type_paiement},
-              {"statut", s.statut},
-              {"moyen_paiement", or_null(s.moyen_paiement)},
-              {"montant_total", s.montant_total},
-              {"montant_avance", s.montant_avance},
-              {"montant_restant", s.montant_restant},
-              {"remise", s.remise},
-              {"surplus", s.surplus},
-              {"date_echeance", or_null(s.date_echeance)},
-              {"paiements_credit", std::move(paiements)},
-              {"detail_ventes", std::move(lignes)},
-              {"client",
-               {{"nom", s.client_nom},
-                {"telephone", s.client_telephone},
-                {"adresse", s.client_adresse}}},
-              {"user", {{"name", s.caissier}}},
-              {"boutique",
-               {{"nom", b.nom},
-                {"description", b.description},
-                {"adresse", b.adresse},
-                {"telephone", b.telephone},
-                {"email", b.email},
-                {"nif", or_null(b.nif)},
-                {"rccm", or_null(b.rccm)}}}};
+  return Json{
+      {"id", s.id},
+      {"date_vente", s.date_vente},
+      {"type_paiement", proforma(s) ? "proforma" : s.type_paiement},
+      {"statut", s.statut},
+      {"moyen_paiement", or_null(s.moyen_paiement)},
+      {"montant_total", s.montant_total},
+      {"montant_avance", s.montant_avance},
+      {"montant_restant", s.montant_restant},
+      {"remise", s.remise},
+      {"surplus", s.surplus},
+      {"date_echeance", or_null(s.date_echeance)},
+      {"paiements_credit", std::move(paiements)},
+      {"detail_ventes", std::move(lignes)},
+      {"client",
+       {{"nom", s.client_nom}, {"telephone", s.client_telephone}, {"adresse", s.client_adresse}}},
+      {"user", {{"name", s.caissier}}},
+      {"boutique",
+       {{"nom", b.nom},
+        {"description", b.description},
+        {"adresse", b.adresse},
+        {"telephone", b.telephone},
+        {"email", b.email},
+        {"nif", or_null(b.nif)},
+        {"rccm", or_null(b.rccm)}}}};
 }
 
 Json movements_to_json(const std::vector<MovementRow>& rows) {
@@ -253,7 +252,8 @@ Json aging_to_json(const AgingBalance& a) {
 
 InstallmentRequest read_installment(const Json& body,
                                     const std::optional<std::string>& header_key) {
-  if (!body.is_object()) throw http::unprocessable(Json{{"vente_id", Json::array({"La vente est obligatoire."})}});
+  if (!body.is_object())
+    throw http::unprocessable(Json{{"vente_id", Json::array({"La vente est obligatoire."})}});
   Fields f(body);
   InstallmentRequest r;
   const auto vente = f.whole("vente_id", "La vente n'est pas valide.");
@@ -287,7 +287,8 @@ ConversionRequest read_conversion(const Json& body) {
   Fields f(body);
   r.type_paiement =
       f.text("type_paiement", "Le type de paiement n'est pas valide.").value_or("contant");
-  r.moyen_paiement = f.text("moyen_paiement", "Le moyen de paiement n'est pas valide.").value_or("");
+  r.moyen_paiement =
+      f.text("moyen_paiement", "Le moyen de paiement n'est pas valide.").value_or("");
   r.montant_avance =
       f.whole("montant_avance", "L'avance doit être un nombre entier de francs.").value_or(0);
   r.montant_recu = f.whole("montant_recu", "Le montant reçu doit être un nombre entier de francs.");

@@ -27,8 +27,8 @@ struct SaleHead {
   std::int64_t surplus = 0;
   std::optional<std::string> date_echeance;
   std::optional<std::string> moyen_paiement;
-  std::string caissier;  // the seller's name, empty when unknown
-  std::int64_t lignes = 0;  // number of lines
+  std::string caissier;           // the seller's name, empty when unknown
+  std::int64_t lignes = 0;        // number of lines
   std::int64_t days_overdue = 0;  // filled by the service: days past the due date, still owed
 };
 

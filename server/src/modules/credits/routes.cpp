@@ -12,7 +12,8 @@ using http::Response;
 
 void register_routes(http::RouteRegistry& routes, std::shared_ptr<CreditService> service) {
   routes.get("/api/credits", [service](Request& request) {
-    return Response::json_text(200, credit_rows_to_text(service->credit_sales(*request.boutique_id)));
+    return Response::json_text(200,
+                               credit_rows_to_text(service->credit_sales(*request.boutique_id)));
   });
   routes.get("/api/credits/statement/{id}", [service](Request& request) {
     return Response::json(
@@ -47,9 +48,8 @@ void register_routes(http::RouteRegistry& routes, std::shared_ptr<CreditService>
   });
   routes.post("/api/proformas/{id}/convert", [service](Request& request) {
     const ConversionRequest conversion = read_conversion(request.json());
-    const std::int64_t id =
-        service->convert_proforma(*request.auth, *request.boutique_id, request.id_param("id"),
-                                  conversion);
+    const std::int64_t id = service->convert_proforma(*request.auth, *request.boutique_id,
+                                                      request.id_param("id"), conversion);
     return Response::json(200, Json{{"venteID", id}, {"factID", id}});
   });
 }

@@ -219,9 +219,8 @@ AgingBalance age_debts(const std::vector<OpenDebt>& debts, std::string_view toda
       debtor.whatsapp_link = whatsapp_link(*debtor.clean_tel, *debtor.whatsapp_message);
     }
   }
-  std::stable_sort(out.debtors.begin(), out.debtors.end(), [](const Debtor& a, const Debtor& b) {
-    return a.total_dette > b.total_dette;
-  });
+  std::stable_sort(out.debtors.begin(), out.debtors.end(),
+                   [](const Debtor& a, const Debtor& b) { return a.total_dette > b.total_dette; });
   return out;
 }
 
@@ -265,8 +264,7 @@ CreditFile CreditService::file(std::int64_t boutique_id, std::int64_t vente_id) 
   });
 }
 
-std::vector<MovementRow> CreditService::movements(std::int64_t boutique_id,
-                                                  std::int64_t vente_id) {
+std::vector<MovementRow> CreditService::movements(std::int64_t boutique_id, std::int64_t vente_id) {
   return db_.read([&](db::Connection& c) {
     if (!find_sale(c, boutique_id, vente_id)) throw domain::not_found(texts::kSaleNotFound);
     return sale_movements(c, boutique_id, vente_id);
@@ -316,41 +314,41 @@ RecordedInstallment CreditService::record_installment(const domain::AuthContext&
     if (day > today) throw field_refusal("date_paiement", texts::kFutureDate);
     if (request.mode == InstallmentMode::especes &&
         cash_day_state(c, boutique_id, day) == CashDayState::closed) {
-      throw domain::Refusal(
-          422, fmt::format("La caisse du {} est déjà clôturée.", day_month_year(day)));
+      throw domain::Refusal(422,
+                            fmt::format("La caisse du {} est déjà clôturée.", day_month_year(day)));
     }
     const std::string instant = util::utc_instant(at);
     const auto left = lower_balance(c, boutique_id, request.vente_id, request.montant, instant);
     if (!left) {
       // Read again after the failed claim: only a payment committed meanwhile moves it.
       const auto now_state = credit_state(c, boutique_id, request.vente_id);
-      throw field_refusal("montant", above_balance_text(now_state ? now_state->montant_restant : 0));
+      throw field_refusal("montant",
+                          above_balance_text(now_state ? now_state->montant_restant : 0));
     }
-    const std::int64_t paiement_id = insert_payment(
-        c, NewPayment{.boutique_id = boutique_id,
-                      .vente_id = request.vente_id,
-                      .montant = request.montant,
-                      .date_paiement = day,
-                      .mode_paiement = std::string(to_string(request.mode)),
-                      .notes = request.notes,
-                      .user_id = caller.user_id,
-                      .cle_idempotence = request.cle_idempotence});
+    const std::int64_t paiement_id =
+        insert_payment(c, NewPayment{.boutique_id = boutique_id,
+                                     .vente_id = request.vente_id,
+                                     .montant = request.montant,
+                                     .date_paiement = day,
+                                     .mode_paiement = std::string(to_string(request.mode)),
+                                     .notes = request.notes,
+                                     .user_id = caller.user_id,
+                                     .cle_idempotence = request.cle_idempotence});
     const std::string libelle =
         fmt::format("Versement n° {} sur la vente à crédit n° {}", paiement_id, request.vente_id);
     ledger::post_entry(
-        c, ledger::Entry{
-               .boutique_id = boutique_id,
-               .journal_code = std::string(journal_of(request.mode)),
-               .date_ecriture = day,
-               .libelle = libelle,
-               .lignes = {{.compte_id = ledger::account_id(c, boutique_id,
-                                                           treasury_account(request.mode)),
-                           .debit = request.montant},
-                          {.compte_id = ledger::account_id(c, boutique_id, "411"),
-                           .credit = request.montant}},
-               .source_type = "paiement_credit",
-               .source_id = paiement_id,
-               .user_id = caller.user_id});
+        c, ledger::Entry{.boutique_id = boutique_id,
+                         .journal_code = std::string(journal_of(request.mode)),
+                         .date_ecriture = day,
+                         .libelle = libelle,
+                         .lignes = {{.compte_id = ledger::account_id(
+                                         c, boutique_id, treasury_account(request.mode)),
+                                     .debit = request.montant},
+                                    {.compte_id = ledger::account_id(c, boutique_id, "411"),
+                                     .credit = request.montant}},
+                         .source_type = "paiement_credit",
+                         .source_id = paiement_id,
+                         .user_id = caller.user_id});
     if (request.mode == InstallmentMode::especes) {
       cash::record_cash_movement(
           c, cash::CashMovement{.boutique_id = boutique_id,
@@ -427,20 +425,21 @@ std::int64_t CreditService::convert_proforma(const domain::AuthContext& caller,
       const std::string day = v.date_vente.substr(0, 10);
       fiscal_years::check_open(c, boutique_id, std::stoi(day.substr(0, 4)));
       if (on_credit && v.montant_restant > 0) v.date_echeance = util::add_days(day, 30);
-      v.client_id = sales::link_firm_sale_customer(c, boutique_id, sale->client_nom,
-                                                   sale->client_telephone,
-                                                   sale->client_adresse, on_credit);
+      v.client_id =
+          sales::link_firm_sale_customer(c, boutique_id, sale->client_nom, sale->client_telephone,
+                                         sale->client_adresse, on_credit);
       if (!claim_proforma(c, v)) throw domain::conflict(texts::kAlreadyConverted);
 
       sales::FirmSaleAmounts amounts{.remise = sale->remise, .net = total};
       for (const SaleLineRow& line : sale_lines(c, vente_id)) {
-        const auto product = catalog::find_product(c, boutique_id, line.produit_id,
-                                                   catalog::ProductState::live);
+        const auto product =
+            catalog::find_product(c, boutique_id, line.produit_id, catalog::ProductState::live);
         if (!product) {
-          throw domain::Refusal(
-              422, fmt::format("Le produit « {} » n'est plus disponible.", line.nom));
+          throw domain::Refusal(422,
+                                fmt::format("Le produit « {} » n'est plus disponible.", line.nom));
         }
-        amounts.base = checked_add(amounts.base, util::checked_times(line.prix_base, line.quantite));
+        amounts.base =
+            checked_add(amounts.base, util::checked_times(line.prix_base, line.quantite));
         amounts.surplus = checked_add(amounts.surplus, line.surplus);
         const catalog::StockAfter after = catalog::apply_stock_change(
             c, catalog::StockChange{.boutique_id = boutique_id,

@@ -119,7 +119,7 @@ PdfFile DocumentService::generate(std::int64_t boutique_id, const domain::Json& 
 SaleStatement statement_of(const credits::CreditFile& file, StatementKind kind, std::int64_t now) {
   const credits::SaleHead& v = file.vente;
   const bool proforma = v.statut == "proforma";
-  const bool fits = kind == StatementKind::proforma     ? proforma
+  const bool fits = kind == StatementKind::proforma    ? proforma
                     : kind == StatementKind::bordereau ? !proforma && v.statut != "annulee"
                                                        : !proforma && v.type_paiement == "credit";
   if (!fits) throw domain::not_found(kDocumentNotFound);

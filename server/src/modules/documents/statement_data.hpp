@@ -16,7 +16,7 @@ enum class StatementKind {
 
 struct StatementLine {
   std::string nom;
-  std::string reference;  // "#<reference>", else "#<product id>"
+  std::string reference;      // "#<reference>", else "#<product id>"
   std::int64_t quantite = 0;  // thousandths
   std::int64_t prix_unitaire = 0;
   std::int64_t montant = 0;  // the line's amount (after its own discount)

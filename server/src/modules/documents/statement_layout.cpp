@@ -105,8 +105,9 @@ class StatementLayout {
     y_ = pdf_.top();
     // A continued page names its document, so loose sheets stay together.
     const double half = pdf_.content_width() / 2;
-    const double h = pdf_.text(pdf_.left(), y_, half, or_default(s_.boutique_nom, "TOBARO COMMERCE"),
-                               style(10, main_, true));
+    const double h =
+        pdf_.text(pdf_.left(), y_, half, or_default(s_.boutique_nom, "TOBARO COMMERCE"),
+                  style(10, main_, true));
     pdf_.text(pdf_.left() + half, y_ + 1, half, "RÉF : " + numero_ + " (suite)",
               style(kBody, kInk, true, Align::right));
     y_ += h + 4;
@@ -129,11 +130,12 @@ class StatementLayout {
     const double right_width = 220;
     const double left_width = pdf_.content_width() - right_width - 10;
     double left = y_;
-    left += pdf_.text(pdf_.left(), left, left_width,
-                      or_default(s_.boutique_nom, "TOBARO COMMERCE"), style(16, main_, true));
-    left += 2 + pdf_.text(pdf_.left(), left + 2, left_width,
-                          or_default(s_.boutique_description, "Gestion Commerciale & Point de Vente"),
-                          style(7, second_, true));
+    left += pdf_.text(pdf_.left(), left, left_width, or_default(s_.boutique_nom, "TOBARO COMMERCE"),
+                      style(16, main_, true));
+    left +=
+        2 + pdf_.text(pdf_.left(), left + 2, left_width,
+                      or_default(s_.boutique_description, "Gestion Commerciale & Point de Vente"),
+                      style(7, second_, true));
     left += 3;
     if (!blank(s_.boutique_adresse)) {
       left += pdf_.text(pdf_.left(), left, left_width, s_.boutique_adresse, style(kBody, kMuted));
@@ -152,7 +154,8 @@ class StatementLayout {
     const double x = pdf_.right() - right_width;
     right += badge(pdf_.right(), right, " " + title() + " ", style(11, kWhite, true), main_);
     right += 5;
-    right += pdf_.text(x, right, right_width, "RÉF : " + numero_, style(9, kInk, true, Align::right));
+    right +=
+        pdf_.text(x, right, right_width, "RÉF : " + numero_, style(9, kInk, true, Align::right));
     right += pdf_.text(x, right, right_width, "Date d'émission : " + emission_date(),
                        style(kBody, kMuted, false, Align::right));
     right += 4;
@@ -193,8 +196,8 @@ class StatementLayout {
     const std::string nom = s_.client_nom == "ANONYME" || blank(s_.client_nom)
                                 ? std::string("CLIENT DE PASSAGE")
                                 : s_.client_nom;
-    std::vector<std::string> customer{nom,
-                                      "Contact : " + or_default(s_.client_telephone, "Non spécifié")};
+    std::vector<std::string> customer{
+        nom, "Contact : " + or_default(s_.client_telephone, "Non spécifié")};
     if (!blank(s_.client_adresse)) customer.push_back("Adresse : " + s_.client_adresse);
     std::vector<std::string> file{"Agent : " + or_default(s_.caissier, "Caisse")};
     if (!is(StatementKind::proforma)) {
@@ -211,9 +214,9 @@ class StatementLayout {
     panel(pdf_.left(), width, height,
           is(StatementKind::bordereau) ? "DESTINATAIRE (CLIENT)" : "CLIENT / DÉBITEUR", customer);
     panel(pdf_.left() + width + gap, width, height,
-          is(StatementKind::bordereau)   ? "LIVRAISON"
+          is(StatementKind::bordereau)  ? "LIVRAISON"
           : is(StatementKind::proforma) ? "DEVIS"
-                                         : "DOSSIER DE CRÉANCE",
+                                        : "DOSSIER DE CRÉANCE",
           file);
     y_ += height + 14;
   }
@@ -283,10 +286,11 @@ class StatementLayout {
     if (s_.montant_avance <= 0 && s_.paiements.empty()) return;
     section("2. Relevé des versements encaissés");
     const double fixed = 80 + 130 + 110;
-    const std::vector<Column> columns{{"Date", 80, Align::left},
-                                      {"Type / Mode", 130, Align::left},
-                                      {"Quittance / Notes", pdf_.content_width() - fixed, Align::left},
-                                      {"Montant Encaissé", 110, Align::right}};
+    const std::vector<Column> columns{
+        {"Date", 80, Align::left},
+        {"Type / Mode", 130, Align::left},
+        {"Quittance / Notes", pdf_.content_width() - fixed, Align::left},
+        {"Montant Encaissé", 110, Align::right}};
     std::vector<std::vector<std::string>> rows;
     if (s_.montant_avance > 0) {
       rows.push_back({day_text(s_.date_vente), "AVANCE INITIALE (À LA VENTE)",
@@ -335,12 +339,14 @@ class StatementLayout {
         "selon les dispositions de l'OHADA.";
     if (is(StatementKind::proforma)) {
       heading = "Conditions du devis :";
-      note = "Ce bordereau pro-forma est un devis : il n'engage ni le stock ni un paiement tant "
-             "qu'il n'est pas converti en vente.";
+      note =
+          "Ce bordereau pro-forma est un devis : il n'engage ni le stock ni un paiement tant "
+          "qu'il n'est pas converti en vente.";
     } else if (is(StatementKind::bordereau)) {
       heading = "Réception des marchandises :";
-      note = "Le client reconnaît avoir reçu les articles ci-dessus en bon état et en quantité "
-             "conforme.";
+      note =
+          "Le client reconnaît avoir reçu les articles ci-dessus en bon état et en quantité "
+          "conforme.";
     }
     const TextStyle small = style(7.5, kMuted);
     const double left_h = 8 + pdf_.measure(heading, style(7.5, kInk, true), left_width - 16) + 4 +
@@ -391,7 +397,8 @@ class StatementLayout {
     for (int i = 0; i < 2; ++i) {
       const double sx = pdf_.left() + i * (sig_w + sig_gap);
       pdf_.stroke_rect(sx, sig_top, sig_w, signatures_h - 6, kRule, 0.8);
-      pdf_.text(sx + 8, sig_top + 6, sig_w - 16, labels[i], style(7.5, kMuted, true, Align::centre));
+      pdf_.text(sx + 8, sig_top + 6, sig_w - 16, labels[i],
+                style(7.5, kMuted, true, Align::centre));
     }
   }
 
