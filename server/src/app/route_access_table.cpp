@@ -112,6 +112,13 @@ const std::vector<http::AccessRule>& route_access_table() {
       // Invoices and their PDF: all five roles open the invoice view.
       {"GET", "/api/facture/{idVente}", in_shop()},
       {"POST", "/api/pdf/generate", in_shop()},
+      // Transfers between the owner's shops, from the current one; the accountant reads none.
+      {"GET", "/api/transferts", in_shop(kSellers)},
+      {"GET", "/api/transferts/boutiques", in_shop(kSellers)},
+      {"GET", "/api/transferts/{id}", in_shop(kSellers)},
+      {"POST", "/api/transferts", in_shop(kSellers)},
+      // Catalogue import from a spreadsheet file.
+      {"POST", "/api/produits/import-csv", in_shop(kStockManagers)},
   };
   return table;
 }

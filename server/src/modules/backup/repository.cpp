@@ -53,6 +53,12 @@ constexpr std::array kDecisions{
     TableDecision{"ecriture_lignes", RowScope::account,
                   "ecriture_id IN (SELECT id FROM ecritures WHERE " TOBARO_IN_SHOPS ")"},
     TableDecision{"piece_sequences", RowScope::account, TOBARO_IN_SHOPS},
+    // Both shops of a transfer belong to one account: the source says whose it is.
+    TableDecision{"transferts", RowScope::account,
+                  "boutique_source_id IN (SELECT id FROM boutiques WHERE account_id = ?1)"},
+    TableDecision{"transfert_lignes", RowScope::account,
+                  "transfert_id IN (SELECT id FROM transferts WHERE boutique_source_id IN "
+                  "(SELECT id FROM boutiques WHERE account_id = ?1))"},
 };
 
 #undef TOBARO_IN_SHOPS
