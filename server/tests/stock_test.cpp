@@ -280,6 +280,7 @@ TEST_F(StockTest, AdjustmentSetsTheCountedQuantityAndRecordsWhy) {
 // the reverse; a count that agrees, or goods without cost, post nothing.
 TEST_F(StockTest, AdjustmentPostsTheGapAtCost) {
   const std::int64_t id = create_product(service_, admin_, "Tissu bazin", "10", "3000", "1500");
+  using Sums = std::pair<std::int64_t, std::int64_t>;  // debit, credit
   const auto sums = [&](const std::string& numero) {
     const std::string where =
         " FROM ecriture_lignes l JOIN comptes c ON c.id = l.compte_id JOIN ecritures e ON e.id = "
@@ -294,15 +295,15 @@ TEST_F(StockTest, AdjustmentPostsTheGapAtCost) {
         {{"produit_id", id}, {"quantite_physique", counted}, {"motif", "Casse / Avarie"}}, admin_);
   };
   ASSERT_EQ(adjust(7.5).status, 200);  // 2.5 lost at 1 500: 3 750 F
-  EXPECT_EQ(sums("6031"), std::pair<std::int64_t, std::int64_t>(3750, 0));
-  EXPECT_EQ(sums("311"), std::pair<std::int64_t, std::int64_t>(0, 3750));
+  EXPECT_EQ(sums("6031"), (Sums(3750, 0)));
+  EXPECT_EQ(sums("311"), (Sums(0, 3750)));
   EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'ajustement' AND journal_id = "
                                               "(SELECT id FROM journaux WHERE code = 'OD')"),
             1);
 
   ASSERT_EQ(adjust(9.5).status, 200);  // 2 found again: 3 000 F back
-  EXPECT_EQ(sums("6031"), std::pair<std::int64_t, std::int64_t>(3750, 3000));
-  EXPECT_EQ(sums("311"), std::pair<std::int64_t, std::int64_t>(3000, 3750));
+  EXPECT_EQ(sums("6031"), (Sums(3750, 3000)));
+  EXPECT_EQ(sums("311"), (Sums(3000, 3750)));
 
   ASSERT_EQ(adjust(9.5).status, 200);
   const std::int64_t free_sample = create_product(service_, admin_, "Échantillon", "5", "0", "0");

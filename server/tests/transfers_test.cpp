@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "support/catalogue_calls.hpp"
@@ -272,14 +273,26 @@ TEST_F(TransfersTest, ConcurrentTransfersOfTheLastUnitsNeverOversell) {
         service_, centre_, "Dernier carton " + std::to_string(round), "5", "1000", "700");
     std::atomic<int> accepted{0};
     std::atomic<int> unexpected{0};
+    std::latch start(kTills);
     std::vector<std::thread> tills;
+    const std::string body =
+        json{{"boutique_dest_id", annexe_id_},
+             {"articles", {{{"produit_id", product}, {"quantite", 2}}}}}
+            .dump();
     for (int i = 0; i < kTills; ++i) {
       tills.emplace_back([&] {
-        const auto answer = transfer(product, 2);
+        // One connection per till, all sending at the same moment.
+        HttpClient client(service_.port());
+        const HeaderList headers{{"Authorization", "Bearer " + token_},
+                                 {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
+                                 {"Content-Type", "application/json"}};
+        start.arrive_and_wait();
+        const auto answer = client.request("POST", "/api/transferts", headers, body);
+        const json reply = json::parse(answer.body, nullptr, false);
         if (answer.status == 201) {
           ++accepted;
-        } else if (answer.status != 422 ||
-                   answer.message().find("Stock insuffisant") == std::string::npos) {
+        } else if (answer.status != 422 || !reply.is_object() ||
+                   reply.value("message", "").find("Stock insuffisant") == std::string::npos) {
           ++unexpected;
         }
       });
