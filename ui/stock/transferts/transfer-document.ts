@@ -10,6 +10,11 @@ import { documentDate, type Transfer, type TransferDetail } from './transfer-mod
     @let t = transfer();
     @let when = date(t.date_transfert);
     <div class="td-doc" [class.td-ticket]="format() === 'ticket'" data-test="transfer-document">
+      @if (format() !== 'screen') {
+        <h2>
+          {{ t.direction === 'sortant' ? "BORDEREAU D'EXPÉDITION" : 'BORDEREAU DE RÉCEPTION' }}
+        </h2>
+      }
       <h3>Bordereau de Transfert Inter-Boutiques</h3>
       <p class="td-muted">Document officiel de mouvement de stock</p>
       <p>
