@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 namespace bench = tobaro::bench;
 
 std::string product_file(int lines, int price_shift) {
-  std::string file = "\xEF\xBB\xBFnom;reference;prix_achat;prix_vente;prix_master;quantite;description\r\n";
+  std::string file =
+      "\xEF\xBB\xBFnom;reference;prix_achat;prix_vente;prix_master;quantite;description\r\n";
   for (int i = 0; i < lines; ++i) {
     file += "\"Article n° " + std::to_string(i) + " ; qualité supérieure\";REF-" +
             std::to_string(100000 + i) + ";" + std::to_string(1000 + i % 500 + price_shift) +
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
     const std::string log = service.process().output();
     const std::string marker = "POST /api/produits/import-csv → 200 (";
     const auto at = log.rfind(marker);
-    const double service_ms = at == std::string::npos ? -1 : std::stod(log.substr(at + marker.size()));
+    const double service_ms =
+        at == std::string::npos ? -1 : std::stod(log.substr(at + marker.size()));
     std::printf("%-13s %d lignes, %.1f Kio : au service %.0f ms, au client %.0f ms%s\n", run.name,
                 lines, static_cast<double>(run.file.size()) / 1024, service_ms, client_ms,
                 ok ? "" : (" — RÉPONSE INCORRECTE : " + message).c_str());

@@ -9,7 +9,8 @@
 namespace tobaro::testing {
 namespace {
 
-constexpr const char* kHeader = "nom;reference;prix_achat;prix_vente;prix_master;quantite;description";
+constexpr const char* kHeader =
+    "nom;reference;prix_achat;prix_vente;prix_master;quantite;description";
 
 class CsvImportTest : public ::testing::Test {
  protected:
@@ -72,8 +73,8 @@ TEST_F(CsvImportTest, FiftyProductsImportedThenTheSameFileChangesNothing) {
   EXPECT_EQ(sheet.body["inventaires"][0]["description"], "Import CSV");
 
   const std::int64_t movements = count_rows(service_, "mouvements_stock");
-  const std::string stamps = std::to_string(
-      service_.sql_number("SELECT COUNT(DISTINCT updated_at) FROM produits"));
+  const std::string stamps =
+      std::to_string(service_.sql_number("SELECT COUNT(DISTINCT updated_at) FROM produits"));
   const auto again = import(file);
   ASSERT_EQ(again.status, 200) << again.raw;
   EXPECT_EQ(again.message(),
@@ -116,7 +117,9 @@ TEST_F(CsvImportTest, CommaFilesWindows1252AndSpreadsheetNumbersAreRead) {
   // figures, a decimal comma in a quantity, a line break inside a quoted description.
   const std::string file =
       "nom,reference,prix_achat,prix_vente,prix_master,quantite,description\r\n"
-      "\"Pagne wax, 6 yards\",PAG-6,\"12\xA0" "000\",\"15 000\",0,\"2,5\",\"Motif \x93" "fleurs\x94\r\n"
+      "\"Pagne wax, 6 yards\",PAG-6,\"12\xA0"
+      "000\",\"15 000\",0,\"2,5\",\"Motif \x93"
+      "fleurs\x94\r\n"
       "coton\"\r\n";
   const auto done = import(file);
   ASSERT_EQ(done.status, 200) << done.raw;
@@ -130,10 +133,9 @@ TEST_F(CsvImportTest, CommaFilesWindows1252AndSpreadsheetNumbersAreRead) {
 }
 
 TEST_F(CsvImportTest, TheStockExportLayoutIsReadBackWithoutChange) {
-  const std::int64_t marteau = create_product(service_, admin_, "Marteau", "25", "5000", "3500",
-                                              {{"reference", "REF-MART-01"},
-                                               {"prix_master", "4500"},
-                                               {"description", "Manche en bois"}});
+  const std::int64_t marteau = create_product(
+      service_, admin_, "Marteau", "25", "5000", "3500",
+      {{"reference", "REF-MART-01"}, {"prix_master", "4500"}, {"description", "Manche en bois"}});
   create_product(service_, admin_, "Clou \"tête plate\"", "0", "50", "20");
   // A name a spreadsheet would take for a formula: the export guards it with an apostrophe.
   const std::int64_t promo = create_product(service_, admin_, "=Promo -10%", "0", "100", "80");
@@ -181,9 +183,8 @@ TEST_F(CsvImportTest, MalformedFilesAreRefusedWithTheirReasonAndNothingImported)
        "nom\treference\tprix_achat\tprix_vente\tprix_master\tquantite\tdescription\r\n"
        "Riz\t\t1\t2\t3\t4\t\r\n",
        422, format, "Séparateur non reconnu : utilisez le point-virgule (;)."},
-      {"guillemets cassés",
-       lines({"Riz;;1000;1500;0;3;ok", "\"Huile;;900;1200;0;2;jamais fermé"}), 422, format,
-       "Ligne 3 : guillemet ouvert jamais fermé."},
+      {"guillemets cassés", lines({"Riz;;1000;1500;0;3;ok", "\"Huile;;900;1200;0;2;jamais fermé"}),
+       422, format, "Ligne 3 : guillemet ouvert jamais fermé."},
       {"prix négatif", lines({"Riz;;1000;-1500;0;3;"}), 422, failed,
        "Ligne 2 : prix_vente « -1500 » n'est pas un montant valide"},
       {"texte dans un nombre", lines({"Riz;;1000;1500;0;3;", "Huile;;900;1200;0;douze;"}), 422,
@@ -231,16 +232,15 @@ TEST_F(CsvImportTest, PricesOfExistingProductsNeedTheRightAndTheCategoryMustBeTh
 
   // A new product and a stock count pass; a changed price on an existing product does not,
   // and takes the whole file with it.
-  const auto refused = import(lines({"Tenaille;;1000;1500;0;3;", "Marteau;;3500;6000;0;25;"}),
-                              gerant);
+  const auto refused =
+      import(lines({"Tenaille;;1000;1500;0;3;", "Marteau;;3500;6000;0;25;"}), gerant);
   EXPECT_EQ(refused.status, 422) << refused.raw;
   EXPECT_NE(refused.body["error"].get<std::string>().find("Ligne 3 : les prix de « Marteau »"),
             std::string::npos);
   EXPECT_EQ(count_rows(service_, "produits"), 1);
   EXPECT_EQ(count_rows(service_, "mouvements_stock"), movements);
   // The same prices with a new count: fine without the right (the cost is not his to see).
-  const auto counted =
-      import(lines({"Tenaille;;1000;1500;0;3;", "Marteau;;0;5000;0;30;"}), gerant);
+  const auto counted = import(lines({"Tenaille;;1000;1500;0;3;", "Marteau;;0;5000;0;30;"}), gerant);
   EXPECT_EQ(counted.status, 200) << counted.raw;
 
   const std::int64_t other_shop = service_.create_shop(owner_.email, "Annexe");

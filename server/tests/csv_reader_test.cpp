@@ -1,11 +1,12 @@
 // The spreadsheet reader on its own: quoting, line ends, separators, encodings, and the
 // number forms the import accepts. Each row of a table is a file a shop could send.
+#include "modules/catalog/csv_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "modules/catalog/csv_reader.hpp"
 #include "modules/catalog/import_service.hpp"
 
 namespace tobaro::catalog {
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", "b"}, {"c", "d"}},
                  {1, 4}},
         ReadCase{"empty_cells_and_trailing_separator", ";;x;\n", {{"", "", "x", ""}}, {1}},
-        ReadCase{"quote_inside_plain_cell_kept", "Tuyau 3/4\" PVC;x\n", {{"Tuyau 3/4\" PVC", "x"}},
-                 {1}},
+        ReadCase{
+            "quote_inside_plain_cell_kept", "Tuyau 3/4\" PVC;x\n", {{"Tuyau 3/4\" PVC", "x"}}, {1}},
         ReadCase{"blanks_around_quoted_cell", "  \"a;b\"  ;c\n", {{"a;b", "c"}}, {1}},
         ReadCase{"empty_quoted_cell", "\"\";x\n", {{"", "x"}}, {1}}),
     [](const auto& info) { return info.param.name; });
@@ -83,10 +84,17 @@ TEST(CsvRead, SeparatorComesFromTheHeaderOutsideQuotes) {
 }
 
 TEST(SpreadsheetText, BomDroppedAndWindows1252Converted) {
-  EXPECT_EQ(decode_spreadsheet_text("\xEF\xBB\xBF" "café").text, "café");
-  EXPECT_FALSE(decode_spreadsheet_text("\xEF\xBB\xBF" "café").converted);
+  EXPECT_EQ(decode_spreadsheet_text("\xEF\xBB\xBF"
+                                    "café")
+                .text,
+            "café");
+  EXPECT_FALSE(decode_spreadsheet_text("\xEF\xBB\xBF"
+                                       "café")
+                   .converted);
   // "Mètre ruban – 5 m" and "Œuf" as a Windows program writes them.
-  const DecodedText old = decode_spreadsheet_text("M\xE8tre ruban \x96 5 m;\x8C" "uf");
+  const DecodedText old = decode_spreadsheet_text(
+      "M\xE8tre ruban \x96 5 m;\x8C"
+      "uf");
   EXPECT_TRUE(old.converted);
   EXPECT_EQ(old.text, "Mètre ruban – 5 m;Œuf");
   // A UTF-8 sequence cut short is not UTF-8.
@@ -104,8 +112,12 @@ TEST(SpreadsheetNumbers, GroupsAndDecimalMarks) {
   const std::vector<NumberCase> cases{
       {"1500", 1500, 1500000},
       {"1 500", 1500, 1500000},
-      {"1\xC2\xA0" "500", 1500, 1500000},      // no-break space
-      {"1\xE2\x80\xAF" "500", 1500, 1500000},  // narrow no-break space
+      {"1\xC2\xA0"
+       "500",
+       1500, 1500000},  // no-break space
+      {"1\xE2\x80\xAF"
+       "500",
+       1500, 1500000},  // narrow no-break space
       {"1500,00", 1500, 1500000},
       {"1500,50", std::nullopt, 1500500},  // money is whole FCFA
       {"12.5", std::nullopt, 12500},

@@ -297,8 +297,9 @@ TEST_F(StockTest, AdjustmentPostsTheGapAtCost) {
   ASSERT_EQ(adjust(7.5).status, 200);  // 2.5 lost at 1 500: 3 750 F
   EXPECT_EQ(sums("6031"), (Sums(3750, 0)));
   EXPECT_EQ(sums("311"), (Sums(0, 3750)));
-  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'ajustement' AND journal_id = "
-                                              "(SELECT id FROM journaux WHERE code = 'OD')"),
+  EXPECT_EQ(count_rows(service_, "ecritures",
+                       "source_type = 'ajustement' AND journal_id = "
+                       "(SELECT id FROM journaux WHERE code = 'OD')"),
             1);
 
   ASSERT_EQ(adjust(9.5).status, 200);  // 2 found again: 3 000 F back
@@ -307,12 +308,13 @@ TEST_F(StockTest, AdjustmentPostsTheGapAtCost) {
 
   ASSERT_EQ(adjust(9.5).status, 200);
   const std::int64_t free_sample = create_product(service_, admin_, "Échantillon", "5", "0", "0");
-  ASSERT_EQ(service_
-                .post("/api/stocks/adjustment",
-                      {{"produit_id", free_sample}, {"quantite_physique", 0}, {"motif", "Autre motif"}},
-                      admin_)
-                .status,
-            200);
+  ASSERT_EQ(
+      service_
+          .post("/api/stocks/adjustment",
+                {{"produit_id", free_sample}, {"quantite_physique", 0}, {"motif", "Autre motif"}},
+                admin_)
+          .status,
+      200);
   EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'ajustement'"), 2);
 }
 

@@ -22,8 +22,10 @@ class TransfersTest : public ::testing::Test {
     centre_ = Caller{token_, owner_.boutique_id};
     annexe_id_ = service_.create_shop(owner_.email, "Annexe Marché");
     annexe_ = Caller{token_, annexe_id_};
-    service_.sql("UPDATE boutiques SET adresse = 'Rue 12, Bamako', telephone = '70 11 22 33' "
-                 "WHERE id = " + std::to_string(annexe_id_));
+    service_.sql(
+        "UPDATE boutiques SET adresse = 'Rue 12, Bamako', telephone = '70 11 22 33' "
+        "WHERE id = " +
+        std::to_string(annexe_id_));
     cereales_ = service_.post("/api/categories", {{"nom", "Céréales"}}, centre_).body["id"];
     riz_ = create_product(service_, centre_, "Riz 25 kg", "10", "15000", "12000",
                           {{"reference", "RIZ-25"},
@@ -104,7 +106,8 @@ TEST_F(TransfersTest, MovesStockCreatesTheProductThereAndRecordsTheDocument) {
   // Each side's product sheet tells where the goods went or came from.
   const auto out = service_.get("/api/produits/editProd/" + std::to_string(riz_), centre_);
   EXPECT_EQ(out.body["inventaires"][0]["type"], "retrait");
-  EXPECT_EQ(out.body["inventaires"][0]["description"], "Transfert " + numero + " vers Annexe Marché");
+  EXPECT_EQ(out.body["inventaires"][0]["description"],
+            "Transfert " + numero + " vers Annexe Marché");
   const std::int64_t copy_id = copy["id"];
   const auto in = service_.get("/api/produits/editProd/" + std::to_string(copy_id), annexe_);
   EXPECT_EQ(in.body["inventaires"][0]["type"], "ajout");
@@ -147,7 +150,8 @@ TEST_F(TransfersTest, DestinationProductFoundByReferenceThenByName) {
       "/api/transferts",
       {{"boutique_dest_id", annexe_id_},
        {"note", nullptr},
-       {"articles", {{{"produit_id", riz_}, {"quantite", 3}}, {{"produit_id", sel}, {"quantite", "5"}}}}},
+       {"articles",
+        {{{"produit_id", riz_}, {"quantite", 3}}, {{"produit_id", sel}, {"quantite", "5"}}}}},
       centre_);
   ASSERT_EQ(done.status, 201) << done.raw;
   EXPECT_EQ(done.body["transfert"]["total_articles"], 2);
@@ -175,9 +179,10 @@ TEST_F(TransfersTest, RefusalsLeaveBothStocksAsTheyWere) {
   const std::int64_t closed = service_.create_shop(owner_.email, "Dépôt fermé");
   service_.sql("UPDATE boutiques SET is_active = 0 WHERE id = " + std::to_string(closed));
   service_.create_owner("voisin@exemple.com", "motdepasse-2", "Boutique du voisin");
-  const std::int64_t foreign_shop = service_.sql_number(
-      "SELECT id FROM boutiques WHERE nom = 'Boutique du voisin'");
-  const std::int64_t annexe_product = create_product(service_, annexe_, "Huile", "5", "1200", "900");
+  const std::int64_t foreign_shop =
+      service_.sql_number("SELECT id FROM boutiques WHERE nom = 'Boutique du voisin'");
+  const std::int64_t annexe_product =
+      create_product(service_, annexe_, "Huile", "5", "1200", "900");
   const std::int64_t sel = create_product(service_, centre_, "Sel", "30", "250", "150");
   service_.create_user("compta@exemple.com", "comptable", owner_.boutique_id);
   const Caller comptable{service_.login("compta@exemple.com", "secret-123"), owner_.boutique_id};
@@ -250,15 +255,17 @@ TEST_F(TransfersTest, RepeatedRequestMovesTheGoodsOnce) {
   EXPECT_EQ(again.status, 200) << again.raw;
   EXPECT_EQ(again.body["transfert"]["id"], first.body["transfert"]["id"]);
   // The header form of the key, as other clients send it.
-  const auto by_header = service_.request("POST", "/api/transferts", centre_,
-                                          json{{"boutique_dest_id", annexe_id_},
-                                               {"articles", {{{"produit_id", riz_}, {"quantite", 1}}}}},
-                                          {{"Idempotency-Key", "cle-entete-1"}});
+  const auto by_header =
+      service_.request("POST", "/api/transferts", centre_,
+                       json{{"boutique_dest_id", annexe_id_},
+                            {"articles", {{{"produit_id", riz_}, {"quantite", 1}}}}},
+                       {{"Idempotency-Key", "cle-entete-1"}});
   ASSERT_EQ(by_header.status, 201) << by_header.raw;
-  const auto header_again = service_.request(
-      "POST", "/api/transferts", centre_,
-      json{{"boutique_dest_id", annexe_id_}, {"articles", {{{"produit_id", riz_}, {"quantite", 1}}}}},
-      {{"Idempotency-Key", "cle-entete-1"}});
+  const auto header_again =
+      service_.request("POST", "/api/transferts", centre_,
+                       json{{"boutique_dest_id", annexe_id_},
+                            {"articles", {{{"produit_id", riz_}, {"quantite", 1}}}}},
+                       {{"Idempotency-Key", "cle-entete-1"}});
   EXPECT_EQ(header_again.status, 200) << header_again.raw;
   EXPECT_EQ(count_rows(service_, "transferts"), 2);
   EXPECT_EQ(stock_of(centre_, riz_), 6);
@@ -275,10 +282,9 @@ TEST_F(TransfersTest, ConcurrentTransfersOfTheLastUnitsNeverOversell) {
     std::atomic<int> unexpected{0};
     std::latch start(kTills);
     std::vector<std::thread> tills;
-    const std::string body =
-        json{{"boutique_dest_id", annexe_id_},
-             {"articles", {{{"produit_id", product}, {"quantite", 2}}}}}
-            .dump();
+    const std::string body = json{{"boutique_dest_id", annexe_id_},
+                                  {"articles", {{{"produit_id", product}, {"quantite", 2}}}}}
+                                 .dump();
     for (int i = 0; i < kTills; ++i) {
       tills.emplace_back([&] {
         // One connection per till, all sending at the same moment.

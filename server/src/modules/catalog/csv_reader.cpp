@@ -120,8 +120,8 @@ CsvTable read_csv(std::string_view text, char separator) {
   const auto end_record = [&](std::size_t next_line) {
     end_cell();
     // A blank line reads as one empty cell: it is no record.
-    const bool blank = record.cells.size() == 1 && record.cells[0].find_first_not_of(" \t") ==
-                                                       std::string::npos;
+    const bool blank =
+        record.cells.size() == 1 && record.cells[0].find_first_not_of(" \t") == std::string::npos;
     if (!blank) table.records.push_back(std::move(record));
     record = CsvRecord{next_line, {}};
   };
@@ -144,8 +144,8 @@ CsvTable read_csv(std::string_view text, char separator) {
           ++line;
           end_record(line);
           state = State::cell_start;
-        } else if (ch == '"' && state == State::cell_start && cell.find_first_not_of(' ') ==
-                                                                    std::string::npos) {
+        } else if (ch == '"' && state == State::cell_start &&
+                   cell.find_first_not_of(' ') == std::string::npos) {
           cell.clear();  // blanks before an opening quote are layout, not content
           state = State::quoted;
         } else {
@@ -180,8 +180,9 @@ CsvTable read_csv(std::string_view text, char separator) {
           // Blanks after the closing quote are layout.
         } else {
           table.error_line = line;
-          table.error = "texte après un guillemet fermant : mettez la cellule entière entre "
-                        "guillemets et doublez les guillemets qu'elle contient";
+          table.error =
+              "texte après un guillemet fermant : mettez la cellule entière entre "
+              "guillemets et doublez les guillemets qu'elle contient";
           return table;
         }
         break;

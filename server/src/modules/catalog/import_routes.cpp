@@ -46,8 +46,8 @@ Response refused(const ImportRefused& refusal) {
 
 void register_import_routes(http::RouteRegistry& routes, std::shared_ptr<ImportService> service) {
   routes.post("/api/produits/import-csv", [service](Request& request) {
-    const auto form = http::MultipartForm::parse(request.header("Content-Type"), request.body,
-                                                 import_rules());
+    const auto form =
+        http::MultipartForm::parse(request.header("Content-Type"), request.body, import_rules());
     Json errors = Json::object();
     const auto file = form.file("file");
     if (!file) errors["file"] = Json::array({kNoFile});

@@ -20,9 +20,8 @@
 namespace tobaro::catalog {
 namespace {
 
-constexpr std::array<std::string_view, 7> kColumns{"nom",         "reference", "prix_achat",
-                                                   "prix_vente",  "prix_master", "quantite",
-                                                   "description"};
+constexpr std::array<std::string_view, 7> kColumns{
+    "nom", "reference", "prix_achat", "prix_vente", "prix_master", "quantite", "description"};
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMaxReferenceLength = 100;
 constexpr std::size_t kMaxDescriptionLength = 2000;
@@ -150,8 +149,7 @@ std::string header_fault(const std::vector<std::string>& cells, Layout& layout) 
     }
     if (detail.empty()) detail = "Les colonnes ne sont pas dans l'ordre attendu.";
   }
-  return fmt::format("En-têtes incorrects. Format attendu : {}. {}", texts::kImportColumns,
-                     detail);
+  return fmt::format("En-têtes incorrects. Format attendu : {}. {}", texts::kImportColumns, detail);
 }
 
 // One data line read into a row, or its faults.
@@ -195,8 +193,7 @@ std::optional<Row> read_row(const CsvRecord& record, Layout layout,
     fault(fmt::format("la référence ne doit pas dépasser {} caractères.", kMaxReferenceLength));
   }
   if (row.description && utf8_length(*row.description) > kMaxDescriptionLength) {
-    fault(fmt::format("la description ne doit pas dépasser {} caractères.",
-                      kMaxDescriptionLength));
+    fault(fmt::format("la description ne doit pas dépasser {} caractères.", kMaxDescriptionLength));
   }
   const auto money = [&](std::size_t i, std::string_view column, std::int64_t& into) {
     const std::string text = cell(i);
@@ -278,7 +275,8 @@ struct Catalogue {
 Catalogue load_catalogue(db::Connection& c, std::int64_t boutique_id) {
   Catalogue catalogue;
   std::vector<ProductRow> rows;
-  scan_products(c, boutique_id, ProductState::live, [&](const ProductRow& p) { rows.push_back(p); });
+  scan_products(c, boutique_id, ProductState::live,
+                [&](const ProductRow& p) { rows.push_back(p); });
   // Oldest first, so that the first of two same-named products is the one matched.
   std::reverse(rows.begin(), rows.end());
   for (ProductRow& p : rows) {
@@ -343,8 +341,7 @@ ImportSummary ImportService::import(const domain::AuthContext& caller, std::int6
     throw ImportRefused(std::string(texts::kImportFailed), std::string(texts::kImportEmpty));
   }
   Layout layout = Layout::template_columns;
-  if (const std::string fault = header_fault(table.records.front().cells, layout);
-      !fault.empty()) {
+  if (const std::string fault = header_fault(table.records.front().cells, layout); !fault.empty()) {
     throw ImportRefused(std::string(texts::kImportFormat), fault);
   }
 
@@ -376,28 +373,27 @@ ImportSummary ImportService::import(const domain::AuthContext& caller, std::int6
     for (const Row& row : rows) {
       Known* known = catalogue.find(row);
       if (!known) {
-        const std::int64_t id = insert_product(
-            c, NewProduct{.boutique_id = boutique_id,
-                          .fields = {.categorie_id = categorie_id,
-                                     .nom = row.nom,
-                                     .reference = row.reference,
-                                     .description = row.description.value_or(""),
-                                     .prix_detail = row.prix_vente,
-                                     .prix_master = row.prix_master.value_or(0)},
-                          .prix_vente = row.prix_vente,
-                          .prix_achat = row.prix_achat,
-                          .created_by = caller.user_id});
+        const std::int64_t id =
+            insert_product(c, NewProduct{.boutique_id = boutique_id,
+                                         .fields = {.categorie_id = categorie_id,
+                                                    .nom = row.nom,
+                                                    .reference = row.reference,
+                                                    .description = row.description.value_or(""),
+                                                    .prix_detail = row.prix_vente,
+                                                    .prix_master = row.prix_master.value_or(0)},
+                                         .prix_vente = row.prix_vente,
+                                         .prix_achat = row.prix_achat,
+                                         .created_by = caller.user_id});
         if (row.quantite != 0) {
-          apply_stock_change(c, StockChange{.boutique_id = boutique_id,
-                                            .produit_id = id,
-                                            .type = row.quantite > 0 ? MovementType::ajout
-                                                                     : MovementType::retrait,
-                                            .quantite = row.quantite > 0 ? row.quantite
-                                                                         : -row.quantite,
-                                            .description = std::string(texts::kImportMovement),
-                                            .user_id = caller.user_id,
-                                            .source_type = "import",
-                                            .source_id = id});
+          apply_stock_change(
+              c, StockChange{.boutique_id = boutique_id,
+                             .produit_id = id,
+                             .type = row.quantite > 0 ? MovementType::ajout : MovementType::retrait,
+                             .quantite = row.quantite > 0 ? row.quantite : -row.quantite,
+                             .description = std::string(texts::kImportMovement),
+                             .user_id = caller.user_id,
+                             .source_type = "import",
+                             .source_id = id});
         }
         catalogue.add(Known{.id = id,
                             .categorie_id = categorie_id,
@@ -418,10 +414,9 @@ ImportSummary ImportService::import(const domain::AuthContext& caller, std::int6
       const std::int64_t prix_master = row.prix_master.value_or(known->prix_master);
       const std::string& description = row.description ? *row.description : known->description;
       const std::int64_t category = row.keeps_category ? known->categorie_id : categorie_id;
-      const bool prices_change = row.prix_vente != known->prix_vente ||
-                                 prix_achat != known->prix_achat ||
-                                 prix_master != known->prix_master ||
-                                 row.prix_vente != known->prix_detail;
+      const bool prices_change =
+          row.prix_vente != known->prix_vente || prix_achat != known->prix_achat ||
+          prix_master != known->prix_master || row.prix_vente != known->prix_detail;
       if (prices_change && !may_change_prices) {
         refused.push_back({row.ligne, fmt::format("les prix de « {} » changeraient : la "
                                                   "modification des prix demande "
@@ -429,11 +424,10 @@ ImportSummary ImportService::import(const domain::AuthContext& caller, std::int6
                                                   known->nom)});
         continue;
       }
-      const bool fields_change = row.nom != known->nom || row.reference != known->reference ||
-                                 description != known->description ||
-                                 category != known->categorie_id ||
-                                 prix_master != known->prix_master ||
-                                 row.prix_vente != known->prix_detail;
+      const bool fields_change =
+          row.nom != known->nom || row.reference != known->reference ||
+          description != known->description || category != known->categorie_id ||
+          prix_master != known->prix_master || row.prix_vente != known->prix_detail;
       bool changed = false;
       if (fields_change) {
         update_product(c, known->id,

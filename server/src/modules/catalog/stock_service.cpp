@@ -108,8 +108,8 @@ AdjustmentResult StockService::adjust(const domain::AuthContext& caller, std::in
     // The gap at cost goes to the books: a loss is a charge against the goods (6031 / 311),
     // a surplus the reverse. A gap worth nothing (no cost, or none counted) posts nothing.
     const std::int64_t difference = adjustment.quantite_physique - product->quantite;
-    const util::Int128 gap = value_of(difference < 0 ? -difference : difference,
-                                      product->prix_achat);
+    const util::Int128 gap =
+        value_of(difference < 0 ? -difference : difference, product->prix_achat);
     if (to_fcfa(gap) > ledger::kMaxLineAmount) {
       throw domain::Refusal(422, std::string(texts::kAdjustmentTooLarge));
     }
@@ -122,8 +122,8 @@ AdjustmentResult StockService::adjust(const domain::AuthContext& caller, std::in
           c, ledger::Entry{.boutique_id = boutique_id,
                            .journal_code = "OD",
                            .date_ecriture = util::today_utc(),
-                           .libelle = fmt::format("Régularisation de stock : {} ({})",
-                                                  product->nom, adjustment.motif),
+                           .libelle = fmt::format("Régularisation de stock : {} ({})", product->nom,
+                                                  adjustment.motif),
                            .lignes = {{.compte_id = loss ? charge : goods, .debit = value},
                                       {.compte_id = loss ? goods : charge, .credit = value}},
                            .source_type = "ajustement",

@@ -8,10 +8,8 @@ namespace tobaro::transfers {
 using http::Json;
 
 Json shop_json(const ShopCard& shop) {
-  return Json{{"id", shop.id},
-              {"nom", shop.nom},
-              {"adresse", shop.adresse},
-              {"telephone", shop.telephone}};
+  return Json{
+      {"id", shop.id}, {"nom", shop.nom}, {"adresse", shop.adresse}, {"telephone", shop.telephone}};
 }
 
 Json transfer_json(const TransferRow& t, std::int64_t boutique_id, bool costs) {

@@ -103,8 +103,8 @@ void insert_transfer_line(db::Connection& c, std::int64_t transfert_id, const Tr
 
 std::optional<std::int64_t> find_transfer_by_key(db::Connection& c, std::int64_t boutique_id,
                                                  std::string_view cle) {
-  auto s = c.cached(
-      "SELECT id FROM transferts WHERE boutique_source_id = ?1 AND cle_idempotence = ?2");
+  auto s =
+      c.cached("SELECT id FROM transferts WHERE boutique_source_id = ?1 AND cle_idempotence = ?2");
   s->bind(1, boutique_id).bind(2, cle);
   if (!s->step()) return std::nullopt;
   const std::int64_t id = s->int64(0);
@@ -127,8 +127,9 @@ std::optional<TransferRow> find_transfer(db::Connection& c, std::int64_t boutiqu
                                          std::int64_t id) {
   std::optional<TransferRow> row;
   {
-    auto s = c.prepare(std::string(kTransferSelect) +
-                       "WHERE t.id = ?2 AND (t.boutique_source_id = ?1 OR t.boutique_dest_id = ?1)");
+    auto s =
+        c.prepare(std::string(kTransferSelect) +
+                  "WHERE t.id = ?2 AND (t.boutique_source_id = ?1 OR t.boutique_dest_id = ?1)");
     s.bind(1, boutique_id).bind(2, id);
     if (!s.step()) return std::nullopt;
     row = row_at(s);

@@ -30,8 +30,8 @@ std::optional<std::string> key_of(const Request& request, http::BodyReader& read
   std::optional<std::string> key;
   if (const auto header = request.header("Idempotency-Key")) {
     key = std::string(*header);
-  } else if (auto text = reader.text("offline_id", {.label = "La clé de la demande",
-                                                    .max_length = kMaxKeyLength})) {
+  } else if (auto text = reader.text(
+                 "offline_id", {.label = "La clé de la demande", .max_length = kMaxKeyLength})) {
     key = std::move(*text);
   }
   if (key && key->empty()) key.reset();
@@ -57,8 +57,7 @@ TransferRequest read_request(Request& request) {
   if (it == body.end() || !it->is_array() || it->empty()) {
     reader.add_error("articles", "Veuillez ajouter au moins un produit avec une quantité valide.");
   } else if (it->size() > kMaxArticles) {
-    reader.add_error("articles",
-                     fmt::format("Au plus {} lignes par transfert.", kMaxArticles));
+    reader.add_error("articles", fmt::format("Au plus {} lignes par transfert.", kMaxArticles));
   } else {
     for (std::size_t i = 0; i < it->size(); ++i) {
       const Json& item = (*it)[i];
@@ -69,12 +68,11 @@ TransferRequest read_request(Request& request) {
       }
       http::BodyReader line(item, reader, prefix);
       const auto produit_id = line.integer(
-          "produit_id",
-          {.label = "Le produit",
-           .required = true,
-           .min = 1,
-           .accept_text = true,
-           .message = fmt::format("Ligne {} : le produit n'est pas valide.", i + 1)});
+          "produit_id", {.label = "Le produit",
+                         .required = true,
+                         .min = 1,
+                         .accept_text = true,
+                         .message = fmt::format("Ligne {} : le produit n'est pas valide.", i + 1)});
       const auto quantite = line.quantity(
           "quantite",
           {.required = true,
@@ -117,11 +115,10 @@ void register_routes(http::RouteRegistry& routes, std::shared_ptr<TransferServic
   routes.post("/api/transferts", [service](Request& request) {
     const TransferRequest transfer = read_request(request);
     const RecordedTransfer done = service->execute(*request.auth, *request.boutique_id, transfer);
-    return Response::json(
-        done.replayed ? 200 : 201,
-        Json{{"message", texts::kTransferDone},
-             {"transfert", transfer_json(done.transfer, *request.boutique_id,
-                                         shows_values(request))}});
+    return Response::json(done.replayed ? 200 : 201,
+                          Json{{"message", texts::kTransferDone},
+                               {"transfert", transfer_json(done.transfer, *request.boutique_id,
+                                                           shows_values(request))}});
   });
 }
 

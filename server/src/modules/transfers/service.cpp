@@ -143,7 +143,8 @@ RecordedTransfer TransferService::execute(const domain::AuthContext& caller,
         }
         distinct.insert(article.produit_id);
         total_quantite = util::checked_add(total_quantite, article.quantite);
-        valeur = util::checked_add(valeur, util::checked_times(product->prix_achat, article.quantite));
+        valeur =
+            util::checked_add(valeur, util::checked_times(product->prix_achat, article.quantite));
         products.push_back(std::move(*product));
       }
       if (valeur > ledger::kMaxLineAmount) {
@@ -152,16 +153,16 @@ RecordedTransfer TransferService::execute(const domain::AuthContext& caller,
 
       TransferRow row;
       row.date_transfert = now_instant();
-      row.id = insert_transfer(c, NewTransfer{.boutique_source_id = boutique_id,
-                                              .boutique_dest_id = dest->id,
-                                              .date_transfert = row.date_transfert,
-                                              .user_id = caller.user_id,
-                                              .note = request.note.value_or(""),
-                                              .total_articles =
-                                                  static_cast<std::int64_t>(distinct.size()),
-                                              .total_quantite = total_quantite,
-                                              .valeur_totale = valeur,
-                                              .cle_idempotence = request.cle_idempotence});
+      row.id = insert_transfer(
+          c, NewTransfer{.boutique_source_id = boutique_id,
+                         .boutique_dest_id = dest->id,
+                         .date_transfert = row.date_transfert,
+                         .user_id = caller.user_id,
+                         .note = request.note.value_or(""),
+                         .total_articles = static_cast<std::int64_t>(distinct.size()),
+                         .total_quantite = total_quantite,
+                         .valeur_totale = valeur,
+                         .cle_idempotence = request.cle_idempotence});
       const std::string numero = transfer_number(row);
       const std::string source_nom = shop_name(c, boutique_id);
 
@@ -169,33 +170,33 @@ RecordedTransfer TransferService::execute(const domain::AuthContext& caller,
         const TransferArticle& article = request.articles[i];
         const catalog::ProductRow& product = products[i];
         const catalog::StockAfter after = catalog::apply_stock_change(
-            c, catalog::StockChange{.boutique_id = boutique_id,
-                                    .produit_id = product.id,
-                                    .type = catalog::MovementType::retrait,
-                                    .quantite = article.quantite,
-                                    .description =
-                                        fmt::format("Transfert {} vers {}", numero, dest->nom),
-                                    .user_id = caller.user_id,
-                                    .source_type = "transfert",
-                                    .source_id = row.id});
+            c, catalog::StockChange{
+                   .boutique_id = boutique_id,
+                   .produit_id = product.id,
+                   .type = catalog::MovementType::retrait,
+                   .quantite = article.quantite,
+                   .description = fmt::format("Transfert {} vers {}", numero, dest->nom),
+                   .user_id = caller.user_id,
+                   .source_type = "transfert",
+                   .source_id = row.id});
         if (after.quantite < 0) {
           throw domain::Refusal(
-              422, fmt::format("Stock insuffisant pour '{}'. Disponible : {}, demandé : {}.",
-                               product.nom, util::format_thousandths(after.quantite + article.quantite),
-                               util::format_thousandths(article.quantite)));
+              422,
+              fmt::format("Stock insuffisant pour '{}'. Disponible : {}, demandé : {}.",
+                          product.nom, util::format_thousandths(after.quantite + article.quantite),
+                          util::format_thousandths(article.quantite)));
         }
-        const std::int64_t dest_product =
-            destination_product(c, dest->id, product, caller.user_id);
+        const std::int64_t dest_product = destination_product(c, dest->id, product, caller.user_id);
         catalog::apply_stock_change(
-            c, catalog::StockChange{.boutique_id = dest->id,
-                                    .produit_id = dest_product,
-                                    .type = catalog::MovementType::ajout,
-                                    .quantite = article.quantite,
-                                    .description =
-                                        fmt::format("Transfert {} depuis {}", numero, source_nom),
-                                    .user_id = caller.user_id,
-                                    .source_type = "transfert",
-                                    .source_id = row.id});
+            c, catalog::StockChange{
+                   .boutique_id = dest->id,
+                   .produit_id = dest_product,
+                   .type = catalog::MovementType::ajout,
+                   .quantite = article.quantite,
+                   .description = fmt::format("Transfert {} depuis {}", numero, source_nom),
+                   .user_id = caller.user_id,
+                   .source_type = "transfert",
+                   .source_id = row.id});
         insert_transfer_line(c, row.id,
                              TransferLine{.produit_id = product.id,
                                           .produit_dest_id = dest_product,

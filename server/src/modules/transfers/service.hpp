@@ -17,8 +17,7 @@ inline constexpr std::string_view kTransferDone = "Transfert inter-boutiques val
 inline constexpr std::string_view kInvalidDestination = "Boutique de destination invalide.";
 inline constexpr std::string_view kUnknownDestination = "Boutique de destination introuvable.";
 inline constexpr std::string_view kTransferNotFound = "Transfert introuvable.";
-inline constexpr std::string_view kTransferTooLarge =
-    "La valeur de ce transfert est trop élevée.";
+inline constexpr std::string_view kTransferTooLarge = "La valeur de ce transfert est trop élevée.";
 inline constexpr std::string_view kWholeUnits =
     "Ligne {} : la quantité doit être un nombre entier d'unités pour cette boutique.";
 }  // namespace texts
