@@ -276,6 +276,48 @@ TEST_F(StockTest, AdjustmentSetsTheCountedQuantityAndRecordsWhy) {
   EXPECT_EQ(deleted.message(), "Impossible de supprimer un exercice contenant des opérations.");
 }
 
+// The gap an inventory finds is booked at cost: a loss debits 6031 and credits 311, a surplus
+// the reverse; a count that agrees, or goods without cost, post nothing.
+TEST_F(StockTest, AdjustmentPostsTheGapAtCost) {
+  const std::int64_t id = create_product(service_, admin_, "Tissu bazin", "10", "3000", "1500");
+  using Sums = std::pair<std::int64_t, std::int64_t>;  // debit, credit
+  const auto sums = [&](const std::string& numero) {
+    const std::string where =
+        " FROM ecriture_lignes l JOIN comptes c ON c.id = l.compte_id JOIN ecritures e ON e.id = "
+        "l.ecriture_id WHERE e.source_type = 'ajustement' AND c.numero = '" +
+        numero + "'";
+    return std::pair{service_.sql_number("SELECT COALESCE(SUM(l.debit), 0)" + where),
+                     service_.sql_number("SELECT COALESCE(SUM(l.credit), 0)" + where)};
+  };
+  const auto adjust = [&](const json& counted) {
+    return service_.post(
+        "/api/stocks/adjustment",
+        {{"produit_id", id}, {"quantite_physique", counted}, {"motif", "Casse / Avarie"}}, admin_);
+  };
+  ASSERT_EQ(adjust(7.5).status, 200);  // 2.5 lost at 1 500: 3 750 F
+  EXPECT_EQ(sums("6031"), (Sums(3750, 0)));
+  EXPECT_EQ(sums("311"), (Sums(0, 3750)));
+  EXPECT_EQ(count_rows(service_, "ecritures",
+                       "source_type = 'ajustement' AND journal_id = "
+                       "(SELECT id FROM journaux WHERE code = 'OD')"),
+            1);
+
+  ASSERT_EQ(adjust(9.5).status, 200);  // 2 found again: 3 000 F back
+  EXPECT_EQ(sums("6031"), (Sums(3750, 3000)));
+  EXPECT_EQ(sums("311"), (Sums(3000, 3750)));
+
+  ASSERT_EQ(adjust(9.5).status, 200);
+  const std::int64_t free_sample = create_product(service_, admin_, "Échantillon", "5", "0", "0");
+  ASSERT_EQ(
+      service_
+          .post("/api/stocks/adjustment",
+                {{"produit_id", free_sample}, {"quantite_physique", 0}, {"motif", "Autre motif"}},
+                admin_)
+          .status,
+      200);
+  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'ajustement'"), 2);
+}
+
 TEST_F(StockTest, AdjustmentRefusals) {
   const std::int64_t id = create_product(service_, admin_, "Savon", "10");
   const std::int64_t annexe = service_.create_shop(owner_.email, "Annexe", "default");

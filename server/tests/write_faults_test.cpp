@@ -315,7 +315,47 @@ const std::vector<WritePath>& write_paths() {
                        w.admin);
        },
        200,
-       {{"stocks", "UPDATE"}, {"mouvements_stock", "INSERT"}}},
+       {{"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"},
+        {"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"}}},
+      {"transfert",
+       "transfert entre boutiques",
+       [](TestService& s, const World& w) {
+         return s.post("/api/transferts",
+                       {{"boutique_dest_id", w.annexe},
+                        {"note", "Par le car de 8 h"},
+                        {"offline_id", "trf_1"},
+                        {"articles", {{{"produit_id", w.riz}, {"quantite", 2}}}}},
+                       w.admin);
+       },
+       201,
+       {{"transferts", "INSERT"},
+        {"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"},
+        {"produits", "INSERT"},
+        {"stocks", "INSERT"},
+        {"transfert_lignes", "INSERT"}}},
+      {"import_csv",
+       "import CSV du catalogue",
+       [](TestService& s, const World& w) {
+         MultipartBody form;
+         form.field("categorie_id", std::to_string(w.boissons));
+         form.file("file", "produits.csv", "text/csv",
+                   "\xEF\xBB\xBFnom;reference;prix_achat;prix_vente;prix_master;quantite;"
+                   "description\r\nRiz;;1000;1600;0;12;\r\n"
+                   "Huile 1 L;HUI-1;900;1200;0;5;\"Bouteille; plastique\"\r\n");
+         return s.send("POST", "/api/produits/import-csv", w.admin, form.content_type(),
+                       form.body());
+       },
+       200,
+       {{"produits", "UPDATE"},
+        {"stocks", "UPDATE", "prix_vente"},
+        {"stocks", "UPDATE", "quantite_milliemes"},
+        {"mouvements_stock", "INSERT"},
+        {"produits", "INSERT"},
+        {"stocks", "INSERT"}}},
       {"creation_produit",
        "création de produit avec image",
        [](TestService& s, const World& w) {

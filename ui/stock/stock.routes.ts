@@ -27,7 +27,9 @@ export const stockScreens = {
   reapproIndex: {
     loadComponent: () => import('./reappro-index/reappro-index').then((m) => m.ReapproIndex),
   },
-  transfertList: placeholder('app-transfert-list', 'Transferts Inter-Boutiques'),
+  transfertList: {
+    loadComponent: () => import('./transferts/transfert-list').then((m) => m.TransfertList),
+  },
   gestionPompes: placeholder('app-gestion-pompes', 'Gestion des pompes'),
   alertesExpiration: placeholder('app-alertes-expiration', 'Alertes Expiration'),
 } satisfies Record<string, ScreenEntry>;

@@ -5,6 +5,7 @@
 #include "app/route_access_table.hpp"
 #include "modules/auth/routes.hpp"
 #include "modules/backup/routes.hpp"
+#include "modules/catalog/import_routes.hpp"
 #include "modules/catalog/routes.hpp"
 #include "modules/credits/routes.hpp"
 #include "modules/documents/routes.hpp"
@@ -16,6 +17,7 @@
 #include "modules/setup/routes.hpp"
 #include "modules/shops/routes.hpp"
 #include "modules/system/routes.hpp"
+#include "modules/transfers/routes.hpp"
 #include "modules/users/routes.hpp"
 
 namespace tobaro::app {
@@ -47,6 +49,8 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   renderer->warm_up();
   documents::register_routes(
       routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits));
+  transfers::register_routes(routes, std::make_shared<transfers::TransferService>(context.db));
+  catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

@@ -128,6 +128,13 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"GET", "/api/clients/aging-balance", in_shop()},
       {"GET", "/api/proformas", in_shop()},
       {"POST", "/api/proformas/{id}/convert", in_shop()},
+      // Transfers between the owner's shops, from the current one; the accountant reads none.
+      {"GET", "/api/transferts", in_shop(kSellers)},
+      {"GET", "/api/transferts/boutiques", in_shop(kSellers)},
+      {"GET", "/api/transferts/{id}", in_shop(kSellers)},
+      {"POST", "/api/transferts", in_shop(kSellers)},
+      // Catalogue import from a spreadsheet file.
+      {"POST", "/api/produits/import-csv", in_shop(kStockManagers)},
   };
   return table;
 }

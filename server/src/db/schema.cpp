@@ -575,6 +575,44 @@ ALTER TABLE ventes ADD COLUMN date_proforma TEXT;
 -- Prefixed to local eight-digit numbers in messaging links (223 for Mali).
 ALTER TABLE boutiques ADD COLUMN indicatif_pays TEXT NOT NULL DEFAULT '223';
 )sql"},
+    Migration{16, "transfers between shops", R"sql(
+-- A transfer moves stock from one shop of an account to another at once: there is no pending
+-- state. The totals are kept as recorded, so that the list needs no line. `cle_idempotence`
+-- is the key the till sends with the request: the same key answers the transfer already
+-- recorded instead of moving the goods twice.
+CREATE TABLE transferts (
+  id                       INTEGER PRIMARY KEY,
+  boutique_source_id       INTEGER NOT NULL REFERENCES boutiques(id),
+  boutique_dest_id         INTEGER NOT NULL REFERENCES boutiques(id),
+  date_transfert           TEXT NOT NULL,
+  user_id                  INTEGER REFERENCES users(id),
+  note                     TEXT NOT NULL DEFAULT '',
+  total_articles           INTEGER NOT NULL,
+  total_quantite_milliemes INTEGER NOT NULL,
+  valeur_totale            INTEGER NOT NULL,
+  cle_idempotence          TEXT,
+  created_at               TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX transferts_source ON transferts(boutique_source_id, id);
+CREATE INDEX transferts_dest ON transferts(boutique_dest_id, id);
+CREATE UNIQUE INDEX transferts_cle ON transferts(boutique_source_id, cle_idempotence)
+  WHERE cle_idempotence IS NOT NULL;
+
+-- One line per product moved, with the name, reference and prices in force at the time, and
+-- the product that received the goods in the destination.
+CREATE TABLE transfert_lignes (
+  id                 INTEGER PRIMARY KEY,
+  transfert_id       INTEGER NOT NULL REFERENCES transferts(id),
+  produit_id         INTEGER NOT NULL REFERENCES produits(id),
+  produit_dest_id    INTEGER NOT NULL REFERENCES produits(id),
+  nom                TEXT NOT NULL,
+  reference          TEXT NOT NULL DEFAULT '',
+  quantite_milliemes INTEGER NOT NULL CHECK (quantite_milliemes > 0),
+  prix_achat         INTEGER NOT NULL DEFAULT 0,
+  prix_vente         INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX transfert_lignes_transfert ON transfert_lignes(transfert_id, id);
+)sql"},
 };
 
 }  // namespace

@@ -159,4 +159,12 @@ export class ProductService {
   valuation(): Observable<StockValuation> {
     return this.data.getAll<StockValuation>(ApiEndpoints.STOCKS_VALUATION);
   }
+
+  /** The chosen file, unchanged, and the category the new products go to. */
+  importCsv(file: Blob, categorieId: number): Observable<{ message?: string }> {
+    const form = new FormData();
+    form.append('file', file);
+    form.append('categorie_id', String(categorieId));
+    return this.data.add<{ message?: string }>(`${ApiEndpoints.PRODUITS}/import-csv`, form);
+  }
 }

@@ -35,6 +35,10 @@ import { BranchAvailabilityDialog } from './branch-availability-dialog';
 import { StockAdjustmentDialog } from './stock-adjustment-dialog';
 import { ValuationCard } from './valuation-card';
 import { Pager } from '../../shared/pager/pager';
+import { saveFile } from '../../core/documents/save-file';
+import { CsvImportDialog } from '../csv/csv-import-dialog';
+import { CSV_TYPE } from '../csv/csv-writer';
+import { stockExport, type ExportMode } from '../csv/stock-export';
 
 type Dialog =
   | { readonly kind: 'trash'; readonly product: ProductRecord }
@@ -52,7 +56,15 @@ const VALUATION_READERS = [...MANAGERS, 'comptable'];
  */
 @Component({
   selector: 'app-prod-list',
-  imports: [RouterLink, Pager, ValuationCard, StockAdjustmentDialog, BranchAvailabilityDialog],
+  imports: [
+    RouterLink,
+    Pager,
+    ValuationCard,
+    StockAdjustmentDialog,
+    BranchAvailabilityDialog,
+    CsvImportDialog,
+  ],
+  host: { '(document:click)': 'exportMenu.set(false)' },
   templateUrl: './prod-list.html',
   styleUrl: '../../shared/screens.css',
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -78,6 +90,9 @@ export class ProdList implements OnInit {
   protected readonly categories = signal<CategoryRecord[]>([FALLBACK_CATEGORY]);
   protected readonly dialog = signal<Dialog | null>(null);
   protected readonly restoreQuantity = signal(0);
+  protected readonly exportMenu = signal(false);
+  /** The import dialog; opening or closing it starts it afresh. */
+  protected readonly importOpen = signal(false);
 
   protected readonly shown = computed(() =>
     search(this.trashView() ? this.trashIndex() : this.catalogueIndex(), this.query()),
@@ -177,6 +192,38 @@ export class ProdList implements OnInit {
   protected open(kind: Dialog['kind'], product: ProductRecord): void {
     if (kind === 'restore') this.restoreQuantity.set(stockQuantity(product));
     this.dialog.set({ kind, product });
+  }
+
+  protected imported(): void {
+    this.importOpen.set(false);
+    this.loadCatalogue();
+    this.loadValuation();
+  }
+
+  protected toggleExportMenu(event: Event): void {
+    event.stopPropagation();
+    this.exportMenu.update((open) => !open);
+  }
+
+  /** The stock file of the whole loaded catalogue, whatever the search shows. */
+  protected exportStock(mode: ExportMode): void {
+    this.exportMenu.set(false);
+    const products = this.catalogueIndex().map((e) => e.item);
+    const today = new Date().toISOString().slice(0, 10);
+    const out = stockExport(products, this.unit, mode, today);
+    if (out.kind === 'no-product') {
+      this.toasts.warning("Aucun produit disponible pour l'exportation.", 'Export Stock');
+      return;
+    }
+    if (out.kind === 'nothing-in-stock') {
+      this.toasts.info(
+        'Aucun produit actuellement en stock (quantité > 0) à exporter.',
+        'Stock Vide',
+      );
+      return;
+    }
+    saveFile(new Blob([out.text], { type: CSV_TYPE }), out.fileName);
+    this.toasts.success(`${out.count} produit(s) exporté(s) avec succès !`, 'Export Stock Réussi');
   }
 
   protected close(): void {

@@ -60,6 +60,12 @@ constexpr std::array kDecisions{
     TableDecision{"piece_sequences", RowScope::account, TOBARO_IN_SHOPS},
     // After the entries they point to.
     TableDecision{"paiements_credit", RowScope::account, TOBARO_IN_SHOPS},
+    // Both shops of a transfer belong to one account: the source says whose it is.
+    TableDecision{"transferts", RowScope::account,
+                  "boutique_source_id IN (SELECT id FROM boutiques WHERE account_id = ?1)"},
+    TableDecision{"transfert_lignes", RowScope::account,
+                  "transfert_id IN (SELECT id FROM transferts WHERE boutique_source_id IN "
+                  "(SELECT id FROM boutiques WHERE account_id = ?1))"},
 };
 
 #undef TOBARO_IN_SHOPS

@@ -105,6 +105,31 @@ AdjustmentResult StockService::adjust(const domain::AuthContext& caller, std::in
                                    .source_type = "ajustement",
                                    .motif = adjustment.motif,
                                    .note = adjustment.note});
+    // The gap at cost goes to the books: a loss is a charge against the goods (6031 / 311),
+    // a surplus the reverse. A gap worth nothing (no cost, or none counted) posts nothing.
+    const std::int64_t difference = adjustment.quantite_physique - product->quantite;
+    const util::Int128 gap =
+        value_of(difference < 0 ? -difference : difference, product->prix_achat);
+    if (to_fcfa(gap) > ledger::kMaxLineAmount) {
+      throw domain::Refusal(422, std::string(texts::kAdjustmentTooLarge));
+    }
+    const std::int64_t value = to_fcfa(gap);
+    if (value > 0) {
+      const std::int64_t charge = ledger::account_id(c, boutique_id, "6031");
+      const std::int64_t goods = ledger::account_id(c, boutique_id, "311");
+      const bool loss = difference < 0;
+      ledger::post_entry(
+          c, ledger::Entry{.boutique_id = boutique_id,
+                           .journal_code = "OD",
+                           .date_ecriture = util::today_utc(),
+                           .libelle = fmt::format("Régularisation de stock : {} ({})", product->nom,
+                                                  adjustment.motif),
+                           .lignes = {{.compte_id = loss ? charge : goods, .debit = value},
+                                      {.compte_id = loss ? goods : charge, .credit = value}},
+                           .source_type = "ajustement",
+                           .source_id = adjustment.produit_id,
+                           .user_id = caller.user_id});
+    }
     return AdjustmentResult{product->quantite, adjustment.quantite_physique};
   });
 }

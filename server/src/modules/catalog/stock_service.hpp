@@ -19,6 +19,8 @@ inline constexpr std::string_view kNegativeCount =
     "La quantité physique constatée ne peut pas être négative.";
 inline constexpr std::string_view kReplenishmentTooLarge =
     "Le montant de ce réapprovisionnement est trop élevé.";
+inline constexpr std::string_view kAdjustmentTooLarge =
+    "La valeur de cet écart de stock est trop élevée.";
 }  // namespace texts
 
 // The reasons an inventory may give, as the adjustment dialog sends them.
