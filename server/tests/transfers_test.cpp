@@ -230,7 +230,9 @@ TEST_F(TransfersTest, RefusalsLeaveBothStocksAsTheyWere) {
     SCOPED_TRACE(c.name);
     const auto refused = service_.post("/api/transferts", c.body, c.caller);
     EXPECT_EQ(refused.status, c.status) << refused.raw;
-    if (!c.message.empty()) EXPECT_EQ(refused.message(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(refused.message(), c.message);
+    }
   }
   EXPECT_EQ(count_rows(service_, "transferts"), 0);
   EXPECT_EQ(count_rows(service_, "mouvements_stock"), movements);
