@@ -173,6 +173,14 @@ TEST_F(CreditTest, ThreeInstallmentsSettleTheSaleOnTheirTreasuryAccounts) {
   EXPECT_EQ(list.body[0]["client"]["telephone"], "70 00 00 01");
   EXPECT_EQ(list.body[0]["montant_restant"], 0);
 
+  // Each installment is an event of the sale's tamper-evident journal.
+  const auto detail = service_.get("/api/historique/" + id, admin_);
+  ASSERT_EQ(detail.status, 200) << detail.raw;
+  std::vector<std::string> events;
+  for (const auto& row : detail.body[0]["journal"]) events.push_back(row["evenement"]);
+  EXPECT_EQ(events, (std::vector<std::string>{"vente", "versement", "versement", "versement"}));
+  EXPECT_EQ(detail.body[0]["journal"][1]["montant"], 9000);
+
   // Settled: a fourth installment has nothing left to pay.
   const auto more = pay(vente, 1);
   EXPECT_EQ(more.status, 422);
@@ -407,6 +415,11 @@ TEST_F(CreditTest, AProformaConvertsOnceIntoASaleUnderItsOwnId) {
                    id),
             1);
   EXPECT_EQ(service_.get("/api/facture/" + id, admin_).status, 200);
+  // The quote changed no money; the conversion is the sale's first journal event.
+  const auto journal = service_.get("/api/historique/" + id, admin_).body[0]["journal"];
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0]["evenement"], "conversion");
+  EXPECT_EQ(journal[0]["montant"], 6000);
 
   const auto twice = service_.post(target, {{"type_paiement", "contant"}}, admin_);
   EXPECT_EQ(twice.status, 409) << twice.raw;

@@ -607,7 +607,8 @@ const std::vector<WritePath>& write_paths() {
         {"piece_sequences", "INSERT"},
         {"ecritures", "INSERT"},
         {"ecriture_lignes", "INSERT"},
-        {"mouvements_caisse", "INSERT"}}},
+        {"mouvements_caisse", "INSERT"},
+        {"journal_ventes", "INSERT"}}},
       {"conversion_proforma",
        "conversion d'un pro-forma en vente",
        [](TestService& s, const World& w) {
@@ -620,9 +621,10 @@ const std::vector<WritePath>& write_paths() {
         {"stocks", "UPDATE"},
         {"mouvements_stock", "INSERT"},
         {"factures", "INSERT"},
-        {"piece_sequences", "INSERT"},
+        {"piece_sequences", "UPDATE"},
         {"ecritures", "INSERT"},
-        {"ecriture_lignes", "INSERT"}}},
+        {"ecriture_lignes", "INSERT"},
+        {"journal_ventes", "INSERT"}}},
   };
   return paths;
 }

@@ -187,11 +187,11 @@ ORDER BY v.date_vente, v.id
 std::optional<CreditState> credit_state(db::Connection& c, std::int64_t boutique_id,
                                         std::int64_t vente_id) {
   auto s = c.cached(
-      "SELECT type_paiement, statut, is_proforma, montant_restant FROM ventes "
+      "SELECT type_paiement, statut, is_proforma, montant_restant, montant_total FROM ventes "
       "WHERE id = ?1 AND boutique_id = ?2");
   s->bind(1, vente_id).bind(2, boutique_id);
   if (!s->step()) return std::nullopt;
-  return CreditState{s->text(0), s->text(1), s->int64(2) != 0, s->int64(3)};
+  return CreditState{s->text(0), s->text(1), s->int64(2) != 0, s->int64(3), s->int64(4)};
 }
 
 std::optional<std::int64_t> lower_balance(db::Connection& c, std::int64_t boutique_id,

@@ -108,6 +108,7 @@ struct CreditState {
   std::string statut;
   bool is_proforma = false;
   std::int64_t montant_restant = 0;
+  std::int64_t montant_total = 0;  // the sale's net
 };
 std::optional<CreditState> credit_state(db::Connection& c, std::int64_t boutique_id,
                                         std::int64_t vente_id);

@@ -14,6 +14,7 @@
 #include "modules/sales/payment.hpp"
 #include "modules/sales/repository.hpp"
 #include "modules/sales/service.hpp"
+#include "modules/sales_journal/journal.hpp"
 #include "util/amount_text.hpp"
 #include "util/checked.hpp"
 #include "util/decimal.hpp"
@@ -362,6 +363,11 @@ RecordedInstallment CreditService::record_installment(const domain::AuthContext&
                                 .user_id = caller.user_id,
                                 .libelle = libelle});
     }
+    sales_journal::append(c, sales_journal::NewEvent{.boutique_id = boutique_id,
+                                                     .evenement = sales_journal::Event::versement,
+                                                     .vente_id = request.vente_id,
+                                                     .montant_vente = state->montant_total,
+                                                     .montant = request.montant});
     return RecordedInstallment{.paiement = *find_payment(c, paiement_id),
                                .montant_restant = *left,
                                .statut = *left == 0 ? "payee" : "credit"};
@@ -462,6 +468,12 @@ std::int64_t CreditService::convert_proforma(const domain::AuthContext& caller,
         ledger::post_entry(c, sales::firm_sale_entry(c, boutique_id, vente_id, caller.user_id, day,
                                                      amounts, *moyen, v.montant_avance));
       }
+      sales_journal::append(c,
+                            sales_journal::NewEvent{.boutique_id = boutique_id,
+                                                    .evenement = sales_journal::Event::conversion,
+                                                    .vente_id = vente_id,
+                                                    .montant_vente = total,
+                                                    .montant = total});
       return vente_id;
     });
   } catch (const util::Overflow&) {
