@@ -16,6 +16,8 @@ PACKAGES=(
   libpq-dev postgresql-15 haproxy
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils sqlite3
+  # another till of the shop, in a network namespace of its own
+  iproute2 curl
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   chromium php-cli
   # packages and signed updates

@@ -134,6 +134,13 @@ TEST(CommandLine, MissingOrWrongSettingsExitWith2AndAFrenchReason) {
         "--listen", "127.0.0.1:0"},
        "Le dossier de l'interface est introuvable"},
       {{"serve", "--database", db, "--storage", storage, "--threads", "0"}, "Arguments invalides"},
+      // Reachable from the shop's network only when asked for.
+      {{"serve", "--database", db, "--storage", storage, "--listen", "0.0.0.0:0"},
+       "Ajoutez --allow-network"},
+      {{"serve", "--database", db, "--storage", storage, "--listen", "[::]:0"},
+       "Ajoutez --allow-network"},
+      {{"serve", "--database", db, "--storage", storage, "--listen", "192.168.1.20:8001"},
+       "Ajoutez --allow-network"},
       {{}, "Arguments invalides"},
   };
   for (const auto& c : cases) {
@@ -142,6 +149,35 @@ TEST(CommandLine, MissingOrWrongSettingsExitWith2AndAFrenchReason) {
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
   EXPECT_FALSE(fs::exists(dir / "db.sqlite"));
+}
+
+TEST(Serve, OnTheNetworkWhenAllowedAndAcceptsTheOriginTheTillsUse) {
+  TempDir dir;
+  ServerProcess server({"serve", "--allow-network", "--listen", "0.0.0.0:0", "--public-url",
+                        "http://10.20.30.40:8123/", "--database", (dir / "db.sqlite").string(),
+                        "--storage", (dir / "storage").string()});
+  HttpClient client(server.port());
+  struct Case {
+    std::string origin;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"http://10.20.30.40:8123", true},
+      {"tobaro://localhost", true},
+      {"http://10.20.30.40:8124", false},
+      {"http://10.20.30.41:8123", false},
+      {"https://10.20.30.40:8123", false},
+  };
+  for (const auto& c : cases) {
+    const auto answer = client.get("/api/health", {{"Origin", c.origin}});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "")
+        << c.origin;
+  }
+  // Loopback needs no flag: the desktop host's own service.
+  ServerProcess local({"serve", "--listen", "127.0.0.1:0", "--database",
+                       (dir / "db.sqlite").string(), "--storage", (dir / "storage").string()});
+  EXPECT_EQ(HttpClient(local.port()).get("/api/health").status, 200);
 }
 
 TEST(CommandLine, LauncherEnvironmentFillsAbsentFlagsAndFlagsWin) {

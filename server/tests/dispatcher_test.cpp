@@ -130,6 +130,21 @@ TEST(CorsPolicy, EchoesOnlyListedOrigins) {
   }
 }
 
+TEST(CorsPolicy, OriginOfAnAddressDropsPathQueryAndFragmentOnly) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"http://10.0.0.5:8001", "http://10.0.0.5:8001"},
+      {"http://10.0.0.5:8001/", "http://10.0.0.5:8001"},
+      {"https://caisse.example.org/images/x.png?v=2", "https://caisse.example.org"},
+      {"http://[fe80::1]:8001#top", "http://[fe80::1]:8001"},
+      {"http://", std::nullopt},
+      {"ftp://10.0.0.5", std::nullopt},
+      {"10.0.0.5:8001", std::nullopt},
+  };
+  for (const auto& [url, origin] : cases) {
+    EXPECT_EQ(CorsPolicy::origin_of(url), origin) << url;
+  }
+}
+
 TEST(CorsPolicy, PreflightListsMethodsHeadersAndPrivateNetworkOnlyWhenAsked) {
   CorsPolicy cors(CorsPolicy::default_origins(8001));
   Headers asked = with_origin("tobaro://localhost");

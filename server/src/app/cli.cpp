@@ -137,11 +137,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::size_t threads = 16;
   std::size_t max_body_mib = 20;
   bool diagnostics = false;
+  bool allow_network = false;
   std::size_t session_idle_hours = 30 * 24;
   std::size_t session_max_days = 180;
 
   CLI::App* serve = app.add_subcommand("serve", "Démarre le service HTTP");
   serve->add_option("--listen", listen, "Adresse d'écoute HÔTE:PORT")->capture_default_str();
+  serve->add_flag("--allow-network", allow_network,
+                  "Autorise l'écoute sur une adresse autre que la boucle locale (autres caisses "
+                  "de la boutique, répartiteur de charge)");
   add_storage_flags(*serve, serve_storage);
   serve->add_option("--web-root", web_root, "Dossier de l'interface construite, servie à /");
   serve
@@ -307,7 +311,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                 << " » (attendu HÔTE:PORT, par exemple 127.0.0.1:8001).\n";
       return {std::nullopt, kExitUsage};
     }
+    if (!address->is_loopback() && !allow_network) {
+      std::cerr << "Écoute sur « " << listen
+                << " » refusée : cette adresse est joignable depuis le réseau. Ajoutez "
+                   "--allow-network pour partager le service avec les autres caisses, ou "
+                   "écoutez sur 127.0.0.1.\n";
+      return {std::nullopt, kExitUsage};
+    }
     config.listen = *address;
+    config.allow_network = allow_network;
     if (!web_root.empty()) config.web_root = web_root;
     if (!public_url.empty()) config.public_url = public_url;
     config.extra_origins = origins;

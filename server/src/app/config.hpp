@@ -30,6 +30,9 @@ struct StorageConfig {
 struct ServeConfig {
   StorageConfig storage;
   http::ListenAddress listen{"127.0.0.1", 8001};
+  // Listening on any address but loopback must be asked for: a till of the shop, or the
+  // hosted edition behind its balancer.
+  bool allow_network = false;
   std::optional<std::filesystem::path> web_root;
   // Base of the addresses of public files; by default http://<listen host>:<bound port>.
   std::optional<std::string> public_url;

@@ -74,13 +74,18 @@ int run_serve(const ServeConfig& config) {
     auth_settings.absolute_expiry = std::chrono::hours(24 * config.session_max_days);
     auto auth = std::make_shared<auth::AuthService>(database, auth_settings);
 
-    std::vector<std::string> origins = http::CorsPolicy::default_origins(server->port());
-    origins.insert(origins.end(), config.extra_origins.begin(), config.extra_origins.end());
-
     http::ListenAddress bound = config.listen;
     bound.port = server->port();
     const std::filesystem::path public_dir = ensure_public_directory(config.storage.storage);
     const std::string public_base = config.public_url.value_or(default_public_url(bound));
+
+    std::vector<std::string> origins = http::CorsPolicy::default_origins(server->port());
+    // Another till opens the interface at the address the service is known by on the shop's
+    // network, the one its public files are given under.
+    if (auto public_origin = http::CorsPolicy::origin_of(public_base)) {
+      origins.push_back(std::move(*public_origin));
+    }
+    origins.insert(origins.end(), config.extra_origins.begin(), config.extra_origins.end());
     auto pictures = std::make_shared<const catalog::PictureStore>(public_dir, public_base);
     // Pictures older versions wrote as files move into the database, where every instance
     // and every backup finds them; the files stay, and are still served should a copy fail.

@@ -29,6 +29,18 @@ std::vector<std::string> CorsPolicy::default_origins(std::uint16_t port) {
           "http://localhost:4200"};
 }
 
+std::optional<std::string> CorsPolicy::origin_of(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::nullopt;
+  const std::string_view scheme = url.substr(0, scheme_end);
+  if (scheme != "http" && scheme != "https") return std::nullopt;
+  const auto host_start = scheme_end + 3;
+  const auto path_start = url.find_first_of("/?#", host_start);
+  const std::string_view origin = url.substr(0, path_start);
+  if (origin.size() == host_start) return std::nullopt;
+  return std::string(origin);
+}
+
 bool CorsPolicy::allows(std::string_view origin) const {
   return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
 }

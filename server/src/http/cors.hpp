@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ class CorsPolicy {
   // The desktop host's page origin, the service's own address and the interface's
   // development server.
   static std::vector<std::string> default_origins(std::uint16_t port);
+
+  // "http://10.0.0.5:8001" for "http://10.0.0.5:8001/images/": the origin a browser sends
+  // for a page served from that address; nothing when the text is not an http(s) address.
+  static std::optional<std::string> origin_of(std::string_view url);
 
   bool allows(std::string_view origin) const;
 
