@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "lib/backend/network_share.h"
 #include "lib/backend/php_backend.h"
 #include "lib/config/app_config.h"
 #include "support/launcher_tree.h"
@@ -151,6 +152,40 @@ TEST(Launcher, StartsTheServiceThatAnswersAndInitialises) {
   EXPECT_EQ(std::count_if(second.begin(), second.end(),
                           [](const std::string& l) { return l.rfind("Nouvelle base", 0) == 0; }),
             1);
+}
+
+TEST(Launcher, SharedOnTheShopNetworkTheServiceListensOnEveryAddressWithTheTillsOrigin) {
+  LauncherTree tree;
+  REQUIRE_SERVICE(tree);
+  const std::uint16_t port = testing::free_port();
+  // 127.0.0.7 stands for the machine's network address: a service kept on
+  // 127.0.0.1 does not answer there, one listening on every address does.
+  const char* shop_address = "127.0.0.7";
+  const std::string url = "http://127.0.0.7:" + std::to_string(port);
+  const std::string origin_line = "Origin: " + url + "\r\n";
+
+  LaunchOutcome local = launch_local_backend(kStandaloneIdentifier, tree.inputs(port), nullptr);
+  ASSERT_TRUE(local.server.has_value());
+  EXPECT_FALSE(local.shared_url.has_value());
+  EXPECT_TRUE(testing::http_get(port, "/api/health").has_value());
+  EXPECT_FALSE(testing::http_get(port, "/api/health", shop_address).has_value());
+  ASSERT_TRUE(testing::wait_initialised(local));
+  stop(local);
+
+  ASSERT_TRUE(write_network_share(tree.data(), true));
+  LaunchInputs inputs = tree.inputs(port);
+  inputs.network_addresses = [] { return std::vector<std::string>{"127.0.0.7"}; };
+  LaunchOutcome shared = launch_local_backend(kStandaloneIdentifier, inputs, nullptr);
+  ASSERT_TRUE(shared.server.has_value());
+  EXPECT_EQ(shared.shared_url, url);
+  EXPECT_TRUE(contains(tree.data_log(), "les autres caisses ouvrent " + url));
+  const auto health = testing::http_get(port, "/api/health", shop_address, origin_line);
+  ASSERT_TRUE(health.has_value());
+  EXPECT_EQ(health->status, 200);
+  EXPECT_NE(health->head.find("Access-Control-Allow-Origin: " + url), std::string::npos)
+      << health->head;
+  ASSERT_TRUE(testing::wait_initialised(shared));
+  stop(shared);
 }
 
 TEST(Launcher, RunsAPhpBackendWithItsIniEnvironmentAndRouter) {

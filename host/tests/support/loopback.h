@@ -66,14 +66,22 @@ struct HttpReply {
   std::string body;
 };
 
-inline std::optional<HttpReply> http_get(std::uint16_t port, const std::string& path) {
+// `ip` is another address of the loopback range (127.0.0.0/8) when a test
+// tells a service listening on every address from one on 127.0.0.1 alone;
+// `headers` are whole lines, each ending in CRLF.
+inline std::optional<HttpReply> http_get(std::uint16_t port, const std::string& path,
+                                         const char* ip = "127.0.0.1",
+                                         const std::string& headers = {}) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = loopback(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (::inet_pton(AF_INET, ip, &address.sin_addr) != 1 ||
+      (ntohl(address.sin_addr.s_addr) >> 24) != 127 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  std::string request =
+      "GET " + path + " HTTP/1.0\r\nHost: " + std::string(ip) + "\r\n" + headers + "\r\n";
   (void)!::write(fd, request.data(), request.size());
   std::string response;
   char buffer[4096];

@@ -162,11 +162,11 @@ first_body=$(cat "$work/sale.json" 2>/dev/null)
 # The till did not hear the answer and sends the same sale again: still one sale.
 second=$(post_sale)
 count=$(sqlite3 "$database" "SELECT COUNT(*) FROM ventes" 2>&1)
-stock=$(sqlite3 "$database" "SELECT quantite FROM stocks WHERE produit_id = $product" 2>&1)
-if [[ $first == 201 && $second =~ ^20[01]$ && $count == 1 ]]; then
-  pass "the other till records a sale over the network, once only when sent twice (stock $stock)"
+stock=$(sqlite3 "$database" "SELECT quantite_milliemes FROM stocks WHERE produit_id = $product" 2>&1)
+if [[ $first == 201 && $second =~ ^20[01]$ && $count == 1 && $stock == 8000 ]]; then
+  pass "the other till records a sale over the network, once only when sent twice"
 else
-  fail "sale from the other till (HTTP $first then $second, $count sale(s))" "$first_body"
+  fail "sale from the other till (HTTP $first then $second, $count sale(s), stock $stock)" "$first_body"
 fi
 stop_service
 

@@ -17,8 +17,23 @@ std::vector<std::string> storage_arguments(const DataLayout& layout) {
 std::string listen_address(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
 std::vector<std::string> native_server_command(const fs::path& service, const DataLayout& layout,
-                                               std::uint16_t port) {
-  std::vector<std::string> argv = {path_text(service), "serve", "--listen", listen_address(port)};
+                                               std::uint16_t port,
+                                               const std::optional<NetworkShareLaunch>& shared) {
+  if (!shared) {
+    std::vector<std::string> argv = {path_text(service), "serve", "--listen", listen_address(port)};
+    for (auto& arg : storage_arguments(layout)) argv.push_back(std::move(arg));
+    return argv;
+  }
+  std::vector<std::string> argv = {path_text(service), "serve", "--listen",
+                                   "0.0.0.0:" + std::to_string(port), "--allow-network"};
+  if (shared->public_url) {
+    argv.push_back("--public-url");
+    argv.push_back(*shared->public_url);
+  }
+  if (shared->web_root) {
+    argv.push_back("--web-root");
+    argv.push_back(path_text(*shared->web_root));
+  }
   for (auto& arg : storage_arguments(layout)) argv.push_back(std::move(arg));
   return argv;
 }

@@ -9,6 +9,7 @@
 
 #include "lib/backend/database_provisioning.h"
 #include "lib/backend/debug_text.h"
+#include "lib/backend/network_share.h"
 #include "lib/backend/php_backend.h"
 #include "lib/backend/port_probe.h"
 #include "lib/backend/startup_log.h"
@@ -68,8 +69,17 @@ void prepare_php(Launch& launch, const LaunchInputs& inputs, const SearchRoots& 
   launch.env = std::move(php.env);
 }
 
-void prepare_native(Launch& launch) {
-  launch.server_argv = native_server_command(launch.backend.entry(), launch.layout, launch.port);
+// The interface's built files, for the browsers of the other tills; the
+// package installs them beside the backend when it ships them.
+std::optional<fs::path> web_root_for(const BackendDir& backend, const PathExists& exists) {
+  const fs::path web = backend.dir.parent_path() / "web";
+  if (exists && exists(web / "index.html")) return web;
+  return std::nullopt;
+}
+
+void prepare_native(Launch& launch, const std::optional<NetworkShareLaunch>& shared) {
+  launch.server_argv =
+      native_server_command(launch.backend.entry(), launch.layout, launch.port, shared);
   launch.init_argv = native_init_command(launch.backend.entry(), launch.layout);
   launch.env = backend_variables(launch.layout);
 }
@@ -148,6 +158,7 @@ LaunchInputs default_launch_inputs(std::string_view identifier, const fs::path& 
   auto data = resolve_data_dir(current_os(), inputs.env, identifier);
   if (data) inputs.data_dir = data.value();
   inputs.temp_dir = temp_dir;
+  inputs.network_addresses = &machine_network_addresses;
   return inputs;
 }
 
@@ -203,7 +214,23 @@ LaunchOutcome launch_local_backend(std::string_view identifier, const LaunchInpu
   if (backend->kind == BackendKind::php) {
     prepare_php(launch, inputs, roots, log);
   } else {
-    prepare_native(launch);
+    std::optional<NetworkShareLaunch> shared;
+    if (network_share_wanted(data_dir, inputs.env)) {
+      const auto address = choose_shop_address(
+          inputs.network_addresses ? inputs.network_addresses() : std::vector<std::string>{});
+      shared = NetworkShareLaunch{};
+      if (address) {
+        shared->public_url = shared_service_url(*address, launch.port);
+        outcome.shared_url = shared->public_url;
+        log("Caisse partagée sur le réseau local : les autres caisses ouvrent " +
+            *shared->public_url + " dans leur navigateur.");
+      } else {
+        log("Avertissement: Caisse partagée sur le réseau local, mais cette machine n'a pas "
+            "encore d'adresse sur le réseau.");
+      }
+      shared->web_root = web_root_for(*backend, inputs.exists);
+    }
+    prepare_native(launch, shared);
   }
 
   outcome.server = start_server(launch, log);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -35,7 +36,9 @@ struct LaunchInputs {
   std::filesystem::path temp_dir;
   // Fixed in the product; only tests choose another.
   std::uint16_t port = kDefaultBackendPort;
-  EnvLookup env;  // HOME and PATH
+  EnvLookup env;  // HOME and PATH, and the network share's override
+  // The machine's network addresses; only tests give others.
+  std::function<std::vector<std::string>()> network_addresses;
   PathExists exists = &path_exists;
 };
 
@@ -49,6 +52,9 @@ struct LaunchOutcome {
   // Ready once the initialisation thread has logged its last line; not
   // valid when no initialisation was started (cloud mode).
   std::shared_future<void> initialised;
+  // "http://192.168.1.20:8001" while the caisse is shared on the shop's
+  // network: the address the other tills open in a browser.
+  std::optional<std::string> shared_url;
 };
 
 LaunchOutcome launch_local_backend(std::string_view identifier, const LaunchInputs& inputs,
