@@ -102,8 +102,8 @@ struct VerifyJournalConfig {
   db::Location database;
 };
 
-using Command =
-    std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig, CreateUserConfig,
-                 NatureUpdateConfig, RestoreConfig, VerifyJournalConfig>;
+using Command = std::variant<ServeConfig, InitConfig, CreateOwnerConfig, CreateShopConfig,
+                             CreateUserConfig, NatureUpdateConfig, RestoreConfig,
+                             VerifyJournalConfig>;
 
 }  // namespace tobaro::app
