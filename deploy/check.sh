@@ -224,6 +224,13 @@ PY
   else
     fail "the unit's command line" "$(printf '%q ' "${argv[@]}")"$'\n'"$(cat "$work/serve.log")"
   fi
+  # With one instance per machine, TOBARO_LISTEN_HOST is the machine's private address, which
+  # the service refuses to listen on unless told it is meant to be reached from the network.
+  if printf '%s\n' "${argv[@]}" | grep -qx -- --allow-network; then
+    pass "the unit's command line allows listening beyond loopback (--allow-network)"
+  else
+    fail "the unit's command line lacks --allow-network" "$(printf '%q ' "${argv[@]}")"
+  fi
   # The origins the example allows get their CORS answer from the instance itself (haproxy
   # passes it through), preflight included.
   for origin in tobaro://localhost $(grep -oE -- '--allow-origin +[^ "]+' "$here/env/server.env.example" | awk '{print $2}'); do
