@@ -163,7 +163,7 @@ first_body=$(cat "$work/sale.json" 2>/dev/null)
 second=$(post_sale)
 count=$(sqlite3 "$database" "SELECT COUNT(*) FROM ventes" 2>&1)
 stock=$(sqlite3 "$database" "SELECT quantite_milliemes FROM stocks WHERE produit_id = $product" 2>&1)
-if [[ $first == 201 && $second =~ ^20[01]$ && $count == 1 && $stock == 8000 ]]; then
+if [[ $first == 201 && $second == 200 && $count == 1 && $stock == 8000 ]]; then
   pass "the other till records a sale over the network, once only when sent twice"
 else
   fail "sale from the other till (HTTP $first then $second, $count sale(s), stock $stock)" "$first_body"
