@@ -33,6 +33,10 @@ service_pid=
 
 cleanup() {
   if [[ -n $service_pid ]]; then kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null; fi
+  # Whatever this run started inside its namespaces goes with them.
+  for ns in "$ns_shop" "$ns_till"; do
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+  done
   ip netns del "$ns_shop" 2>/dev/null
   ip netns del "$ns_till" 2>/dev/null
   [[ -n ${KEEP:-} ]] || rm -rf "$work"
@@ -72,8 +76,10 @@ log="$work/service.log"
 start_service() {
   local listen=$1
   shift
-  in_shop "$server" serve --listen "$listen" --database "$database" --storage "$storage" "$@" \
-    >"$log" 2>&1 &
+  # Not through in_shop: a function put in the background is a subshell, and stopping it
+  # would leave the service running.
+  ip netns exec "$ns_shop" "$server" serve --listen "$listen" --database "$database" \
+    --storage "$storage" "$@" >"$log" 2>&1 &
   service_pid=$!
   for _ in $(seq 1 100); do
     if shop_curl -o /dev/null "http://127.0.0.1:$port/api/health" 2>/dev/null; then return 0; fi
