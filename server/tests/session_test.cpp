@@ -178,7 +178,7 @@ TEST(FirstStart, OwnerCreationIsRefusedFromAnotherMachineOrThroughAProxy) {
   }
   const auto address = non_loopback_address();
   if (!address) GTEST_SKIP() << "no address other than loopback on this machine";
-  TestService service({"--listen", "0.0.0.0:0"});
+  TestService service({"--listen", "0.0.0.0:0", "--allow-network"});
   // The peer is this machine's own network address: not loopback, as a remote till would be.
   std::string target_host = *address;
   HttpResponse response;
