@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "lib/backend/backend_commands.h"
 #include "support/temp_dir.h"
@@ -93,6 +94,37 @@ TEST(NetworkShare, TheShopAddressIsThePrivateOneFirst) {
   for (const auto& address : machine_network_addresses()) {
     EXPECT_NE(address.rfind("127.", 0), 0u) << "loopback is never offered to the other tills";
   }
+}
+
+TEST(NetworkShare, TheProgramSwitchRecordsOuiOrNonAndRefusesTheRest) {
+  testing::TempDir dir;
+  struct Case {
+    std::string argument;
+    int status;
+    std::optional<bool> recorded;  // the setting after the switch
+    std::string line;
+  };
+  const Case cases[] = {
+      {"--partager-reseau=oui", 0, true, "Caisse partagée sur le réseau local"},
+      {"--partager-reseau=non", 0, false, "Caisse réservée à cette machine"},
+      {"--partager-reseau", 2, std::nullopt, "--partager-reseau=oui ou --partager-reseau=non"},
+      {"--partager-reseau=", 2, std::nullopt, "Valeur attendue"},
+      {"--partager-reseau=yes", 2, std::nullopt, "Valeur attendue"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(write_network_share(dir.path(), true));
+    std::ostringstream out, err;
+    EXPECT_TRUE(is_network_share_switch(c.argument)) << c.argument;
+    EXPECT_EQ(apply_network_share_switch(c.argument, dir.path(), out, err), c.status) << c.argument;
+    EXPECT_NE((c.status == 0 ? out : err).str().find(c.line), std::string::npos) << c.argument;
+    // A refused value leaves the setting as it was.
+    EXPECT_EQ(read_network_share(dir.path()), c.recorded.value_or(true)) << c.argument;
+  }
+  EXPECT_FALSE(is_network_share_switch("--partager-reseau-x=oui"));
+  EXPECT_FALSE(is_network_share_switch("--partager"));
+  std::ostringstream out, err;
+  EXPECT_EQ(apply_network_share_switch("--partager-reseau=oui", std::nullopt, out, err), 2);
+  EXPECT_NE(err.str().find("Dossier de données introuvable"), std::string::npos);
 }
 
 TEST(NetworkShare, SharedServiceCommandLine) {

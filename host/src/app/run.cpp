@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "lib/app/app.h"
 #include "lib/app/app_context.h"
 #include "lib/app/app_setup.h"
+#include "lib/backend/network_share.h"
+#include "lib/config/app_config.h"
+#include "lib/config/app_paths.h"
 #include "lib/window/platform_engine.h"
 
 namespace tobaro::generated {
@@ -22,6 +26,19 @@ namespace {
 }
 
 }  // namespace
+
+int run_network_share_switch(const char* argument) {
+  const AppConfig config = make_config(built_edition());
+  if (config.identifier == kCloudIdentifier) {
+    std::cerr << "Cette édition n'a pas de service local à partager.\n";
+    return 2;
+  }
+  std::optional<std::filesystem::path> data_dir;
+  if (auto resolved = resolve_data_dir(current_os(), process_environment(), config.identifier)) {
+    data_dir = resolved.value();
+  }
+  return apply_network_share_switch(argument, data_dir, std::cout, std::cerr);
+}
 
 void run() {
   AppContext context = build_context_or_exit(

@@ -78,6 +78,36 @@ bool network_share_wanted(const std::optional<fs::path>& data_dir, const EnvLook
   return data_dir && read_network_share(*data_dir);
 }
 
+bool is_network_share_switch(std::string_view argument) {
+  return argument == kNetworkShareSwitch ||
+         argument.starts_with(std::string(kNetworkShareSwitch) + "=");
+}
+
+int apply_network_share_switch(std::string_view argument, const std::optional<fs::path>& data_dir,
+                               std::ostream& out, std::ostream& err) {
+  const auto equals = argument.find('=');
+  const auto wanted =
+      equals == std::string_view::npos ? std::nullopt : yes_or_no(argument.substr(equals + 1));
+  if (!wanted) {
+    err << "Valeur attendue : " << kNetworkShareSwitch << "=oui ou " << kNetworkShareSwitch
+        << "=non.\n";
+    return 2;
+  }
+  if (!data_dir) {
+    err << "Dossier de données introuvable : le partage sur le réseau local n'est pas "
+           "enregistré.\n";
+    return 2;
+  }
+  if (const auto written = write_network_share(*data_dir, *wanted); !written) {
+    err << written.error().message << "\n";
+    return 1;
+  }
+  out << (*wanted ? "Caisse partagée sur le réseau local au prochain démarrage de Tobaro."
+                  : "Caisse réservée à cette machine au prochain démarrage de Tobaro.")
+      << "\n";
+  return 0;
+}
+
 std::vector<std::string> machine_network_addresses() {
   std::vector<std::string> addresses;
 #if defined(__unix__) || defined(__APPLE__)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,18 @@ inline constexpr char kNetworkShareVariable[] = "TOBARO_PARTAGE_RESEAU";
 // or unreadable file included, leaves the caisse unshared.
 bool read_network_share(const std::filesystem::path& data_dir);
 noresult write_network_share(const std::filesystem::path& data_dir, bool shared);
+
+// The desktop program's switch: "tobaro --partager-reseau=oui" (or "=non")
+// records the setting and stops without opening a window; the service
+// follows it from its next start.
+inline constexpr std::string_view kNetworkShareSwitch = "--partager-reseau";
+bool is_network_share_switch(std::string_view argument);
+// Prints one French line (to `out` when done, to `err` otherwise) and gives
+// the exit status: 0 done, 2 a wrong value or no data directory, 1 the file
+// could not be written.
+int apply_network_share_switch(std::string_view argument,
+                               const std::optional<std::filesystem::path>& data_dir,
+                               std::ostream& out, std::ostream& err);
 
 // The file, overridden by the variable when it says "oui" or "non".
 bool network_share_wanted(const std::optional<std::filesystem::path>& data_dir,
