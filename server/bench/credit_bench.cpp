@@ -1,4 +1,4 @@
-// In-process cost of the credit views on a shop of 10 000 credit sales (2 000 customers, one
+// In-process cost of the credit views on a shop of 30 000 credit sales (5 000 customers, one
 // line each, a third of them settled, ages spread over 120 days), without the network: the
 // credit list (query and hand-written JSON), the aged balance (query, grouping, reminders and
 // JSON), one installment (its whole transaction, synchronous FULL), and the three documents of
@@ -25,8 +25,8 @@ namespace {
 
 using namespace tobaro;
 
-constexpr int kSales = 10000;
-constexpr int kCustomers = 2000;
+constexpr int kSales = 30000;  // two in three still owe: 20 000 open files
+constexpr int kCustomers = 5000;
 
 struct CreditShop {
   std::filesystem::path dir;
