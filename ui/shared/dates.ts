@@ -42,6 +42,16 @@ const SHORT_MONTHS = [
 
 const two = (n: number) => String(n).padStart(2, '0');
 
+/** The French name of a month, 1 to 12 ("janvier"). */
+export function monthName(month: number): string {
+  return MONTHS[month - 1] ?? '';
+}
+
+/** The French abbreviation of a month, 1 to 12 ("janv."). */
+export function shortMonthName(month: number): string {
+  return SHORT_MONTHS[month - 1] ?? '';
+}
+
 /**
  * The parts of a date. A plain "YYYY-MM-DD[ HH:MM]" is the shop's own clock
  * and is shown as written; a zoned instant is shown in the device's time.

@@ -1,36 +1,9 @@
+import { monthName, shortMonthName } from '../../shared/dates';
 import type { HistorySale } from './history-row';
 
 /** French thousands separator: the narrow no-break space. */
 export const NNBSP = '\u202f';
 
-const SHORT_MONTHS = [
-  'janv.',
-  'févr.',
-  'mars',
-  'avr.',
-  'mai',
-  'juin',
-  'juil.',
-  'août',
-  'sept.',
-  'oct.',
-  'nov.',
-  'déc.',
-];
-const MONTHS = [
-  'janvier',
-  'février',
-  'mars',
-  'avril',
-  'mai',
-  'juin',
-  'juillet',
-  'août',
-  'septembre',
-  'octobre',
-  'novembre',
-  'décembre',
-];
 const WEEKDAYS = ['dimanche', 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi'];
 
 /**
@@ -61,14 +34,14 @@ export function reference(sale: HistorySale): string {
 export function shortDate(sale: HistorySale): string {
   if (Number.isNaN(sale.time)) return sale.dateVente;
   const d = new Date(sale.time);
-  return `${String(d.getDate()).padStart(2, '0')} ${SHORT_MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  return `${String(d.getDate()).padStart(2, '0')} ${shortMonthName(d.getMonth() + 1)} ${d.getFullYear()}`;
 }
 
 /** "dimanche 5 janvier 2025". */
 export function fullDate(sale: HistorySale): string {
   if (Number.isNaN(sale.time)) return sale.dateVente;
   const d = new Date(sale.time);
-  return `${WEEKDAYS[d.getDay()]} ${d.getDate()} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  return `${WEEKDAYS[d.getDay()]} ${d.getDate()} ${monthName(d.getMonth() + 1)} ${d.getFullYear()}`;
 }
 
 /** The status column: the service's value, "VALIDÉ" when it sent none. */
