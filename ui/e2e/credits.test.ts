@@ -197,7 +197,9 @@ describe('credit files, installments and proformas, end to end', () => {
     await page.getByRole('button', { name: 'Confirmer la Vente & Facturer' }).click();
     await waitForToast(page, 'Le montant reçu est inférieur au montant total de la vente');
     await page.getByRole('button', { name: '20 000' }).click();
-    expect(await text(page, '[data-test="conversion-change"]')).toBe('10 000 FCFA');
+    await expect
+      .poll(() => text(page, '[data-test="conversion-change"]'), { timeout: 5_000 })
+      .toBe('10 000 FCFA');
     await page.getByRole('button', { name: 'Confirmer la Vente & Facturer' }).click();
     await waitForToast(page, 'Bordereau pro-forma converti en vente définitive avec succès !');
     await waitForRoute(page, `/produits/facture/${proformaId}`);
