@@ -119,7 +119,7 @@ void AgedBalance(benchmark::State& state) {
   CreditShop& s = shared_shop();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = domain::dump_json(credits::aging_to_json(s.service->aging(s.shop)));
+    const std::string text = credits::aging_to_text(s.service->aging(s.shop));
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }

@@ -370,9 +370,9 @@ TEST_F(CreditTest, AgedBalanceBucketsOnTheirBoundaries) {
   EXPECT_EQ(message.rfind("Bonjour M/Mme Awa,\n\nSauf erreur de notre part", 0), 0u) << message;
   EXPECT_NE(message.find("*15\u202F000 FCFA* auprès de *Boutique Centre*"), std::string::npos);
   EXPECT_NE(message.find("📋 Facture #FAC-" + std::to_string(d29) + " du "), std::string::npos);
-  EXPECT_EQ(awa["whatsapp_link"].get<std::string>().rfind(
-                "https://wa.me/22370000001?text=Bonjour%20M%2FMme%20Awa%2C%0A%0A", 0),
-            0u);
+  // The screen builds the click-to-chat address from the phone and the message: the list does
+  // not carry a second, encoded copy of every reminder.
+  EXPECT_FALSE(awa.contains("whatsapp_link"));
 
   const json& karim = a["debtors"][1];
   EXPECT_EQ(karim["nom"], "Karim");

@@ -100,6 +100,31 @@ class HistoryTest : public ::testing::Test {
   Caller admin_;
 };
 
+// The list is read from one query, sale rows followed by their lines, into one record that is
+// refilled for each sale: a sale must never keep the lines of the one read before it.
+TEST_F(HistoryTest, TheListGivesEachSaleItsOwnLinesNewestFirst) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "50", "1500", "1000");
+  const std::int64_t sel = create_product(service_, admin_, "Sel", "50", "200", "100");
+  const std::int64_t the = create_product(service_, admin_, "Thé", "50", "700", "500");
+  const std::int64_t first = sell({line(riz, 1500, 1), line(sel, 200, 2), line(the, 700, 1)}, 2600);
+  const std::int64_t second = sell({line(sel, 200, 1)}, 200);
+  const std::int64_t third = sell({line(the, 700, 2), line(riz, 1500, 1)}, 2900);
+
+  const auto list = service_.get("/api/historique", admin_);
+  ASSERT_EQ(list.status, 200) << list.raw;
+  ASSERT_EQ(list.body.size(), 3u);
+  const std::vector<std::pair<std::int64_t, std::vector<std::string>>> expected = {
+      {third, {"Thé", "Riz"}}, {second, {"Sel"}}, {first, {"Riz", "Sel", "Thé"}}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const json& sale = list.body[i];
+    EXPECT_EQ(sale["id"], expected[i].first) << i;
+    std::vector<std::string> names;
+    for (const json& l : sale["detail_ventes"]) names.push_back(l["produit"]["nom"]);
+    EXPECT_EQ(names, expected[i].second) << "vente " << sale["id"];
+  }
+  EXPECT_EQ(list.body[2]["detail_ventes"][1]["quantite"], 2);
+}
+
 TEST_F(HistoryTest, AReturnThenACancellationLeaveStockTillAndBooksAsBeforeTheSale) {
   const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "1500", "1000");
   const std::int64_t sel = create_product(service_, admin_, "Sel", "5", "200", "100");

@@ -75,12 +75,6 @@ constexpr std::size_t kMaxBatch = 64;
 
 }  // namespace
 
-Connection Database::open_reader() const {
-  if (engine_ == Engine::postgres) return Connection::open_postgres(options_.postgres);
-  return Connection::open(options_.path,
-                          ConnectionOptions{options_.busy_timeout, options_.synchronous, true});
-}
-
 namespace {
 
 // Races lost on PostgreSQL are retried this many times in all, with a short random pause
@@ -104,6 +98,20 @@ bool lost_a_race(Failure failure) {
 }
 
 }  // namespace
+
+Connection Database::open_reader() const {
+  if (engine_ == Engine::postgres) {
+    try {
+      return Connection::open_postgres(options_.postgres);
+    } catch (const DatabaseError& error) {
+      if (error.failure() != Failure::connection) throw;
+      throw domain::Refusal(503, std::string(kUnreachableText))
+          .with_retry_after(std::chrono::seconds(1));
+    }
+  }
+  return Connection::open(options_.path,
+                          ConnectionOptions{options_.busy_timeout, options_.synchronous, true});
+}
 
 Database::PoolLease::PoolLease(Database& db) : db_(db) {
   std::unique_lock lock(db_.pool_mutex_);

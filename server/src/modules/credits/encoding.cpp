@@ -212,42 +212,66 @@ Json movements_to_json(const std::vector<MovementRow>& rows) {
   return out;
 }
 
-Json aging_to_json(const AgingBalance& a) {
-  Json debtors = Json::array();
+std::string aging_to_text(const AgingBalance& a) {
+  std::size_t invoices = 0;
+  std::size_t messages = 0;
   for (const Debtor& d : a.debtors) {
-    Json factures = Json::array();
-    for (const AgedInvoice& f : d.factures) {
-      factures.push_back(Json{{"id", f.id},
-                              {"date_vente", f.date_vente},
-                              {"date_echeance", or_null(f.date_echeance)},
-                              {"days", f.days},
-                              {"montant_restant", f.montant_restant},
-                              {"montant_formate", util::money(f.montant_restant, "FCFA")},
-                              {"is_overdue", f.days_overdue > 0},
-                              {"days_overdue", f.days_overdue}});
-    }
-    Json debtor{{"nom", d.nom},
-                {"telephone", d.telephone},
-                {"clean_tel", or_null(d.clean_tel)},
-                {"total_dette", d.total_dette},
-                {"current", d.current},
-                {"days30_60", d.days30_60},
-                {"over60", d.over60},
-                {"max_days", d.max_days},
-                {"has_overdue", d.max_days_overdue > 0},
-                {"max_days_overdue", d.max_days_overdue},
-                {"ventes_count", static_cast<std::int64_t>(d.factures.size())},
-                {"factures", std::move(factures)}};
-    if (d.whatsapp_message) debtor["whatsapp_message"] = *d.whatsapp_message;
-    if (d.whatsapp_link) debtor["whatsapp_link"] = *d.whatsapp_link;
-    debtors.push_back(std::move(debtor));
+    invoices += d.factures.size();
+    if (d.whatsapp_message) messages += d.whatsapp_message->size();
   }
-  return Json{{"total_receivables", a.total_receivables},
-              {"total_current", a.total_current},
-              {"total_30_60", a.total_30_60},
-              {"total_over_60", a.total_over_60},
-              {"debtors_count", static_cast<std::int64_t>(a.debtors.size())},
-              {"debtors", std::move(debtors)}};
+  std::string out;
+  out.reserve(a.debtors.size() * 320 + invoices * 220 + messages * 11 / 10 + 256);
+  http::JsonWriter w(out);
+  const auto optional_text = [&w](std::string_view name, const std::optional<std::string>& v) {
+    w.key(name);
+    if (v) {
+      w.string(*v);
+    } else {
+      w.null();
+    }
+  };
+  w.begin_object();
+  w.member("total_receivables", a.total_receivables);
+  w.member("total_current", a.total_current);
+  w.member("total_30_60", a.total_30_60);
+  w.member("total_over_60", a.total_over_60);
+  w.member("debtors_count", static_cast<std::int64_t>(a.debtors.size()));
+  w.key("debtors");
+  w.begin_array();
+  for (const Debtor& d : a.debtors) {
+    w.begin_object();
+    w.member("nom", d.nom);
+    w.member("telephone", d.telephone);
+    optional_text("clean_tel", d.clean_tel);
+    w.member("total_dette", d.total_dette);
+    w.member("current", d.current);
+    w.member("days30_60", d.days30_60);
+    w.member("over60", d.over60);
+    w.member("max_days", d.max_days);
+    w.member("has_overdue", d.max_days_overdue > 0);
+    w.member("max_days_overdue", d.max_days_overdue);
+    w.member("ventes_count", static_cast<std::int64_t>(d.factures.size()));
+    w.key("factures");
+    w.begin_array();
+    for (const AgedInvoice& f : d.factures) {
+      w.begin_object();
+      w.member("id", f.id);
+      w.member("date_vente", f.date_vente);
+      optional_text("date_echeance", f.date_echeance);
+      w.member("days", f.days);
+      w.member("montant_restant", f.montant_restant);
+      w.member("montant_formate", util::money(f.montant_restant, "FCFA"));
+      w.member("is_overdue", f.days_overdue > 0);
+      w.member("days_overdue", f.days_overdue);
+      w.end_object();
+    }
+    w.end_array();
+    if (d.whatsapp_message) w.member("whatsapp_message", *d.whatsapp_message);
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  return out;
 }
 
 InstallmentRequest read_installment(const Json& body,

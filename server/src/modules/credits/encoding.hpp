@@ -14,7 +14,8 @@ std::string credit_rows_to_text(const std::vector<SaleHead>& rows);
 http::Json proformas_to_json(const std::vector<SaleHead>& rows);
 http::Json credit_file_to_json(const CreditFile& file);
 http::Json movements_to_json(const std::vector<MovementRow>& rows);
-http::Json aging_to_json(const AgingBalance& aging);
+// Written straight to text too: five thousand debtors with their invoices and reminders.
+std::string aging_to_text(const AgingBalance& aging);
 http::Json payment_to_json(const PaymentRow& payment);
 
 // Reads the body of an installment; throws a 422 listing every malformed field.

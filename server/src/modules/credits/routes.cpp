@@ -41,7 +41,7 @@ void register_routes(http::RouteRegistry& routes, std::shared_ptr<CreditService>
     return Response::json(201, answer);
   });
   routes.get("/api/clients/aging-balance", [service](Request& request) {
-    return Response::json(aging_to_json(service->aging(*request.boutique_id)));
+    return Response::json_text(200, aging_to_text(service->aging(*request.boutique_id)));
   });
   routes.get("/api/proformas", [service](Request& request) {
     return Response::json(proformas_to_json(service->proformas(*request.boutique_id)));

@@ -215,10 +215,7 @@ AgingBalance age_debts(const std::vector<OpenDebt>& debts, std::string_view toda
   }
   for (Debtor& debtor : out.debtors) {
     debtor.clean_tel = clean_tel(debtor.telephone, shop.indicatif_pays);
-    if (debtor.clean_tel) {
-      debtor.whatsapp_message = reminder_message(debtor, shop.nom);
-      debtor.whatsapp_link = whatsapp_link(*debtor.clean_tel, *debtor.whatsapp_message);
-    }
+    if (debtor.clean_tel) debtor.whatsapp_message = reminder_message(debtor, shop.nom);
   }
   std::stable_sort(out.debtors.begin(), out.debtors.end(),
                    [](const Debtor& a, const Debtor& b) { return a.total_dette > b.total_dette; });

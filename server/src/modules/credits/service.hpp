@@ -86,8 +86,8 @@ struct Debtor {
   std::int64_t max_days = 0;
   std::int64_t max_days_overdue = 0;
   std::vector<AgedInvoice> factures;
+  // The reminder the screen sends as it stands; the screen builds the link that carries it.
   std::optional<std::string> whatsapp_message;
-  std::optional<std::string> whatsapp_link;
 };
 
 struct AgingBalance {

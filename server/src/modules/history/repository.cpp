@@ -1,73 +1,100 @@
 #include "modules/history/repository.hpp"
 
-#include <unordered_map>
+#include <string_view>
 
 namespace tobaro::history {
+
+namespace {
+
+// Sales in the order of their index (shop, date, id) read backwards, each followed by its
+// lines in the order of theirs: neither engine has anything to sort on SQLite's side.
+constexpr std::string_view kHistorySql = R"sql(
+SELECT v.id, v.date_vente, u.name, v.client_nom, v.client_numero, cl.nom, cl.telephone,
+  v.montant_total, v.remise, v.surplus, v.statut, v.type_paiement, v.moyen_paiement,
+  v.montant_avance, v.montant_restant,
+  d.id, d.produit_id, COALESCE(p.nom, d.nom_produit), p.image, d.quantite_milliemes,
+  d.prix_unitaire, d.prix_base, d.remise, d.surplus, d.surplus_unitaire
+FROM ventes v
+LEFT JOIN users u ON u.id = v.user_id
+LEFT JOIN clients cl ON cl.id = v.client_id
+LEFT JOIN detail_ventes d ON d.vente_id = v.id
+LEFT JOIN produits p ON p.id = d.produit_id
+WHERE v.boutique_id = ?1 AND (CAST(?2 AS INTEGER) IS NULL OR v.id = ?2)
+ORDER BY v.date_vente DESC, v.id DESC, d.id
+)sql";
+
+constexpr int kFirstLineColumn = 15;
+
+void assign(std::string& to, std::string_view from) { to.assign(from.data(), from.size()); }
+
+void assign(std::optional<std::string>& to, std::optional<std::string_view> from) {
+  if (!from) {
+    to.reset();
+  } else if (to) {
+    assign(*to, *from);
+  } else {
+    to.emplace(*from);
+  }
+}
+
+}  // namespace
+
+HistoryCursor::HistoryCursor(db::Connection& c, std::int64_t boutique_id,
+                             std::optional<std::int64_t> vente_id)
+    : statement_(c.prepare(kHistorySql)) {
+  statement_.bind(1, boutique_id).bind(2, vente_id);
+  on_row_ = statement_.step();
+}
+
+bool HistoryCursor::next(HistorySale& sale) {
+  if (!on_row_) return false;
+  db::Statement& s = statement_;
+  int i = 0;
+  sale.id = s.int64(i++);
+  assign(sale.date_vente, s.text_view(i++));
+  assign(sale.vendeur, s.optional_text_view(i++));
+  assign(sale.client_nom, s.text_view(i++));
+  assign(sale.client_numero, s.text_view(i++));
+  assign(sale.client_fiche_nom, s.optional_text_view(i++));
+  assign(sale.client_fiche_telephone, s.optional_text_view(i++));
+  sale.montant_total = s.int64(i++);
+  sale.remise = s.int64(i++);
+  sale.surplus = s.int64(i++);
+  assign(sale.statut, s.text_view(i++));
+  assign(sale.type_paiement, s.text_view(i++));
+  assign(sale.moyen_paiement, s.optional_text_view(i++));
+  sale.montant_avance = s.int64(i++);
+  sale.montant_restant = s.int64(i++);
+
+  // The lines' records are reused too: only a sale with more lines than any before it
+  // allocates.
+  std::size_t count = 0;
+  do {
+    if (s.is_null(kFirstLineColumn)) continue;  // a sale without lines
+    if (count == sale.lignes.size()) sale.lignes.emplace_back();
+    HistoryLine& line = sale.lignes[count++];
+    int j = kFirstLineColumn;
+    line.id = s.int64(j++);
+    line.produit_id = s.int64(j++);
+    assign(line.nom, s.text_view(j++));
+    assign(line.image, s.optional_text_view(j++));
+    line.quantite = s.int64(j++);
+    line.prix_unitaire = s.int64(j++);
+    line.prix_base = s.int64(j++);
+    line.remise = s.int64(j++);
+    line.surplus = s.int64(j++);
+    line.surplus_unitaire = s.int64(j++);
+  } while ((on_row_ = s.step()) && s.int64(0) == sale.id);
+  sale.lignes.resize(count);
+  return true;
+}
 
 std::deque<HistorySale> list_history(db::Connection& c, std::int64_t boutique_id,
                                      std::optional<std::int64_t> vente_id) {
   std::deque<HistorySale> sales;
-  std::unordered_map<std::int64_t, std::size_t> position;
-  {
-    auto s = c.cached(R"sql(
-SELECT v.id, v.date_vente, u.name, v.client_nom, v.client_numero, cl.nom, cl.telephone,
-  v.montant_total, v.remise, v.surplus, v.statut, v.type_paiement, v.moyen_paiement,
-  v.montant_avance, v.montant_restant
-FROM ventes v
-LEFT JOIN users u ON u.id = v.user_id
-LEFT JOIN clients cl ON cl.id = v.client_id
-WHERE v.boutique_id = ?1 AND (CAST(?2 AS INTEGER) IS NULL OR v.id = ?2)
-ORDER BY v.date_vente DESC, v.id DESC
-)sql");
-    s->bind(1, boutique_id).bind(2, vente_id);
-    while (s->step()) {
-      HistorySale& sale = sales.emplace_back();
-      int i = 0;
-      sale.id = s->int64(i++);
-      sale.date_vente = s->text(i++);
-      sale.vendeur = s->optional_text(i++);
-      sale.client_nom = s->text(i++);
-      sale.client_numero = s->text(i++);
-      sale.client_fiche_nom = s->optional_text(i++);
-      sale.client_fiche_telephone = s->optional_text(i++);
-      sale.montant_total = s->int64(i++);
-      sale.remise = s->int64(i++);
-      sale.surplus = s->int64(i++);
-      sale.statut = s->text(i++);
-      sale.type_paiement = s->text(i++);
-      sale.moyen_paiement = s->optional_text(i++);
-      sale.montant_avance = s->int64(i++);
-      sale.montant_restant = s->int64(i++);
-      position.emplace(sale.id, sales.size() - 1);
-    }
-  }
-  if (sales.empty()) return sales;
-  auto s = c.cached(R"sql(
-SELECT d.vente_id, d.id, d.produit_id, COALESCE(p.nom, d.nom_produit), p.image,
-  d.quantite_milliemes, d.prix_unitaire, d.prix_base, d.remise, d.surplus, d.surplus_unitaire
-FROM detail_ventes d
-JOIN ventes v ON v.id = d.vente_id
-LEFT JOIN produits p ON p.id = d.produit_id
-WHERE v.boutique_id = ?1 AND (CAST(?2 AS INTEGER) IS NULL OR v.id = ?2)
-ORDER BY d.vente_id, d.id
-)sql");
-  s->bind(1, boutique_id).bind(2, vente_id);
-  while (s->step()) {
-    const auto found = position.find(s->int64(0));
-    if (found == position.end()) continue;
-    HistoryLine& line = sales[found->second].lignes.emplace_back();
-    int i = 1;
-    line.id = s->int64(i++);
-    line.produit_id = s->int64(i++);
-    line.nom = s->text(i++);
-    line.image = s->optional_text(i++);
-    line.quantite = s->int64(i++);
-    line.prix_unitaire = s->int64(i++);
-    line.prix_base = s->int64(i++);
-    line.remise = s->int64(i++);
-    line.surplus = s->int64(i++);
-    line.surplus_unitaire = s->int64(i++);
-  }
+  HistoryCursor cursor(c, boutique_id, vente_id);
+  HistorySale sale;
+  while (cursor.next(sale)) sales.push_back(sale);
   return sales;
 }
 

@@ -42,9 +42,27 @@ struct HistorySale {
   std::vector<HistoryLine> lignes;
 };
 
-// The shop's sales and proformas with their current lines, newest first: one query for the
-// sales, one for all their lines. A deque, so that tens of thousands of rows are never moved. With
-// `vente_id`, that sale alone (none when foreign).
+// Reads the shop's sales and proformas with their current lines, newest first, one sale at a
+// time from a single query (each sale's lines follow it), so that a list of tens of thousands
+// is never held whole: `next` refills the caller's record, whose strings and lines keep their
+// storage from one sale to the next. With `vente_id`, that sale alone (none when foreign).
+// The statement holds its read open on `c` until the cursor goes.
+class HistoryCursor {
+ public:
+  HistoryCursor(db::Connection& c, std::int64_t boutique_id,
+                std::optional<std::int64_t> vente_id = std::nullopt);
+  HistoryCursor(const HistoryCursor&) = delete;
+  HistoryCursor& operator=(const HistoryCursor&) = delete;
+
+  // False once every sale has been read.
+  bool next(HistorySale& sale);
+
+ private:
+  db::Statement statement_;
+  bool on_row_ = false;  // the statement stands on the first row of the next sale
+};
+
+// Every sale of the cursor at once: the detail of one sale, and tests.
 std::deque<HistorySale> list_history(db::Connection& c, std::int64_t boutique_id,
                                      std::optional<std::int64_t> vente_id = std::nullopt);
 

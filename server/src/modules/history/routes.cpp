@@ -1,7 +1,5 @@
 #include "modules/history/routes.hpp"
 
-#include <algorithm>
-
 #include "http/request.hpp"
 #include "http/response.hpp"
 
@@ -13,29 +11,35 @@ using http::Response;
 
 namespace {
 
-// The list, encoded a few hundred sales at a time as the server sends it: tens of megabytes
-// are never held twice.
+// The list, encoded a few hundred sales at a time as the server sends it, straight from the
+// query: tens of megabytes are never held, and the first sales leave while the rest is read.
 class HistoryBody : public http::BodyStream {
  public:
-  explicit HistoryBody(std::shared_ptr<const std::deque<HistorySale>> sales)
-      : sales_(std::move(sales)) {}
+  explicit HistoryBody(std::unique_ptr<HistoryStream> sales) : sales_(std::move(sales)) {}
 
   bool next(std::string& out) override {
-    constexpr std::size_t kPerPart = 500;
-    if (next_ == 0) out += '[';
-    const std::size_t end = std::min(sales_->size(), next_ + kPerPart);
-    for (; next_ < end; ++next_) {
-      if (next_ > 0) out += ',';
-      append_history_row(out, (*sales_)[next_]);
+    constexpr int kPerPart = 500;
+    if (!started_) {
+      out += '[';
+      started_ = true;
     }
-    if (next_ < sales_->size()) return true;
-    out += ']';
-    return false;
+    for (int i = 0; i < kPerPart; ++i) {
+      if (!sales_->next(sale_)) {
+        out += ']';
+        return false;
+      }
+      if (!first_) out += ',';
+      first_ = false;
+      append_history_row(out, sale_);
+    }
+    return true;
   }
 
  private:
-  std::shared_ptr<const std::deque<HistorySale>> sales_;
-  std::size_t next_ = 0;
+  std::unique_ptr<HistoryStream> sales_;
+  HistorySale sale_;  // refilled for each sale
+  bool started_ = false;
+  bool first_ = true;
 };
 
 }  // namespace

@@ -156,9 +156,8 @@ Plan plan_return(const std::vector<LineState>& lines, const ReturnInput& input) 
 
 }  // namespace
 
-std::shared_ptr<const std::deque<HistorySale>> HistoryService::list(std::int64_t boutique_id) {
-  return std::make_shared<const std::deque<HistorySale>>(
-      db_.read([&](db::Connection& c) { return list_history(c, boutique_id); }));
+std::unique_ptr<HistoryStream> HistoryService::list(std::int64_t boutique_id) {
+  return std::make_unique<HistoryStream>(db_.open_reader(), boutique_id);
 }
 
 std::string HistoryService::one(std::int64_t boutique_id, std::int64_t vente_id) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "db/database.hpp"
 #include "domain/caller.hpp"
@@ -27,13 +28,30 @@ inline constexpr std::string_view kAmountOutOfRange =
     "Les montants de ce retour dépassent la limite autorisée.";
 }  // namespace texts
 
+// The shop's sales as the history screen lists them, newest first, read as the answer is
+// sent from a connection of the stream's own: the pool's readers are not held by a slow
+// download, and one statement gives one snapshot on either engine.
+class HistoryStream {
+ public:
+  HistoryStream(db::Connection connection, std::int64_t boutique_id)
+      : connection_(std::move(connection)), cursor_(connection_, boutique_id) {}
+  HistoryStream(const HistoryStream&) = delete;
+  HistoryStream& operator=(const HistoryStream&) = delete;
+
+  bool next(HistorySale& sale) { return cursor_.next(sale); }
+
+ private:
+  db::Connection connection_;  // declared first: the cursor's statement goes before it
+  HistoryCursor cursor_;
+};
+
 class HistoryService {
  public:
   explicit HistoryService(db::Database& db) : db_(db) {}
 
-  // The shop's sales as the history screen lists them, read in one go and encoded as they
-  // are sent.
-  std::shared_ptr<const std::deque<HistorySale>> list(std::int64_t boutique_id);
+  // The shop's sales as the history screen lists them. The query has run when this returns,
+  // so a database that does not answer is refused before anything is sent.
+  std::unique_ptr<HistoryStream> list(std::int64_t boutique_id);
   // One sale with its current lines and its journal events; 404 for a foreign or unknown id.
   std::string one(std::int64_t boutique_id, std::int64_t vente_id);
 
