@@ -220,6 +220,65 @@ TEST_F(StockTest, ConcurrentReplenishmentsOfOneProductLoseNoQuantity) {
   EXPECT_EQ(service_.sql_number("SELECT SUM(debit) FROM ecriture_lignes"), (expected - 5) * 1000);
 }
 
+// A till that lost the answer sends the same write again under the same key: it is answered as
+// the first time and applied once, also when the copies arrive together.
+TEST_F(StockTest, WritesSentAgainUnderTheirKeyAreAppliedOnce) {
+  const std::int64_t riz = create_product(service_, admin_, "Riz", "10", "15000", "1000");
+  const json replenishment{{"produits", {line(riz, 4)}}, {"idempotency_key", "reappro-1"}};
+  constexpr int kCopies = 4;
+  std::vector<int> statuses(kCopies, 0);
+  std::vector<json> ids(kCopies);
+  {
+    std::vector<std::thread> tills;
+    for (int t = 0; t < kCopies; ++t) {
+      tills.emplace_back([&, t] {
+        HttpClient client(service_.port());
+        const HeaderList headers{{"Authorization", "Bearer " + admin_.token},
+                                 {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
+                                 {"Content-Type", "application/json"}};
+        const auto answer = client.request("POST", "/api/reappro", headers, replenishment.dump());
+        statuses[t] = answer.status;
+        ids[t] = json::parse(answer.body, nullptr, false).value("id", json());
+      });
+    }
+    for (auto& till : tills) till.join();
+  }
+  for (int t = 0; t < kCopies; ++t) {
+    EXPECT_EQ(statuses[t], 201) << t;
+    EXPECT_EQ(ids[t], ids[0]) << t;
+  }
+  const auto again = service_.post("/api/reappro", replenishment, admin_);
+  ASSERT_EQ(again.status, 201) << again.raw;
+  EXPECT_EQ(again.body["id"], ids[0]);
+  EXPECT_EQ(again.body["valeur_achat"], 4000);
+  EXPECT_EQ(stock_of(riz)["quantite"], 14);
+  EXPECT_EQ(count_rows(service_, "reapprovisionnements"), 1);
+  EXPECT_EQ(count_rows(service_, "ecritures", "source_type = 'reappro'"), 1);
+
+  // A count is absolute: sent again after more goods came in, it must not undo them.
+  const json count{{"produit_id", riz},
+                   {"quantite_physique", 11},
+                   {"motif", "Inventaire périodique"},
+                   {"idempotency_key", "compte-1"}};
+  const auto counted = service_.post("/api/stocks/adjustment", count, admin_);
+  ASSERT_EQ(counted.status, 200) << counted.raw;
+  EXPECT_EQ(counted.body["ecart"], -3);
+  ASSERT_EQ(service_.post("/api/reappro", {{"produits", {line(riz, 5)}}}, admin_).status, 201);
+  const auto resent = service_.post("/api/stocks/adjustment", count, admin_);
+  ASSERT_EQ(resent.status, 200) << resent.raw;
+  EXPECT_EQ(resent.body["ecart"], -3);
+  EXPECT_EQ(stock_of(riz)["quantite"], 16);
+  EXPECT_EQ(count_rows(service_, "mouvements_stock", "source_type = 'ajustement'"), 1);
+
+  // The key belongs to its operation: the same text on another kind of write is a new write.
+  ASSERT_EQ(service_
+                .post("/api/reappro",
+                      {{"produits", {line(riz, 1)}}, {"idempotency_key", "compte-1"}}, admin_)
+                .status,
+            201);
+  EXPECT_EQ(stock_of(riz)["quantite"], 17);
+}
+
 TEST_F(StockTest, AdjustmentSetsTheCountedQuantityAndRecordsWhy) {
   const std::int64_t id = create_product(service_, admin_, "Tissu bazin", "10", "3000", "1500");
   const Caller gestionnaire = staff("gestionnaire");

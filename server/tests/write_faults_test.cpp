@@ -44,7 +44,7 @@ struct World {
   std::int64_t annexe = 0;   // a second shop of the owner's
   std::int64_t vendeur = 0;  // a cashier of the shop, signed in
   Caller vendeur_session;
-  std::int64_t vente = 0;  // a cash sale of 3 Sel
+  std::int64_t vente = 0;        // a cash sale of 3 Sel
   std::int64_t credit_sale = 0;  // 1 000 F of salt owed by a customer
   std::int64_t proforma = 0;     // 600 F of salt, quoted
 };
@@ -293,7 +293,10 @@ const std::vector<WritePath>& write_paths() {
                        {"prix_achat", 1},
                        {"prix_vente", 1}};
          };
-         return s.post("/api/reappro", {{"produits", {line(w.riz, 5), line(w.sel, 2)}}}, w.admin);
+         return s.post(
+             "/api/reappro",
+             {{"produits", {line(w.riz, 5), line(w.sel, 2)}}, {"idempotency_key", "reappro-1"}},
+             w.admin);
        },
        201,
        {{"reapprovisionnements", "INSERT"},
@@ -303,7 +306,8 @@ const std::vector<WritePath>& write_paths() {
         {"reapprovisionnements", "UPDATE"},
         {"piece_sequences", "INSERT"},
         {"ecritures", "INSERT"},
-        {"ecriture_lignes", "INSERT"}}},
+        {"ecriture_lignes", "INSERT"},
+        {"cles_idempotence", "INSERT"}}},
       {"regularisation",
        "régularisation de stock",
        [](TestService& s, const World& w) {
@@ -311,7 +315,8 @@ const std::vector<WritePath>& write_paths() {
                        {{"produit_id", w.riz},
                         {"quantite_physique", 7.5},
                         {"motif", "Vol / Perte non expliquée"},
-                        {"note", "PV d'inventaire"}},
+                        {"note", "PV d'inventaire"},
+                        {"idempotency_key", "compte-1"}},
                        w.admin);
        },
        200,
@@ -319,7 +324,8 @@ const std::vector<WritePath>& write_paths() {
         {"mouvements_stock", "INSERT"},
         {"piece_sequences", "INSERT"},
         {"ecritures", "INSERT"},
-        {"ecriture_lignes", "INSERT"}}},
+        {"ecriture_lignes", "INSERT"},
+        {"cles_idempotence", "INSERT"}}},
       {"transfert",
        "transfert entre boutiques",
        [](TestService& s, const World& w) {

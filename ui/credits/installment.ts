@@ -1,4 +1,5 @@
 import { grouped } from '../shared/amounts';
+import { freshKey } from '../shared/idempotency';
 
 /** How an installment is paid: the value sent is the text itself. */
 export interface InstallmentMode {
@@ -68,9 +69,5 @@ export function installmentDone(amount: number): string {
 
 /** A fresh key for one opening of the installment form. */
 export function newIdempotencyKey(): string {
-  const c = globalThis.crypto;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  const bytes = new Uint8Array(16);
-  c?.getRandomValues?.(bytes);
-  return `k-${Date.now().toString(36)}-${[...bytes].map((b) => b.toString(16).padStart(2, '0')).join('')}`;
+  return freshKey();
 }

@@ -613,6 +613,19 @@ CREATE TABLE transfert_lignes (
 );
 CREATE INDEX transfert_lignes_transfert ON transfert_lignes(transfert_id, id);
 )sql"},
+    Migration{23, "keys of repeatable stock writes", R"sql(
+-- The outcome of a write a till may send twice (replenishment, inventory adjustment), kept
+-- under the key the till sent with it: the resend is answered from here and changes nothing.
+CREATE TABLE cles_idempotence (
+  id          INTEGER PRIMARY KEY,
+  boutique_id INTEGER NOT NULL REFERENCES boutiques(id),
+  operation   TEXT NOT NULL,
+  cle         TEXT NOT NULL,
+  resultat    TEXT NOT NULL,
+  created_at  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE UNIQUE INDEX cles_idempotence_cle ON cles_idempotence(boutique_id, operation, cle);
+)sql"},
 };
 
 }  // namespace

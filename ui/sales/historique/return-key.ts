@@ -1,16 +1,10 @@
+import { keyFor as keyForContent, freshKey, type SentWrite } from '../../shared/idempotency';
 import type { ReturnRecord } from './return-correction';
 
 /** The key a correction was last sent under, with what it sent. */
-export interface SentReturn {
-  readonly content: string;
-  readonly key: string;
-}
+export type SentReturn = SentWrite;
 
-/** 128 random bits as hex; `crypto.getRandomValues` works outside secure contexts too. */
-export function freshKey(): string {
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
-  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-}
+export { freshKey };
 
 /** What makes two sends the same correction: everything but the moment it was sent. */
 function contentOf(record: ReturnRecord): string {
@@ -28,6 +22,5 @@ export function keyFor(
   record: ReturnRecord,
   fresh: () => string = freshKey,
 ): SentReturn {
-  const content = contentOf(record);
-  return previous?.content === content ? previous : { content, key: fresh() };
+  return keyForContent(previous, contentOf(record), fresh);
 }

@@ -75,7 +75,7 @@ describe('ProductService', () => {
     ],
     [
       'postReappro',
-      (p: ProductService) => p.postReappro([]),
+      (p: ProductService) => p.postReappro([], 'k1'),
       'add',
       ApiEndpoints.REAPPROVISIONNEMENT,
     ],

@@ -148,8 +148,9 @@ export class ProductService {
       .pipe(map((a) => listOf<ProductRecord>(a)));
   }
 
-  postReappro(produits: readonly ReplenishmentLine[]): Observable<unknown> {
-    return this.data.add(ApiEndpoints.REAPPROVISIONNEMENT, { produits });
+  /** Sent again under the same key, the replenishment is applied once. */
+  postReappro(produits: readonly ReplenishmentLine[], key: string): Observable<unknown> {
+    return this.data.add(ApiEndpoints.REAPPROVISIONNEMENT, { produits, idempotency_key: key });
   }
 
   adjustStock(body: AdjustmentBody): Observable<{ message?: string }> {

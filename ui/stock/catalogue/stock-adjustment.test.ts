@@ -26,12 +26,13 @@ describe('stock adjustment', () => {
     [0, -1, 0],
   ])('steps %s by %s to %s', (from, step, to) => expect(stepCount(from, step)).toBe(to));
 
-  it('sends a blank note as null', () => {
-    expect(adjustmentBody(3, 8, 'Inventaire périodique', '  ')).toEqual({
+  it('sends a blank note as null, with the key of the count', () => {
+    expect(adjustmentBody(3, 8, 'Inventaire périodique', '  ', 'k1')).toEqual({
       produit_id: 3,
       quantite_physique: 8,
       motif: 'Inventaire périodique',
       note: null,
+      idempotency_key: 'k1',
     });
   });
 });

@@ -13,6 +13,8 @@ export interface AdjustmentBody {
   readonly quantite_physique: number;
   readonly motif: string;
   readonly note: string | null;
+  /** A count is absolute: sent again after a sale, it would undo that sale. */
+  readonly idempotency_key: string;
 }
 
 /** A step of the counted quantity never goes below 0. */
@@ -58,11 +60,13 @@ export function adjustmentBody(
   counted: number,
   motif: string,
   note: string,
+  key: string,
 ): AdjustmentBody {
   return {
     produit_id: produitId,
     quantite_physique: counted,
     motif,
     note: note.trim() === '' ? null : note,
+    idempotency_key: key,
   };
 }

@@ -22,6 +22,7 @@ import {
   type ProductRecord,
 } from '../../shared/product-record';
 import { grouped } from '../../shared/amounts';
+import { keyFor, type SentWrite } from '../../shared/idempotency';
 import {
   ADJUSTMENT_REASONS,
   adjustmentBody,
@@ -156,6 +157,8 @@ export class StockAdjustmentDialog implements OnInit {
   protected readonly motif = signal(ADJUSTMENT_REASONS[0].value);
   protected readonly note = signal('');
   protected readonly sending = signal(false);
+  /** The count last sent and its key: a retry of the same count is applied once. */
+  private sent: SentWrite | null = null;
   protected readonly gap = computed(() =>
     adjustmentGap(this.counted(), this.theoretical, this.cost),
   );
@@ -190,10 +193,12 @@ export class StockAdjustmentDialog implements OnInit {
       );
       return;
     }
+    const fields = [this.product().id, counted, this.motif(), this.note()] as const;
+    this.sent = keyFor(this.sent, JSON.stringify(fields));
     this.sending.set(true);
     this.busy.show();
     this.products
-      .adjustStock(adjustmentBody(this.product().id, counted, this.motif(), this.note()))
+      .adjustStock(adjustmentBody(...fields, this.sent.key))
       .pipe(
         finalize(() => {
           this.sending.set(false);

@@ -19,6 +19,7 @@ import { ProductService } from '../catalogue/product.service';
 import { stockQuantity, type ProductRecord } from '../../shared/product-record';
 import { replenishmentUnit, withTyped, type ReplenishmentLine } from '../catalogue/replenishment';
 import { Pager } from '../../shared/pager/pager';
+import { keyFor, type SentWrite } from '../../shared/idempotency';
 
 /** Adds received quantities to many products at once. */
 @Component({
@@ -40,6 +41,9 @@ export class ReapproIndex implements OnInit {
   protected readonly pending = signal<ReadonlyMap<number, ReplenishmentLine>>(new Map());
   /** What was typed per product, so that a row drawn again after paging shows it unchanged. */
   protected readonly texts = signal<ReadonlyMap<number, string>>(new Map());
+  protected readonly sending = signal(false);
+  /** The lines last sent and their key: a retry after a lost answer is applied once. */
+  private sent: SentWrite | null = null;
 
   protected readonly shown = computed(() => search(this.index(), this.query()));
   protected readonly pages = computed(() => pageCount(this.shown().length));
@@ -87,19 +91,27 @@ export class ReapproIndex implements OnInit {
   }
 
   protected validate(): void {
+    if (this.sending()) return;
     const lines = [...this.pending().values()];
-    this.products.postReappro(lines).subscribe({
-      next: () => {
-        this.pending.set(new Map());
-        this.texts.set(new Map());
-        this.load();
-        this.toasts.success('Reapprovisionnement effectué avec succès', 'Succès', {
-          ...topCentre(5000),
-          positionClass: 'toast-top-full-width',
-        });
-      },
-      error: () =>
-        this.toasts.error('Erreur lors du reapprovisionnement', 'Erreur', { timeOut: 5000 }),
-    });
+    this.sent = keyFor(this.sent, JSON.stringify(lines));
+    this.sending.set(true);
+    this.products
+      .postReappro(lines, this.sent.key)
+      .pipe(finalize(() => this.sending.set(false)))
+      .subscribe({
+        next: () => {
+          // The next delivery may hold the very same lines: it is a new replenishment.
+          this.sent = null;
+          this.pending.set(new Map());
+          this.texts.set(new Map());
+          this.load();
+          this.toasts.success('Reapprovisionnement effectué avec succès', 'Succès', {
+            ...topCentre(5000),
+            positionClass: 'toast-top-full-width',
+          });
+        },
+        error: () =>
+          this.toasts.error('Erreur lors du reapprovisionnement', 'Erreur', { timeOut: 5000 }),
+      });
   }
 }

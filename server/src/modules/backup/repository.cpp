@@ -43,6 +43,7 @@ constexpr std::array kDecisions{
     TableDecision{"stocks", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"reapprovisionnements", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"mouvements_stock", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"cles_idempotence", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"clients", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"ventes", RowScope::account, TOBARO_IN_SHOPS},
     TableDecision{"detail_ventes", RowScope::account,

@@ -22,9 +22,24 @@ namespace {
 
 constexpr std::size_t kMaxReplenishmentLines = 5000;
 
-// {"produits": [{"produit_id", "quantite", ...}]}. The name and prices the screen sends with
-// each line are not read: the product's own are recorded.
-std::vector<ReplenishmentLine> read_replenishment(Request& request) {
+constexpr std::size_t kMaxKeyLength = 100;
+
+// The key a till sends with a write it may send again; none when absent or empty.
+std::optional<std::string> read_key(http::BodyReader& reader) {
+  const auto key = reader.text("idempotency_key",
+                               {.label = "La clé d'idempotence", .max_length = kMaxKeyLength});
+  if (!key || key->empty()) return std::nullopt;
+  return key;
+}
+
+struct ReplenishmentRequest {
+  std::vector<ReplenishmentLine> lines;
+  std::optional<std::string> key;
+};
+
+// {"produits": [{"produit_id", "quantite", ...}], "idempotency_key"}. The name and prices the
+// screen sends with each line are not read: the product's own are recorded.
+ReplenishmentRequest read_replenishment(Request& request) {
   http::BodyReader reader(request.json());
   const Json& body = request.json();
   std::vector<ReplenishmentLine> lines;
@@ -62,8 +77,9 @@ std::vector<ReplenishmentLine> read_replenishment(Request& request) {
                                                      .message = quantity_message});
     if (produit_id && quantite) lines.push_back(ReplenishmentLine{*produit_id, *quantite});
   }
+  auto key = read_key(reader);
   reader.finish();
-  return lines;
+  return {std::move(lines), std::move(key)};
 }
 
 const std::string* reason_of(std::string_view motif) {
@@ -92,6 +108,7 @@ Adjustment read_adjustment(Request& request) {
     reader.add_error("motif", "Le motif de la régularisation n'est pas reconnu.");
   }
   const auto note = reader.text("note", {.label = "L'observation", .max_length = 1000});
+  adjustment.cle = read_key(reader);
   reader.finish();
   adjustment.produit_id = *produit_id;
   adjustment.quantite_physique = *counted;
@@ -133,9 +150,10 @@ void register_stock_routes(http::RouteRegistry& routes, std::shared_ptr<StockSer
     return product_list_response(*products, request, ProductState::live);
   });
   routes.post("/api/reappro", [stock](Request& request) {
-    const auto lines = read_replenishment(request);
-    const Replenishment done = stock->replenish(*request.auth, *request.boutique_id, lines);
-    Json body{{"message", texts::kReplenished}, {"id", done.id}, {"lignes", lines.size()}};
+    const ReplenishmentRequest sent = read_replenishment(request);
+    const Replenishment done =
+        stock->replenish(*request.auth, *request.boutique_id, sent.lines, sent.key);
+    Json body{{"message", texts::kReplenished}, {"id", done.id}, {"lignes", sent.lines.size()}};
     if (shows_costs(request)) body["valeur_achat"] = done.valeur_achat;
     body["numero_piece"] = done.numero_piece ? Json(*done.numero_piece) : Json(nullptr);
     return Response::json(201, body);

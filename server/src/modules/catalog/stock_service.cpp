@@ -10,6 +10,7 @@
 #include "modules/catalog/product_service.hpp"
 #include "modules/catalog/replenishment_repository.hpp"
 #include "modules/catalog/stock_movements.hpp"
+#include "modules/idempotency/stored_answers.hpp"
 #include "modules/ledger/posting.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
@@ -30,9 +31,50 @@ std::int64_t to_fcfa(util::Int128 thousandths_of_fcfa) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kReplenishOperation = "reappro";
+constexpr std::string_view kAdjustOperation = "ajustement";
+
+std::string outcome_text(const Replenishment& r) {
+  return domain::Json{
+      {"id", r.id},
+      {"valeur_achat", r.valeur_achat},
+      {"numero_piece", r.numero_piece ? domain::Json(*r.numero_piece) : domain::Json(nullptr)}}
+      .dump();
+}
+
+Replenishment replenishment_of(const std::string& text) {
+  const auto j = domain::Json::parse(text);
+  Replenishment r;
+  r.id = j.at("id").get<std::int64_t>();
+  r.valeur_achat = j.at("valeur_achat").get<std::int64_t>();
+  if (j.at("numero_piece").is_string()) r.numero_piece = j.at("numero_piece").get<std::string>();
+  return r;
+}
+
+std::string outcome_text(const AdjustmentResult& r) {
+  return domain::Json{{"theorique", r.quantite_theorique}, {"physique", r.quantite_physique}}
+      .dump();
+}
+
+AdjustmentResult adjustment_of(const std::string& text) {
+  const auto j = domain::Json::parse(text);
+  return AdjustmentResult{j.at("theorique").get<std::int64_t>(),
+                          j.at("physique").get<std::int64_t>()};
+}
+
+}  // namespace
+
 Replenishment StockService::replenish(const domain::AuthContext& caller, std::int64_t boutique_id,
-                                      const std::vector<ReplenishmentLine>& lines) {
+                                      const std::vector<ReplenishmentLine>& lines,
+                                      const std::optional<std::string>& key) {
   return db_.write([&](db::Connection& c) {
+    if (key) {
+      if (const auto kept = idempotency::find_outcome(c, boutique_id, kReplenishOperation, *key)) {
+        return replenishment_of(*kept);
+      }
+    }
     std::vector<std::int64_t> ids;
     for (const auto& line : lines) ids.push_back(line.produit_id);
     const auto found = live_product_names(c, boutique_id, ids);
@@ -86,6 +128,8 @@ Replenishment StockService::replenish(const domain::AuthContext& caller, std::in
                            .user_id = caller.user_id});
       result.numero_piece = posted.numero_piece;
     }
+    if (key)
+      idempotency::keep_outcome(c, boutique_id, kReplenishOperation, *key, outcome_text(result));
     return result;
   });
 }
@@ -93,6 +137,13 @@ Replenishment StockService::replenish(const domain::AuthContext& caller, std::in
 AdjustmentResult StockService::adjust(const domain::AuthContext& caller, std::int64_t boutique_id,
                                       const Adjustment& adjustment) {
   return db_.write([&](db::Connection& c) {
+    // A count is absolute: sent again after a sale, it would undo that sale's stock change.
+    if (adjustment.cle) {
+      if (const auto kept =
+              idempotency::find_outcome(c, boutique_id, kAdjustOperation, *adjustment.cle)) {
+        return adjustment_of(*kept);
+      }
+    }
     const auto product = find_product(c, boutique_id, adjustment.produit_id, ProductState::live);
     if (!product) throw domain::not_found(texts::kProductNotFound);
     std::string description = adjustment.motif;
@@ -130,7 +181,12 @@ AdjustmentResult StockService::adjust(const domain::AuthContext& caller, std::in
                            .source_id = adjustment.produit_id,
                            .user_id = caller.user_id});
     }
-    return AdjustmentResult{product->quantite, adjustment.quantite_physique};
+    const AdjustmentResult result{product->quantite, adjustment.quantite_physique};
+    if (adjustment.cle) {
+      idempotency::keep_outcome(c, boutique_id, kAdjustOperation, *adjustment.cle,
+                                outcome_text(result));
+    }
+    return result;
   });
 }
 

@@ -44,6 +44,7 @@ struct Adjustment {
   std::int64_t quantite_physique = 0;  // thousandths, >= 0
   std::string motif;
   std::optional<std::string> note;
+  std::optional<std::string> cle;  // `idempotency_key`: a resend is applied once
 };
 
 struct AdjustmentResult {
@@ -79,8 +80,10 @@ class StockService {
   // Adds every line to its product's stock, with a movement each, and posts the purchase to
   // the books (601 against 401 at the products' own costs), all in one transaction. Lines
   // naming no live product of the shop are refused together (422), nothing applied.
+  // A resend under the same `key` answers the first replenishment and applies nothing.
   Replenishment replenish(const domain::AuthContext& caller, std::int64_t boutique_id,
-                          const std::vector<ReplenishmentLine>& lines);
+                          const std::vector<ReplenishmentLine>& lines,
+                          const std::optional<std::string>& key = std::nullopt);
   AdjustmentResult adjust(const domain::AuthContext& caller, std::int64_t boutique_id,
                           const Adjustment& adjustment);
   Valuation valuation(std::int64_t boutique_id);
