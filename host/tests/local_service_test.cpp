@@ -6,11 +6,14 @@
 #include "lib/backend/local_service.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <iostream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "lib/backend/backend_launcher.h"
@@ -362,6 +365,139 @@ TEST(LocalServiceLive, TheRealServiceIsSharedAndUnsharedWithoutAWrongAnswer) {
   ASSERT_TRUE(guard.ok());
   if (auto child = guard->take()) {
     EXPECT_TRUE(stop_gently(*child, 5s)) << "stops on SIGTERM";
+  }
+}
+
+// curl on loopback: the HTTP status and body, or none when no answer came
+// (the connection refused or cut: what a till's offline queue acts on).
+struct Answer {
+  int status = 0;
+  std::string body;
+};
+std::optional<Answer> curl(std::uint16_t port, const std::string& path,
+                           std::vector<std::string> args) {
+  std::vector<std::string> argv = {"curl", "-sS", "--max-time", "10", "-w", "\n%{http_code}"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back("http://127.0.0.1:" + std::to_string(port) + path);
+  auto out = run_captured(ChildCommand{argv, {}, {}, {}, {}, false});
+  if (!out || !WIFEXITED(out->status) || WEXITSTATUS(out->status) != 0) return std::nullopt;
+  const auto cut = out->out.rfind('\n');
+  if (cut == std::string::npos) return std::nullopt;
+  return Answer{std::stoi(out->out.substr(cut + 1)), out->out.substr(0, cut)};
+}
+
+std::string json_field(const std::string& body, const std::string& key) {
+  auto parsed = nlohmann::json::parse(body, nullptr, false);
+  if (parsed.is_discarded() || !parsed.contains(key)) return "";
+  const auto& value = parsed[key];
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// Sales sent all through two restarts, each resent with its own offline id
+// until the service answers (as the till's queue does): every one is
+// recorded, none twice.
+TEST(LocalServiceLive, SalesSentThroughTheRestartsAreRecordedOnceEach) {
+  testing::LauncherTree tree;
+  if (!tree.install_service()) GTEST_SKIP() << "tobaro-server is not built";
+  const std::uint16_t port = testing::free_port();
+  LaunchInputs inputs = tree.inputs(port);
+  inputs.network_addresses = [] { return std::vector<std::string>{"127.0.0.7"}; };
+  LaunchOutcome launched = launch_local_backend(kStandaloneIdentifier, inputs, nullptr);
+  ASSERT_TRUE(launched.server.has_value() && launched.recipe.has_value());
+  ASSERT_TRUE(testing::wait_initialised(launched));
+  BackendProcess slot(std::move(*launched.server), BackendKind::native);
+  ServiceRuntime rt = platform_service_runtime(tree.data());
+  rt.network_addresses = inputs.network_addresses;
+  LocalService service(*launched.recipe, ShareState{}, slot, rt, [](std::string_view) {});
+
+  const std::vector<std::string> json = {"-H", "Content-Type: application/json", "-X", "POST"};
+  auto with = [](std::vector<std::string> a, std::vector<std::string> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  auto owner =
+      curl(port, "/api/setup/owner",
+           with(json, {"-d", R"({"name":"Awa Diallo","email":"awa@boutique.test",)"
+                             R"("password":"Secret-2024!","nom":"Boutique Awa","nature_id":1})"}));
+  ASSERT_TRUE(owner.has_value());
+  const auto shop = nlohmann::json::parse(owner->body, nullptr, false);
+  ASSERT_FALSE(shop.is_discarded()) << owner->body;
+  const std::string shop_id = std::to_string(shop["boutique"]["id"].get<long long>());
+  auto login =
+      curl(port, "/api/login",
+           with(json, {"-d", R"({"email":"awa@boutique.test","password":"Secret-2024!"})"}));
+  ASSERT_TRUE(login.has_value());
+  const std::string token = json_field(login->body, "access_token");
+  ASSERT_FALSE(token.empty()) << login->body;
+  const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token, "-H",
+                                         "X-Boutique-Id: " + shop_id};
+  auto product = curl(port, "/api/produits",
+                      with(auth, {"-F", "nom=Riz", "-F", "quantite=1000", "-F", "prix_vente=500",
+                                  "-F", "prix_achat=300"}));
+  ASSERT_TRUE(product.has_value());
+  const std::string product_id = json_field(product->body, "id");
+  ASSERT_FALSE(product_id.empty()) << product->body;
+
+  std::atomic<bool> done{false};
+  std::atomic<int> sent{0}, resent{0}, wrong{0};
+  std::thread till([&] {
+    while (!done) {
+      const int n = sent + 1;
+      const std::string sale =
+          R"({"produits":[{"produits":{"id":)" + product_id +
+          R"(,"nom":"Riz"},"prix":500,"surplus_unitaire":0,"remise_unitaire":0,)"
+          R"("prix_vendu":500,"quantite":1,"montant":500}],"montant_total":500,"remise":0,)"
+          R"("surplus":0,"client_nom":"ANONYME","client_numero":"","adresse":"",)"
+          R"("type_paiement":"contant","moyen_paiement":"especes","montant_recu":500,)"
+          R"("monnaie_rendue":0,"montant_avance":0,"is_proforma":false,"offline_id":"off_restart_)" +
+          std::to_string(n) + R"("})";
+      for (;;) {
+        auto answer = curl(port, "/api/ventes", with(with(auth, json), {"-d", sale}));
+        if (!answer) {
+          ++resent;
+          std::this_thread::sleep_for(20ms);
+          continue;
+        }
+        if (answer->status != 201 && answer->status != 200) {
+          ++wrong;
+          ADD_FAILURE() << answer->status << " " << answer->body;
+        }
+        break;
+      }
+      ++sent;
+    }
+  });
+  for (bool shared : {true, false}) {
+    while (sent < 2 && wrong == 0) std::this_thread::sleep_for(5ms);
+    std::promise<result<ShareState>> outcome;
+    service.set_shared(shared, [&](result<ShareState> r) { outcome.set_value(std::move(r)); });
+    auto state = outcome.get_future().get();
+    EXPECT_TRUE(state.ok()) << state.error().message;
+    const int after = sent;
+    while (sent < after + 2 && wrong == 0) std::this_thread::sleep_for(5ms);
+  }
+  done = true;
+  till.join();
+
+  auto counted =
+      run_captured(ChildCommand{{"sqlite3", (tree.data() / "database.sqlite").string(),
+                                 "SELECT COUNT(*), COUNT(DISTINCT offline_id) FROM ventes"},
+                                {},
+                                {},
+                                {},
+                                {},
+                                false});
+  ASSERT_TRUE(counted.ok());
+  EXPECT_EQ(counted->out, std::to_string(sent.load()) + "|" + std::to_string(sent.load()) + "\n")
+      << counted->err << " (" << resent << " resent)";
+  EXPECT_EQ(wrong, 0);
+  std::cout << sent << " ventes, " << resent << " renvoi(s) pendant les redémarrages\n";
+
+  service.shut_down();
+  auto guard = slot.lock();
+  ASSERT_TRUE(guard.ok());
+  if (auto child = guard->take()) {
+    EXPECT_TRUE(stop_gently(*child, 5s));
   }
 }
 
