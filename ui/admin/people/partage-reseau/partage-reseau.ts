@@ -29,6 +29,8 @@ export const ShareTexts = {
   selector: 'app-partage-reseau',
   templateUrl: './partage-reseau.html',
   styleUrls: ['../../../shared/screens.css', '../people.css'],
+  // A card among the settings screen's own, not a screen: none of a screen's padding.
+  styles: [':host { padding: 0; }'],
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class PartageReseau implements OnInit {
