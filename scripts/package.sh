@@ -25,9 +25,11 @@ done
 ((build)) && bash scripts/build.sh
 
 bin="$root/build/bin"
+web="$root/build/web"
 for f in "$bin/tobaro" "$bin/tobaro-server"; do
   [[ -x "$f" ]] || { echo "package: $f missing (build first)" >&2; exit 1; }
 done
+[[ -f "$web/index.html" ]] || { echo "package: $web/index.html missing (build first)" >&2; exit 1; }
 
 version=$(sed -nE 's/^project\(tobaro VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
@@ -41,11 +43,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The program tree both formats share: the host, the local service as a real copy in backend/
-# (the build links it), the icons. The interface is inside the host (its asset table).
+# (the build links it), the icons, and the built interface in web/. The window takes the
+# interface from the host's own asset table; web/ is what the service serves to the shop's
+# other tills when the caisse is shared on the local network (the host finds it beside backend/).
 # Nothing is written here at run time: data goes to the user's data directory.
 tree() {
   local dir=$1
-  install -d "$dir/backend" "$dir/icons"
+  install -d "$dir/backend" "$dir/icons" "$dir/web"
+  cp -R --no-preserve=mode,ownership "$web/." "$dir/web/"
+  find "$dir/web" -type d -exec chmod 0755 {} +
+  find "$dir/web" -type f -exec chmod 0644 {} +
   install -m 0755 "$bin/tobaro" "$dir/tobaro"
   install -m 0755 "$(readlink -f "$bin/tobaro-server")" "$dir/backend/tobaro-server"
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$dir/tobaro" \
@@ -126,10 +133,20 @@ cat <<MAN | gzip -9n >"$pkg/usr/share/man/man1/tobaro.1.gz"
 tobaro \- caisse et gestion de boutique
 .SH SYNOPSIS
 .B tobaro
+.RB [ \-\-partager\-reseau=oui | \-\-partager\-reseau=non ]
 .SH DESCRIPTION
 Ouvre la fenêtre de Tobaro et démarre le service local de la boutique sur
 127.0.0.1:8001. Les données sont rangées dans
 \fI~/.local/share/$identifier\fR.
+.SH PARTAGE SUR LE RÉSEAU LOCAL
+Le propriétaire active « Partager la caisse sur le réseau local » dans les
+paramètres : le service local redémarre et écoute aussi sur l'adresse de la
+machine, et les autres caisses de la boutique ouvrent
+\fIhttp://<adresse>:8001/\fR dans leur navigateur.
+.B \-\-partager\-reseau=oui
+ou
+.B =non
+enregistre ce réglage sans ouvrir de fenêtre ; il vaut au prochain démarrage.
 MAN
 chmod 0644 "$doc/changelog.gz" "$pkg/usr/share/man/man1/tobaro.1.gz"
 

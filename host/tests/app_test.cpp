@@ -11,6 +11,7 @@
 #include "lib/app/exit_handler.h"
 #include "lib/app/plugins.h"
 #include "lib/backend/backend_process.h"
+#include "lib/backend/network_share.h"
 #include "lib/bridge/page_scripts.h"
 #include "support/fake_engine.h"
 #include "support/launcher_tree.h"
@@ -41,7 +42,7 @@ class AppTest : public ::testing::Test {
     auto app = AppBuilder()
                    .setup(std::move(setup))
                    .paths(paths_)
-                   .launch_inputs(tree_.inputs(testing::free_port()))
+                   .launch_inputs(launch_inputs())
                    .engine_factory(
                        [this](const EngineOptions& options) -> result<std::unique_ptr<Engine>> {
                          options_ = options;
@@ -54,6 +55,12 @@ class AppTest : public ::testing::Test {
     return std::move(app.value());
   }
 
+  LaunchInputs launch_inputs() {
+    LaunchInputs inputs = tree_.inputs(testing::free_port());
+    if (network_addresses_) inputs.network_addresses = network_addresses_;
+    return inputs;
+  }
+
   std::string log_text() { return testing::read_text(paths_.log_dir / "Tobaro Cloud.log"); }
 
   TempDir home_;
@@ -61,6 +68,7 @@ class AppTest : public ::testing::Test {
   AppPaths paths_;
   EngineOptions options_;
   FakeEngine* engine_ = nullptr;
+  std::function<std::vector<std::string>()> network_addresses_;
 };
 
 TEST_F(AppTest, SetupRunsAfterTheWindowExistsAndBeforeTheLoop) {
@@ -285,6 +293,87 @@ TEST_F(AppTest, TheSetupHookStartsTheLocalServiceAndTheExitRequestStopsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(initialised());
+}
+
+// "Partager la caisse sur le réseau local" from the page, through the bridge
+// as the interface calls it: the service restarts on every address (127.0.0.7
+// stands for the machine's network address) and serves the interface's
+// files there, the window staying as it is; a wrong value or a page of
+// another origin changes nothing; the exit stops the restarted service.
+TEST_F(AppTest, ThePageSwitchesTheNetworkShareLiveAndNothingElseDoes) {
+  if (!tree_.install_service()) GTEST_SKIP() << "tobaro-server is not built";
+  fs::create_directories(tree_.app() / "web");
+  testing::write_text(tree_.app() / "web" / "index.html", "<!doctype html><app-root></app-root>");
+  network_addresses_ = [] { return std::vector<std::string>{"127.0.0.7"}; };
+  auto app = build(&setup_application);
+  const std::uint16_t port = app->launch_inputs().port;
+  const std::string address = "http://127.0.0.7:" + std::to_string(port) + "/";
+  const std::string set = R"({"command":"network.set_share","args":{"shared":true}})";
+  pid_t restarted = -1;
+  engine_->during_run = [&](FakeEngine& page) {
+    EXPECT_EQ(page.call(R"({"command":"network.share_status"})").value(),
+              json({{"available", true}, {"shared", false}, {"address", nullptr}}));
+    const std::string wrong =
+        "Partage sur le réseau local : valeur attendue true ou false pour « shared ».";
+    for (const char* bad :
+         {R"({"command":"network.set_share","args":{"shared":"oui"}})",
+          R"({"command":"network.set_share","args":{"shared":1}})",
+          R"({"command":"network.set_share","args":{}})", R"({"command":"network.set_share"})"}) {
+      auto refused = page.call(bad);
+      ASSERT_FALSE(refused.ok()) << bad;
+      EXPECT_EQ(refused.error().message, wrong) << bad;
+    }
+    // The interface the service serves to the other tills has no way into the host.
+    auto foreign = page.call(set, "http://127.0.0.1:" + std::to_string(port) + "/index.html");
+    ASSERT_FALSE(foreign.ok());
+    EXPECT_EQ(foreign.error().message, "Origine non autorisée");
+    EXPECT_FALSE(testing::http_get(port, "/", "127.0.0.7").has_value());
+    EXPECT_FALSE(read_network_share(tree_.data()));
+
+    auto shared = page.call(set, "tobaro://localhost/index.html", std::chrono::seconds(20));
+    ASSERT_TRUE(shared.ok()) << shared.error().message;
+    EXPECT_EQ(shared.value(), json({{"available", true}, {"shared", true}, {"address", address}}));
+    EXPECT_EQ(page.call(R"({"command":"network.share_status"})").value(), shared.value());
+    EXPECT_TRUE(read_network_share(tree_.data()));
+    auto index = testing::http_get(port, "/", "127.0.0.7");
+    ASSERT_TRUE(index.has_value());
+    EXPECT_NE(index->body.find("<app-root>"), std::string::npos) << index->body;
+    {
+      auto slot = app->state().try_get<BackendProcess>()->lock();
+      ASSERT_TRUE(slot.ok() && slot->slot().has_value());
+      restarted = slot->slot()->id();
+    }
+    page.press_close();
+  };
+  ASSERT_TRUE(app->run(&on_run_event).ok());
+  EXPECT_TRUE(testing::is_gone(restarted));
+  EXPECT_FALSE(testing::http_get(port, "/api/health").has_value());
+  EXPECT_EQ(engine_->events.back(), "run") << "the window was never reloaded";
+}
+
+TEST_F(AppTest, WithoutALocalServiceOfOursTheShareIsUnavailable) {
+  auto app = build(&setup_application);  // no backend in the tree
+  engine_->during_run = [](FakeEngine& page) {
+    EXPECT_EQ(page.call(R"({"command":"network.share_status"})").value(),
+              json({{"available", false}, {"shared", false}, {"address", nullptr}}));
+    auto refused = page.call(R"({"command":"network.set_share","args":{"shared":true}})");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              "Le partage sur le réseau local demande le service local de Tobaro, absent de "
+              "cette installation.");
+    page.press_close();
+  };
+  ASSERT_TRUE(app->run(&on_run_event).ok());
+}
+
+TEST(AppContext, OnlyTheEditionWithALocalServiceLetsThePageShareIt) {
+  for (Edition edition : {Edition::standalone, Edition::cloud}) {
+    auto context = build_app_context(edition, generated::tobaro_fixture_assets());
+    ASSERT_TRUE(context.ok());
+    const bool local = edition == Edition::standalone;
+    EXPECT_EQ(context->permissions.allows("network.share_status"), local);
+    EXPECT_EQ(context->permissions.allows("network.set_share"), local);
+  }
 }
 
 TEST(AppBuilder, ReportsAWindowThatCannotBeCreated) {

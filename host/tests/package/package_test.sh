@@ -38,6 +38,9 @@ for size in 32x32 128x128 256x256; do
 done
 has '\./usr/share/doc/tobaro/copyright$' "its copyright file"
 has '\./usr/lib/tobaro/package-managed$' "the mark that keeps the updater off"
+# The interface the service serves to the other tills when the caisse is shared.
+has '^-rw-r--r-- root/root .* \./usr/lib/tobaro/web/index\.html$' "the interface for the other tills (web/index.html)"
+has '\./usr/lib/tobaro/web/main-[^/]*\.js$' "the interface's main module in web/"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libsodium23 libcurl4 libsqlite3-0 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
@@ -52,7 +55,8 @@ if grep -q '^E: ' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail "l
 echo "lintian: $(grep -c '^W: ' "$work/lintian.log" || true) warning(s), no error"
 
 tar -tzf "$tarball" >"$work/tar-contents"
-for f in tobaro/tobaro tobaro/tobaro.sh tobaro/backend/tobaro-server tobaro/icons/128x128.png; do
+for f in tobaro/tobaro tobaro/tobaro.sh tobaro/backend/tobaro-server tobaro/icons/128x128.png \
+         tobaro/web/index.html; do
   grep -qx "$f" "$work/tar-contents" || fail "the portable archive lacks $f"
 done
 [[ $(tar -tzvf "$tarball" | awk '$6 == "tobaro/backend/tobaro-server" {print substr($1,1,1)}') == - ]] ||

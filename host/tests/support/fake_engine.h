@@ -3,7 +3,10 @@
 // A window shell without a window, for unit tests of the application
 // wiring. It records what it was asked and lets a test act as the page.
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +20,14 @@ class FakeEngine final : public Engine {
   explicit FakeEngine(const EngineOptions& options) : Engine(options) {}
 
   // Acts as the page: sends a bridge message, answers the reply.
+  // `wait`: how long a command that answers from another thread may take.
   result<nlohmann::json> call(const std::string& message,
-                              const std::string& page_uri = "tobaro://localhost/index.html") {
+                              const std::string& page_uri = "tobaro://localhost/index.html",
+                              std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
     CallId id = next_id_++;
     message_received(id, message, page_uri);
+    std::unique_lock lock(replies_mutex_);
+    replies_changed_.wait_for(lock, wait, [&] { return replies_.count(id) != 0; });
     auto it = replies_.find(id);
     if (it == replies_.end()) return fail("pas de réponse");
     auto [ok, payload] = it->second;
@@ -58,7 +65,9 @@ class FakeEngine final : public Engine {
   void eval_impl(const std::string&) override {}
   void evaluate_impl(const std::string&, EvalCallback cb) override { cb(std::string("null")); }
   void resolve_impl(CallId id, bool ok, const std::string& payload) override {
+    std::lock_guard lock(replies_mutex_);
     replies_[id] = {ok, payload};
+    replies_changed_.notify_all();
   }
   void run_impl() override {
     events.push_back("run");
@@ -78,6 +87,8 @@ class FakeEngine final : public Engine {
 
  private:
   CallId next_id_ = 1;
+  std::mutex replies_mutex_;
+  std::condition_variable replies_changed_;
   std::map<CallId, std::pair<bool, std::string>> replies_;
 };
 

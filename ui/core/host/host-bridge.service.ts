@@ -23,7 +23,28 @@ export interface UpdateOffer {
   readonly rid?: number | string;
 }
 
+/** The local service's share on the shop's network, as the host reports it. */
+export interface NetworkShareState {
+  /** False when this installation runs no local service of the host's own. */
+  readonly available: boolean;
+  readonly shared: boolean;
+  /** What the other tills open ("http://192.168.1.20:8001/"); null while the machine has none. */
+  readonly address: string | null;
+}
+
 const MAIN_WINDOW = { label: 'main' } as const;
+
+function asShareState(answer: unknown): NetworkShareState {
+  const a = (answer !== null && typeof answer === 'object' ? answer : {}) as Record<
+    string,
+    unknown
+  >;
+  return {
+    available: a['available'] === true,
+    shared: a['shared'] === true,
+    address: typeof a['address'] === 'string' && a['address'] !== '' ? a['address'] : null,
+  };
+}
 
 /**
  * The page's only door to the desktop host. In a plain browser there is no
@@ -94,6 +115,20 @@ export class HostBridge {
       typeof answer === 'object' &&
       (answer as { printed?: unknown }).printed === true
     );
+  }
+
+  /** The network share of the local service; fails outside the host or when refused. */
+  async networkShare(): Promise<NetworkShareState> {
+    return asShareState(await this.required().invoke('network.share_status'));
+  }
+
+  /**
+   * Turns the network share on or off: the host restarts its local service
+   * and answers once it listens again (a few seconds). A refusal rejects with
+   * the host's French reason.
+   */
+  async setNetworkShare(shared: boolean): Promise<NetworkShareState> {
+    return asShareState(await this.required().invoke('network.set_share', { shared }));
   }
 
   /** Platform name as the page reports it (the host on macOS draws no window buttons). */

@@ -76,3 +76,49 @@ describe('HostBridge', () => {
     );
   });
 });
+
+describe('HostBridge network share', () => {
+  afterEach(() => delete window.__TOBARO__);
+
+  it('asks and sets the share, reading only what the host plainly says', async () => {
+    const calls: [string, unknown][] = [];
+    const answers: unknown[] = [
+      { available: true, shared: false, address: null },
+      { available: true, shared: true, address: 'http://10.0.0.5:8001/' },
+      { available: 'yes', shared: 1, address: '' },
+      null,
+    ];
+    window.__TOBARO__ = {
+      invoke: (command, args) => {
+        calls.push([command, args]);
+        return Promise.resolve(answers.shift());
+      },
+    };
+    const bridge = new HostBridge();
+    expect(await bridge.networkShare()).toEqual({ available: true, shared: false, address: null });
+    expect(await bridge.setNetworkShare(true)).toEqual({
+      available: true,
+      shared: true,
+      address: 'http://10.0.0.5:8001/',
+    });
+    const unclear = { available: false, shared: false, address: null };
+    expect(await bridge.networkShare()).toEqual(unclear);
+    expect(await bridge.networkShare()).toEqual(unclear);
+    expect(calls.slice(0, 2)).toEqual([
+      ['network.share_status', undefined],
+      ['network.set_share', { shared: true }],
+    ]);
+  });
+
+  it('fails outside the host and lets a refusal through with its reason', async () => {
+    await expect(new HostBridge().setNetworkShare(true)).rejects.toThrow(
+      "Pas d'application bureau",
+    );
+    window.__TOBARO__ = {
+      invoke: () => Promise.reject(new Error('Commande non autorisée : network.set_share')),
+    };
+    await expect(new HostBridge().setNetworkShare(false)).rejects.toThrow(
+      'Commande non autorisée : network.set_share',
+    );
+  });
+});

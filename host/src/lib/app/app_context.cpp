@@ -12,7 +12,8 @@ namespace tobaro {
 result<AppContext> build_app_context(Edition edition, const AssetTable& assets) {
   if (auto valid = assets.validate(); !valid) return valid.error();
   AppConfig config = make_config(edition);
-  PermissionSet permissions = default_permissions(config.window.label);
+  PermissionSet permissions =
+      default_permissions(config.window.label, config.identifier != kCloudIdentifier);
   return AppContext{std::move(config), std::move(permissions), assets};
 }
 

@@ -215,12 +215,13 @@ LaunchOutcome launch_local_backend(std::string_view identifier, const LaunchInpu
     prepare_php(launch, inputs, roots, log);
   } else {
     std::optional<NetworkShareLaunch> shared;
+    const auto web_root = web_root_for(*backend, inputs.exists);
     if (network_share_wanted(data_dir, inputs.env)) {
       const auto address = choose_shop_address(
           inputs.network_addresses ? inputs.network_addresses() : std::vector<std::string>{});
-      shared = NetworkShareLaunch{};
-      if (address) {
-        shared->public_url = shared_service_url(*address, launch.port);
+      shared = share_launch_for(address, launch.port, web_root);
+      outcome.shared = true;
+      if (shared->public_url) {
         outcome.shared_url = shared->public_url;
         log("Caisse partagée sur le réseau local : les autres caisses ouvrent " +
             *shared->public_url + " dans leur navigateur.");
@@ -228,9 +229,10 @@ LaunchOutcome launch_local_backend(std::string_view identifier, const LaunchInpu
         log("Avertissement: Caisse partagée sur le réseau local, mais cette machine n'a pas "
             "encore d'adresse sur le réseau.");
       }
-      shared->web_root = web_root_for(*backend, inputs.exists);
     }
     prepare_native(launch, shared);
+    outcome.recipe =
+        ServiceRecipe{launch.backend, launch.layout, launch.port, launch.env, web_root};
   }
 
   outcome.server = start_server(launch, log);

@@ -17,6 +17,7 @@
 
 #include "lib/backend/backend_commands.h"
 #include "lib/backend/backend_layout.h"
+#include "lib/backend/local_service.h"
 #include "lib/base/child_process.h"
 #include "lib/config/app_paths.h"
 #include "lib/logging/logger.h"
@@ -55,6 +56,11 @@ struct LaunchOutcome {
   // "http://192.168.1.20:8001" while the caisse is shared on the shop's
   // network: the address the other tills open in a browser.
   std::optional<std::string> shared_url;
+  // Whether the caisse was found shared at start.
+  bool shared = false;
+  // How to start our own service again (none for a PHP backend or the cloud):
+  // the network share is switched live with it.
+  std::optional<ServiceRecipe> recipe;
 };
 
 LaunchOutcome launch_local_backend(std::string_view identifier, const LaunchInputs& inputs,

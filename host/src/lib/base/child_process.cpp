@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -237,6 +238,29 @@ result<int> ChildProcess::wait() {
   if (rc < 0) return fail(std::strerror(errno));
   reaped_ = true;
   return status;
+}
+
+noresult ChildProcess::terminate() {
+  if (pid_ <= 0 || reaped_) return fail("Processus déjà terminé");
+  if (::kill(pid_, SIGTERM) != 0) return fail(std::strerror(errno));
+  return {};
+}
+
+result<std::optional<int>> ChildProcess::wait_for(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0 || reaped_) return fail("Processus déjà terminé");
+  // Polled: a child's end gives no descriptor to wait on without a pidfd.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t rc = ::waitpid(pid_, &status, WNOHANG);
+    if (rc == pid_) {
+      reaped_ = true;
+      return std::optional<int>(status);
+    }
+    if (rc < 0 && errno != EINTR) return fail(std::strerror(errno));
+    if (std::chrono::steady_clock::now() >= deadline) return std::optional<int>();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 void ChildProcess::close_streams() {

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,8 +56,14 @@ class ChildProcess {
 
   // Sends SIGKILL. Fails once the child has been reaped (its id may be reused).
   noresult kill();
+  // Sends SIGTERM: a child that handles it may finish its work before it ends.
+  // Fails once the child has been reaped.
+  noresult terminate();
   // Waits for the child to end and reaps it; answers the raw wait status.
   result<int> wait();
+  // Waits at most `timeout` for the child to end: its raw wait status once
+  // reaped, none while it still runs.
+  result<std::optional<int>> wait_for(std::chrono::milliseconds timeout);
   // Closes the standard-stream handles the record still holds, if any.
   void close_streams();
 

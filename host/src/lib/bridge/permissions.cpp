@@ -28,23 +28,20 @@ noresult PermissionSet::check(std::string_view command, const nlohmann::json& ar
   return {};
 }
 
-PermissionSet default_permissions(const std::string& window_label) {
-  return PermissionSet(
-      {
-          {"window.minimize", true},
-          {"window.maximize", true},
-          {"window.unmaximize", true},
-          {"window.is_maximized", true},
-          {"window.close", true},
-          {"app.version", false},
-          {"app.name", false},
-          {"document.print_pdf", false},
-          {"updater.check", false},
-          {"updater.download", false},
-          {"updater.install", false},
-          {"updater.download_and_install", false},
-      },
-      window_label);
+PermissionSet default_permissions(const std::string& window_label, bool local_service) {
+  std::vector<CommandRule> rules = {
+      {"window.minimize", true},   {"window.maximize", true},
+      {"window.unmaximize", true}, {"window.is_maximized", true},
+      {"window.close", true},      {"app.version", false},
+      {"app.name", false},         {"document.print_pdf", false},
+      {"updater.check", false},    {"updater.download", false},
+      {"updater.install", false},  {"updater.download_and_install", false},
+  };
+  if (local_service) {
+    rules.push_back({kNetworkShareStatusCommand, false});
+    rules.push_back({kNetworkShareSetCommand, false});
+  }
+  return PermissionSet(std::move(rules), window_label);
 }
 
 std::string refusal_message(std::string_view command) {

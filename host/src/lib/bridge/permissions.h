@@ -31,8 +31,15 @@ class PermissionSet {
   std::string window_label_;
 };
 
+// The commands of the local service's network share: its state, and the
+// owner's switch (which restarts the service).
+inline constexpr char kNetworkShareStatusCommand[] = "network.share_status";
+inline constexpr char kNetworkShareSetCommand[] = "network.set_share";
+
 // The interface's one capability, for the window labelled `window_label`.
-PermissionSet default_permissions(const std::string& window_label);
+// Only an edition that runs a local service (`local_service`) lets the page
+// reach the network share's two commands.
+PermissionSet default_permissions(const std::string& window_label, bool local_service = false);
 
 std::string refusal_message(std::string_view command);
 

@@ -14,6 +14,7 @@ import { finalize, map } from 'rxjs';
 import { BusyService } from '../../../core/feedback/busy.service';
 import { AuthService } from '../../../core/session/auth.service';
 import { StorageKeys, localStore } from '../../../core/session/storage-keys';
+import { PartageReseau } from '../partage-reseau/partage-reseau';
 import { PROFILE_PASSWORD_MIN, profileBody, type ProfileFormValue } from '../profile-body';
 import { StaffService } from '../staff.service';
 import { CHART_CLASSES } from './chart-classes';
@@ -38,7 +39,7 @@ function currentPasswordGiven(group: AbstractControl): ValidationErrors | null {
 /** One's own account (name, e-mail, password) and the currency and accounting references. */
 @Component({
   selector: 'app-profils',
-  imports: [ReactiveFormsModule, RouterLink],
+  imports: [ReactiveFormsModule, RouterLink, PartageReseau],
   templateUrl: './profils.html',
   styleUrls: ['../../../shared/screens.css', '../people.css'],
   changeDetection: ChangeDetectionStrategy.OnPush,
