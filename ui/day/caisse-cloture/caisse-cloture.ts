@@ -118,6 +118,16 @@ export class CaisseCloture implements OnInit {
     this.counts.update((c) => ({ ...c, [key]: countOf(value) }));
   }
 
+  /**
+   * Once a count is committed the field shows the count taken: "-3" or an
+   * emptied field reads 0, which the signal alone would not redraw when the
+   * count was 0 already.
+   */
+  protected showCount(key: BilletageKey, field: HTMLInputElement): void {
+    const shown = String(this.counts()[key]);
+    if (field.value !== shown) field.value = shown;
+  }
+
   protected rowAmount(key: BilletageKey, value: number): string {
     return grouped(countOf(this.counts()[key]) * value);
   }
