@@ -48,9 +48,15 @@ export class RapportGenerate implements OnInit {
     this.day.set(this.today());
   }
 
-  /** A day after today cannot be chosen: the field refuses it and the screen keeps today. */
-  protected setDay(value: string): void {
-    this.day.set(value && value > this.today() ? this.today() : value);
+  /**
+   * A day after today cannot be chosen: the screen keeps today, and the field
+   * shows it again (the day may already be today, which redraws nothing).
+   */
+  protected setDay(field: HTMLInputElement): void {
+    const value = field.value;
+    const day = value && value > this.today() ? this.today() : value;
+    this.day.set(day);
+    if (field.value !== day) field.value = day;
   }
 
   protected back(): void {
