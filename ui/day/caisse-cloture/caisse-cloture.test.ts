@@ -237,6 +237,18 @@ describe('CaisseCloture', () => {
     expect(s.q<HTMLTextAreaElement>('#closing-notes').value).toBe('Tiroir vérifié');
     expect(s.root.querySelector('[data-test="balance"]')).toBeNull();
     expect(s.root.querySelector('[data-test="close-day"]')).toBeNull();
+
+    // The next day is open: fresh counts, editable fields, and none of the closed day's notes.
+    statuses = [open];
+    const day = s.q<HTMLInputElement>('#closing-day');
+    day.value = '2026-12-16';
+    day.dispatchEvent(new Event('change'));
+    await s.settle();
+    expect(asked).toEqual(['2026-12-15', '2026-12-16']);
+    expect(s.text('session-state')).toBe('Session Ouverte');
+    expect(s.q<HTMLInputElement>('#count-10000').value).toBe('0');
+    expect(s.q<HTMLInputElement>('#count-10000').disabled).toBe(false);
+    expect(s.q<HTMLTextAreaElement>('#closing-notes').value).toBe('');
   });
 
   it('prints the Ticket Z on the till printer, else through the print window', async () => {

@@ -77,6 +77,9 @@ export class CaisseCloture implements OnInit {
   protected readonly printing = signal(false);
   protected readonly downloading = signal(false);
 
+  /** Whether the notes shown are a stored closing's. */
+  private notesOfClosing = false;
+
   /** One key per closing attempt of a day: a resend after a lost answer is recorded once. */
   private sent: { content: string; key: string } | null = null;
 
@@ -256,7 +259,10 @@ export class CaisseCloture implements OnInit {
               ? storedBilletage(info.billetage)
               : emptyBilletage(),
           );
-          if (typeof info?.notes_cloture === 'string') this.notes.set(info.notes_cloture);
+          // A closed day shows its own notes; they are not the notes of the next day's closing.
+          if (status.is_closed) this.notes.set(info?.notes_cloture ?? '');
+          else if (this.notesOfClosing) this.notes.set('');
+          this.notesOfClosing = status.is_closed === true;
         },
         error: () =>
           this.toasts.error('Erreur lors du chargement de la session de caisse', 'Erreur'),
