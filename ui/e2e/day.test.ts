@@ -150,9 +150,11 @@ describe("the shop's day, end to end: sales, an expense, the closing and its Tic
       };
     });
     const before = (await toastTexts(page)).length;
-    const thermal = page.waitForResponse((r) => r.url().includes('/api/impression/ticket-z/'));
-    await page.locator('[data-test="ticket-z-print"]').click();
-    expect((await thermal).status()).toBe(501);
+    const [thermal] = await Promise.all([
+      page.waitForResponse((r) => r.url().includes('/api/impression/ticket-z/')),
+      page.locator('[data-test="ticket-z-print"]').click(),
+    ]);
+    expect(thermal.status()).toBe(501);
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed))
       .toBe(1);
