@@ -158,6 +158,12 @@ describe("the shop's day, end to end: sales, an expense, the closing and its Tic
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed))
       .toBe(1);
+    // A print of the page shows the ticket alone.
+    await page.emulateMedia({ media: 'print' });
+    expect(await page.locator('[data-test="ticket-z"]').isVisible()).toBe(true);
+    expect(await page.locator('h1').first().isVisible()).toBe(false);
+    expect(await page.locator('[data-test="ticket-z-print"]').isVisible()).toBe(false);
+    await page.emulateMedia({ media: 'screen' });
     // No error toast: the missing printer is no fault of the cashier's.
     expect((await toastTexts(page)).slice(before).filter((t) => /imprimante/i.test(t))).toEqual([]);
     await page.getByRole('button', { name: 'Fermer' }).click();
