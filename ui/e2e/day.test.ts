@@ -126,7 +126,8 @@ describe("the shop's day, end to end: sales, an expense, the closing and its Tic
 
     // The Ticket Z opens; the day now reads closed.
     await page.locator('[data-test="ticket-z"]').waitFor({ timeout: 10_000 });
-    const ticket = await text(page, '[data-test="ticket-z"]');
+    // As the ticket reads: each label apart from its amount.
+    const ticket = (await page.locator('[data-test="ticket-z"]').innerText()).replace(/\s+/g, ' ');
     expect(ticket).toContain('*** TICKET Z - CLÔTURE ***');
     expect(ticket).toContain('Solde Théorique : 11 000 F');
     expect(ticket).toContain('Espèces Réelles : 10 500 F');
