@@ -625,6 +625,42 @@ const std::vector<WritePath>& write_paths() {
         {"ecritures", "INSERT"},
         {"ecriture_lignes", "INSERT"},
         {"journal_ventes", "INSERT"}}},
+      {"depense_especes",
+       "dépense payée en espèces",
+       [](TestService& s, const World& w) {
+         return s.post("/api/expenses",
+                       {{"type", "transport"},
+                        {"montant", 700},
+                        {"mode_paiement", "especes"},
+                        {"beneficiaire", "Taxi"},
+                        {"date", utc_now("%Y-%m-%d")},
+                        {"idempotency_key", "depense_1"}},
+                       w.admin);
+       },
+       201,
+       {{"depenses", "INSERT"},
+        {"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"},
+        {"depenses", "UPDATE"},
+        {"mouvements_caisse", "INSERT"}}},
+      {"cloture_caisse",
+       "clôture de la caisse du jour avec un manquant",
+       [](TestService& s, const World& w) {
+         return s.post("/api/caisse/cloturer",
+                       {{"date", utc_now("%Y-%m-%d")},
+                        {"fond_de_caisse", 0},
+                        {"billetage", {{"100", 0}, {"coin_100", 1}}},
+                        {"notes_cloture", "Manquant"}},
+                       w.admin);
+       },
+       201,
+       {{"rapports_journaliers", "INSERT"},
+        {"clotures_caisse", "INSERT"},
+        {"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"},
+        {"clotures_caisse", "UPDATE"}}},
   };
   return paths;
 }

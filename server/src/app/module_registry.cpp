@@ -7,12 +7,15 @@
 #include "modules/backup/routes.hpp"
 #include "modules/catalog/import_routes.hpp"
 #include "modules/catalog/routes.hpp"
+#include "modules/closings/routes.hpp"
 #include "modules/credits/routes.hpp"
 #include "modules/documents/routes.hpp"
+#include "modules/expenses/routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
 #include "modules/history/routes.hpp"
 #include "modules/invoices/routes.hpp"
 #include "modules/natures/routes.hpp"
+#include "modules/printing/routes.hpp"
 #include "modules/sales/routes.hpp"
 #include "modules/setup/routes.hpp"
 #include "modules/shops/routes.hpp"
@@ -51,6 +54,12 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
       routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits));
   transfers::register_routes(routes, std::make_shared<transfers::TransferService>(context.db));
   catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
+  expenses::register_routes(routes, std::make_shared<expenses::ExpenseService>(context.db));
+  auto closings = std::make_shared<closings::ClosingService>(context.db, renderer,
+                                                             closings::whatsapp_from_environment());
+  closings::register_routes(routes, closings);
+  printing::register_routes(
+      routes, std::make_shared<printing::PrintingService>(context.db, invoices, closings));
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

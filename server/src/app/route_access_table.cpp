@@ -135,6 +135,26 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/transferts", in_shop(kSellers)},
       // Catalogue import from a spreadsheet file.
       {"POST", "/api/produits/import-csv", in_shop(kStockManagers)},
+      // Expenses: the shop's managers.
+      {"GET", "/api/expenses", in_shop(kStockManagers)},
+      {"GET", "/api/expenses/dashboard", in_shop(kStockManagers)},
+      {"GET", "/api/expenses/{id}", in_shop(kStockManagers)},
+      {"POST", "/api/expenses", in_shop(kStockManagers)},
+      {"PUT", "/api/expenses/{id}", in_shop(kStockManagers)},
+      {"DELETE", "/api/expenses/{id}", in_shop(kStockManagers)},
+      // Cash closing: whoever sells; the reports: the shop's managers.
+      {"GET", "/api/caisse/session-status", in_shop(kSellers)},
+      {"POST", "/api/caisse/cloturer", in_shop(kSellers)},
+      {"GET", "/api/caisse/ticket-z/{id}", in_shop(kSellers)},
+      {"GET", "/api/rapports", in_shop(kStockManagers)},
+      {"POST", "/api/rapports/generer", in_shop(kStockManagers)},
+      {"GET", "/api/rapports/{id}/download", in_shop(kSellers)},
+      {"POST", "/api/rapports/{id}/whatsapp", in_shop(kStockManagers)},
+      // Thermal printing: every till prints; its printer is set by the shop's managers.
+      {"GET", "/api/impression/imprimante", in_shop()},
+      {"PUT", "/api/impression/imprimante", in_shop(kStockManagers)},
+      {"POST", "/api/impression/ticket/{id}", in_shop()},
+      {"POST", "/api/impression/ticket-z/{id}", in_shop(kSellers)},
   };
   return table;
 }

@@ -613,6 +613,72 @@ CREATE TABLE transfert_lignes (
 );
 CREATE INDEX transfert_lignes_transfert ON transfert_lignes(transfert_id, id);
 )sql"},
+    Migration{17, "expenses", R"sql(
+-- A shop's outgoing payments besides purchases. `ecriture_id` is the entry that books the
+-- expense as it stands now (a change reverses it and books the new one); `cle_idempotence` is
+-- the till's key: the same creation sent twice is recorded once.
+CREATE TABLE depenses (
+  id              INTEGER PRIMARY KEY,
+  boutique_id     INTEGER NOT NULL REFERENCES boutiques(id),
+  type            TEXT NOT NULL,
+  montant         INTEGER NOT NULL CHECK (montant >= 0),
+  mode_paiement   TEXT NOT NULL,
+  beneficiaire    TEXT NOT NULL DEFAULT '',
+  reference_piece TEXT NOT NULL DEFAULT '',
+  description     TEXT NOT NULL DEFAULT '',
+  date_depense    TEXT NOT NULL,
+  user_id         INTEGER REFERENCES users(id),
+  ecriture_id     INTEGER REFERENCES ecritures(id),
+  cle_idempotence TEXT,
+  created_at      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))
+);
+CREATE INDEX depenses_shop_date ON depenses(boutique_id, date_depense);
+CREATE UNIQUE INDEX depenses_cle ON depenses(boutique_id, cle_idempotence)
+  WHERE cle_idempotence IS NOT NULL;
+)sql"},
+    Migration{18, "daily reports and cash closings", R"sql(
+-- One report per shop and day: the day's figures as last computed (`chiffres`, JSON), with
+-- the list's columns kept beside them so that years of days list without reading JSON.
+CREATE TABLE rapports_journaliers (
+  id              INTEGER PRIMARY KEY,
+  boutique_id     INTEGER NOT NULL REFERENCES boutiques(id),
+  jour            TEXT NOT NULL,
+  chiffres        TEXT NOT NULL,
+  total_ventes    INTEGER NOT NULL DEFAULT 0,
+  total_depenses  INTEGER NOT NULL DEFAULT 0,
+  benefice_net    INTEGER NOT NULL DEFAULT 0,
+  nombre_ventes   INTEGER NOT NULL DEFAULT 0,
+  nombre_depenses INTEGER NOT NULL DEFAULT 0,
+  sent_at         TEXT,
+  created_at      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  updated_at      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  UNIQUE (boutique_id, jour)
+);
+-- The closing of a shop's cash day: at most one per day, so that two tills closing at once
+-- collide on the index and only one wins. `chiffres` is the snapshot taken at closing; nothing
+-- written later (a late synchronised sale, a regenerated report) changes it.
+CREATE TABLE clotures_caisse (
+  id                     INTEGER PRIMARY KEY,
+  rapport_id             INTEGER NOT NULL UNIQUE REFERENCES rapports_journaliers(id),
+  boutique_id            INTEGER NOT NULL REFERENCES boutiques(id),
+  jour                   TEXT NOT NULL,
+  numero_ticket_z        INTEGER NOT NULL,
+  fond_de_caisse         INTEGER NOT NULL,
+  solde_theorique        INTEGER NOT NULL,
+  total_especes_physique INTEGER NOT NULL,
+  total_especes_envoye   INTEGER,
+  ecart_caisse           INTEGER NOT NULL,
+  billetage              TEXT NOT NULL,
+  notes                  TEXT NOT NULL DEFAULT '',
+  chiffres               TEXT NOT NULL,
+  user_id                INTEGER REFERENCES users(id),
+  ecriture_id            INTEGER REFERENCES ecritures(id),
+  created_at             TEXT NOT NULL,
+  UNIQUE (boutique_id, jour),
+  UNIQUE (boutique_id, numero_ticket_z)
+);
+)sql"},
 };
 
 }  // namespace

@@ -66,6 +66,10 @@ constexpr std::array kDecisions{
     TableDecision{"transfert_lignes", RowScope::account,
                   "transfert_id IN (SELECT id FROM transferts WHERE boutique_source_id IN "
                   "(SELECT id FROM boutiques WHERE account_id = ?1))"},
+    // After the entries they point to.
+    TableDecision{"depenses", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"rapports_journaliers", RowScope::account, TOBARO_IN_SHOPS},
+    TableDecision{"clotures_caisse", RowScope::account, TOBARO_IN_SHOPS},
 };
 
 #undef TOBARO_IN_SHOPS

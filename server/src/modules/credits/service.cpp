@@ -6,6 +6,7 @@
 #include <map>
 
 #include "domain/refusal.hpp"
+#include "modules/cash/day_state.hpp"
 #include "modules/cash/movements.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/stock_movements.hpp"
@@ -225,8 +226,8 @@ AgingBalance age_debts(const std::vector<OpenDebt>& debts, std::string_view toda
   return out;
 }
 
-CashDayState cash_day_state(db::Connection&, std::int64_t, std::string_view) {
-  return CashDayState::open;
+CashDayState cash_day_state(db::Connection& c, std::int64_t boutique_id, std::string_view day) {
+  return cash::is_day_closed(c, boutique_id, day) ? CashDayState::closed : CashDayState::open;
 }
 
 CreditService::CreditService(db::Database& db, Clock clock)
@@ -315,8 +316,7 @@ RecordedInstallment CreditService::record_installment(const domain::AuthContext&
     if (day > today) throw field_refusal("date_paiement", texts::kFutureDate);
     if (request.mode == InstallmentMode::especes &&
         cash_day_state(c, boutique_id, day) == CashDayState::closed) {
-      throw domain::Refusal(422,
-                            fmt::format("La caisse du {} est déjà clôturée.", day_month_year(day)));
+      throw domain::Refusal(422, cash::closed_day_text(day));
     }
     const std::string instant = util::utc_instant(at);
     const auto left = lower_balance(c, boutique_id, request.vente_id, request.montant, instant);

@@ -120,8 +120,8 @@ struct ConversionRequest {
   std::optional<std::int64_t> montant_recu;
 };
 
-// Whether the cash day of `day` still takes cash in. Days are not closed yet in this service;
-// the check stands here so that closing a day has one place to refuse cash installments.
+// Whether the cash day of `day` still takes cash in (cash::is_day_closed under the credit
+// module's own name).
 enum class CashDayState { open, closed };
 CashDayState cash_day_state(db::Connection& c, std::int64_t boutique_id, std::string_view day);
 

@@ -15,6 +15,11 @@ std::string DocumentRenderer::statement(const SaleStatement& data) {
   return render_statement(text_, data);
 }
 
+std::string DocumentRenderer::day_report(const DayReportDocument& data) {
+  std::lock_guard lock(mutex_);
+  return render_day_report(text_, data);
+}
+
 void DocumentRenderer::warm_up() {
   invoices::InvoiceData sample;
   sample.numero = "FAC-2000-00001";

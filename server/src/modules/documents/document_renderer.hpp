@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "modules/documents/day_report_layout.hpp"
 #include "modules/documents/pdf_canvas.hpp"
 #include "modules/documents/statement_data.hpp"
 #include "modules/invoices/data.hpp"
@@ -18,6 +19,8 @@ class DocumentRenderer {
   std::string invoice(const invoices::InvoiceData& data);
   // A credit receipt, a proforma or a delivery note.
   std::string statement(const SaleStatement& data);
+  // A shop's daily report (with its closing once the day is closed).
+  std::string day_report(const DayReportDocument& data);
 
   // Draws a sample document, so that the first real one is served warm.
   void warm_up();

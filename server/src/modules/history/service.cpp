@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "domain/refusal.hpp"
+#include "modules/cash/day_state.hpp"
 #include "modules/cash/movements.hpp"
 #include "modules/catalog/stock_movements.hpp"
 #include "modules/fiscal_years/service.hpp"
@@ -17,6 +18,7 @@
 #include "util/checked.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
+#include "util/zone_time.hpp"
 
 namespace tobaro::history {
 namespace {
@@ -24,6 +26,12 @@ namespace {
 using util::checked_add;
 using util::checked_sub;
 using util::checked_times;
+
+// Refuses a cash refund or complement when the shop's cash day of today is already closed.
+void check_till_open(db::Connection& c, std::int64_t boutique_id) {
+  cash::check_day_open(c, boutique_id,
+                       util::local_day(util::unix_now(), cash::shop_zone(c, boutique_id)));
+}
 
 std::string now_instant() {
   const auto now = std::chrono::system_clock::now();
@@ -199,6 +207,8 @@ void HistoryService::apply_return(const domain::AuthContext& caller, std::int64_
         caisse = -difference;
       }
       const std::string statut = on_credit(sale) ? (restant > 0 ? "credit" : "payee") : sale.statut;
+      // Money handed back or taken at the till today needs today's cash day open.
+      if (caisse != 0) check_till_open(c, boutique_id);
 
       const std::int64_t retour_id = insert_return(
           c, ReturnRow{.boutique_id = boutique_id,
@@ -323,6 +333,7 @@ void HistoryService::cancel(const domain::AuthContext& caller, std::int64_t bout
       const std::int64_t collected =
           proforma ? 0 : checked_sub(sale.montant_total, sale.montant_restant);
       const sales::PaymentMethod moyen = cash_method(sale);
+      if (collected != 0 && moyen == sales::PaymentMethod::especes) check_till_open(c, boutique_id);
       const std::int64_t retour_id = insert_return(
           c, ReturnRow{.boutique_id = boutique_id,
                        .vente_id = sale.id,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "domain/refusal.hpp"
+#include "modules/cash/day_state.hpp"
 #include "modules/catalog/product_repository.hpp"
 #include "modules/catalog/stock_movements.hpp"
 #include "modules/fiscal_years/service.hpp"
@@ -18,6 +19,7 @@
 #include "util/checked.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
+#include "util/zone_time.hpp"
 
 namespace tobaro::sales {
 namespace {
@@ -58,8 +60,7 @@ bool year_open(db::Connection& c, std::int64_t boutique_id, int annee) {
 }
 
 // The sale day from "YYYY-MM-DD[ HH:MM:SS]".
-std::string sale_day(const std::string& date, Channel channel) {
-  const std::string today = util::today_utc();
+std::string sale_day(const std::string& date, Channel channel, const std::string& today) {
   if (date.empty()) return today;
   const std::string day = date.substr(0, 10);
   if (!util::valid_day_year(day) || (date.size() > 10 && date[10] != ' ' && date[10] != 'T')) {
@@ -396,8 +397,17 @@ RecordedSale SaleService::write_sale(const domain::AuthContext& caller, std::int
 
     const PricedCart cart = price_lines(c, boutique_id, record, online);
     const Settlement payment = settle_payment(record, cart.amounts.net, online);
-    const std::string day = sale_day(record.date, channel);
-    const bool late_sync = check_year(c, boutique_id, record, day, online);
+    // The shop's own calendar: "today" is its local day, as its cash session counts it.
+    const std::string today = util::local_day(util::unix_now(), cash::shop_zone(c, boutique_id));
+    const std::string day = sale_day(record.date, channel, today);
+    const bool year_closed = check_year(c, boutique_id, record, day, online);
+    // A closed cash day takes no new sale at the till; a queued sale already happened on it,
+    // so it is kept there, marked, and leaves the closing's snapshot as it was.
+    bool late_sync = year_closed;
+    if (!record.is_proforma && cash::is_day_closed(c, boutique_id, day)) {
+      if (online) throw domain::Refusal(422, cash::closed_day_text(day));
+      late_sync = true;
+    }
     NewSale sale = sale_row(boutique_id, caller.user_id, record, cart, payment, day, late_sync);
     sale.client_id = link_customer(c, boutique_id, record, sale, payment);
     check_ceiling(c, sale, payment, online);
@@ -409,7 +419,7 @@ RecordedSale SaleService::write_sale(const domain::AuthContext& caller, std::int
     insert_invoice(c, boutique_id, vente_id, sale.jour);
     result.facture_id = vente_id;
     if (cart.amounts.brut > 0) {
-      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, late_sync,
+      ledger::post_entry(c, sale_entry(c, boutique_id, vente_id, caller.user_id, day, year_closed,
                                        cart.amounts, payment.moyen, payment.avance, record.remise));
     }
     sales_journal::append(
