@@ -1,3 +1,6 @@
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 
 import { routePath, signIn, toastTexts, waitForRoute, waitForToast } from './app-page';
@@ -31,8 +34,10 @@ describe("the shop's day, end to end: sales, an expense, the closing and its Tic
   let browser: Browser;
   let page: Page;
   let api: ApiSession;
+  let downloads: string;
 
   beforeAll(async () => {
+    downloads = await mkdtemp(join(tmpdir(), 'tobaro-day-'));
     service = await startFreshService();
     await createOwner(service.baseUrl, owner);
     api = await openApiSession(service.baseUrl, owner);
@@ -63,6 +68,7 @@ describe("the shop's day, end to end: sales, an expense, the closing and its Tic
 
   afterAll(async () => {
     await closeInterface(browser, service);
+    if (downloads) await rm(downloads, { recursive: true, force: true });
   });
 
   it('records a cash expense once, from the form to the list', async () => {
@@ -185,5 +191,29 @@ describe("the shop's day, end to end: sales, an expense, the closing and its Tic
     const row = await text(page, '[data-test="report-row"]');
     expect(row).toContain('10 500 FCFA');
     expect(row).toContain('-500 F');
+
+    // The report's Ticket Z, read from the nested figures; the operator comes as a plain name.
+    await page.locator('[data-test="report-row"] [title="Voir Ticket Z (80mm)"]').first().click();
+    await page.locator('[data-test="report-ticket"]').waitFor({ timeout: 10_000 });
+    const ticket = (await page.locator('[data-test="report-ticket"]').innerText()).replace(
+      /\s+/g,
+      ' ',
+    );
+    expect(ticket).toMatch(/TICKET Z DE CLÔTURE N° \S+/);
+    expect(ticket).toContain(`Opérateur: ${owner.name}`);
+    expect(ticket).toContain('Espèces Comptées: 10 500 F');
+    expect(ticket).toContain('Écart de Caisse: -500 FCFA');
+    await page.getByRole('button', { name: 'Fermer' }).click();
+
+    // Its A4 report, as a PDF holding the day's figures.
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 15_000 }),
+      page.locator('[data-test="report-row"] [title="Télécharger PDF A4"]').first().click(),
+    ]);
+    expect(download.suggestedFilename()).toMatch(/^rapport-\d{4}-\d{2}-\d{2}\.pdf$/);
+    const file = join(downloads, 'rapport.pdf');
+    await download.saveAs(file);
+    expect((await readFile(file)).subarray(0, 5).toString()).toBe('%PDF-');
+    await waitForToast(page, 'PDF téléchargé avec succès');
   });
 });
