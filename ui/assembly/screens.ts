@@ -1,6 +1,8 @@
 import { placeholder, type ScreenEntry } from '../core/routing/screens';
 import { adminScreens } from '../admin/admin.routes';
 import { creditsScreens } from '../credits/credits.routes';
+import { dayScreens } from '../day/day.routes';
+import { expensesScreens } from '../expenses/expenses.routes';
 import { salesScreens } from '../sales/sales.routes';
 import { stockScreens } from '../stock/stock.routes';
 
@@ -15,6 +17,8 @@ export const screens = {
   ...salesScreens,
   ...adminScreens,
   ...creditsScreens,
+  ...dayScreens,
+  ...expensesScreens,
 
   // Dashboards
   dashboard: placeholder('app-dashboard', 'Tableau de bord'),
@@ -24,10 +28,7 @@ export const screens = {
   telephonieDashboard: placeholder('app-telephonie-dashboard', 'Tableau de bord'),
   librairieDashboard: placeholder('app-librairie-dashboard', 'Tableau de bord'),
 
-  // Cash, reports and customers
-  caisseCloture: placeholder('app-caisse-cloture', 'Clôture Caisse & Billetage'),
-  rapportsList: placeholder('app-rapports-list', 'Rapports Journaliers'),
-  rapportGenerate: placeholder('app-rapport-generate', 'Générer un Rapport Journalier'),
+  // Customers
   listClient: placeholder('app-list-client', 'Clients'),
   clientFidele: placeholder('app-client-fidele', 'Clients fidèles'),
 
@@ -41,9 +42,6 @@ export const screens = {
   balance: placeholder('app-balance-generale', 'Balance générale'),
   compteResultat: placeholder('app-compte-resultat', 'Compte de résultat'),
   bilan: placeholder('app-bilan', 'Bilan comptable'),
-  expenseDashboard: placeholder('app-expense-dashboard', 'Gestion des dépenses'),
-  expenseList: placeholder('app-expense-list', 'Dépenses'),
-  expenseForm: placeholder('app-expense-form', 'Dépense'),
 
   // Shell
   accueil: {

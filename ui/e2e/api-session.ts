@@ -91,6 +91,8 @@ export async function recordSale(
     remise: number;
     credit?: { avance: number };
     recu?: number;
+    /** How a cash-type sale is paid ("wave", "orange_money", "carte"…); cash by default. */
+    moyen?: string;
   },
 ): Promise<number> {
   const gross = sale.prix * sale.quantite;
@@ -116,7 +118,7 @@ export async function recordSale(
     client_numero: credit ? '70112233' : '',
     adresse: '',
     type_paiement: credit ? 'credit' : 'contant',
-    moyen_paiement: credit ? 'credit' : 'especes',
+    moyen_paiement: credit ? 'credit' : (sale.moyen ?? 'especes'),
     montant_recu: sale.recu ?? (credit ? sale.credit!.avance : gross),
     monnaie_rendue: credit ? 0 : gross - net,
     montant_avance: credit ? sale.credit!.avance : 0,

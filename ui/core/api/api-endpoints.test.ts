@@ -65,6 +65,8 @@ const table: [string, string][] = [
   ['GLOBAL_SEARCH', '/global-search'],
   ['PRODUITS_DISPONIBILITES_FILIALES', '/produits/{id}/disponibilites-filiales'],
   ['PRODUITS_STOCK_INTER_FILIALES', '/produits/stock-inter-filiales/recherche'],
+  ['IMPRESSION_TICKET', '/impression/ticket'],
+  ['IMPRESSION_TICKET_Z', '/impression/ticket-z'],
 ];
 
 describe('ApiEndpoints', () => {

@@ -74,4 +74,6 @@ export class ApiEndpoints {
   static readonly PRODUITS_DISPONIBILITES_FILIALES = (id: number | string): string =>
     `${API_BASE}/produits/${id}/disponibilites-filiales`;
   static readonly PRODUITS_STOCK_INTER_FILIALES = `${API_BASE}/produits/stock-inter-filiales/recherche`;
+  static readonly IMPRESSION_TICKET = `${API_BASE}/impression/ticket`;
+  static readonly IMPRESSION_TICKET_Z = `${API_BASE}/impression/ticket-z`;
 }

@@ -4,6 +4,7 @@ import { BehaviorSubject, Observable, of, throwError } from 'rxjs';
 
 import { SalesService } from '../sales.service';
 import { DocumentExport } from '../../core/documents/document-export.service';
+import { ThermalPrinter } from '../../core/documents/thermal-printer.service';
 import { BusyService } from '../../core/feedback/busy.service';
 import type { InvoiceData } from './invoice-data';
 import { ProdFacture } from './prod-facture';
@@ -32,6 +33,8 @@ const sale: InvoiceData = {
 describe('ProdFacture', () => {
   let answer: Observable<unknown>;
   const documents = { print: vi.fn(), download: vi.fn() };
+  let thermalPrinted = false;
+  const thermal = { print: vi.fn(async () => thermalPrinted) };
   const busy = { show: vi.fn(), hide: vi.fn() };
   const getInvoice = vi.fn(() => answer);
 
@@ -46,6 +49,7 @@ describe('ProdFacture', () => {
         { provide: ActivatedRoute, useValue: { paramMap: params } },
         { provide: SalesService, useValue: { getInvoice } },
         { provide: DocumentExport, useValue: documents },
+        { provide: ThermalPrinter, useValue: thermal },
         { provide: BusyService, useValue: busy },
       ],
     });
@@ -61,6 +65,7 @@ describe('ProdFacture', () => {
 
   beforeEach(() => {
     vi.clearAllMocks();
+    thermalPrinted = false;
     params = new BehaviorSubject(convertToParamMap({ idVente: '42' }));
   });
 
@@ -98,9 +103,18 @@ describe('ProdFacture', () => {
     );
     expect(root.querySelector('[data-test="a4-printable"]')).toBeNull();
     const print = vi.spyOn(window, 'print').mockImplementation(() => undefined);
+    // A till without a receipt printer: the service refuses, the page prints.
     button(root, 'Imprimer Ticket (80mm)')!.click();
+    await settle();
+    expect(thermal.print).toHaveBeenCalledWith('ticket', '42');
     expect(print).toHaveBeenCalledTimes(1);
     expect(documents.print).toHaveBeenCalledTimes(1);
+    // A till with one: the printer takes the ticket, no print window opens.
+    thermalPrinted = true;
+    button(root, 'Imprimer Ticket (80mm)')!.click();
+    await settle();
+    expect(thermal.print).toHaveBeenCalledTimes(2);
+    expect(print).toHaveBeenCalledTimes(1);
     print.mockRestore();
   });
 

@@ -11,6 +11,7 @@ import { ActivatedRoute, RouterLink } from '@angular/router';
 import { Subscription, distinctUntilChanged, finalize, map } from 'rxjs';
 
 import { DocumentExport } from '../../core/documents/document-export.service';
+import { ThermalPrinter } from '../../core/documents/thermal-printer.service';
 import { BusyService } from '../../core/feedback/busy.service';
 import { InvoiceA4Print } from './invoice-a4-print';
 import { firstInvoice, invoiceFrom, type Invoice } from './invoice-data';
@@ -50,10 +51,12 @@ export class ProdFacture implements OnInit {
   private readonly sales = inject(SalesService);
   private readonly busy = inject(BusyService);
   private readonly documents = inject(DocumentExport);
+  private readonly thermal = inject(ThermalPrinter);
   private readonly route = inject(ActivatedRoute);
   private readonly destroyRef = inject(DestroyRef);
   private idVente = '';
   private reading: Subscription | null = null;
+  private printingTicket = false;
 
   protected readonly invoice = signal<Invoice | null>(null);
   protected readonly loaded = signal(false);
@@ -94,10 +97,22 @@ export class ProdFacture implements OnInit {
     this.printMode.set(mode);
   }
 
-  /** A4 prints the service's PDF; the ticket prints this page, which then shows only the receipt. */
-  protected printDocument(): void {
-    if (this.printMode() === 'a4') void this.documents.print('facture', this.idVente);
-    else window.print();
+  /**
+   * A4 prints the service's PDF. The ticket goes to the till's receipt
+   * printer when it has one; else this page prints, showing only the receipt.
+   */
+  protected async printDocument(): Promise<void> {
+    if (this.printMode() === 'a4') {
+      void this.documents.print('facture', this.idVente);
+      return;
+    }
+    if (this.printingTicket) return;
+    this.printingTicket = true;
+    try {
+      if (!(await this.thermal.print('ticket', this.idVente))) window.print();
+    } finally {
+      this.printingTicket = false;
+    }
   }
 
   protected downloadPdf(): void {
