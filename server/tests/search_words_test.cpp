@@ -41,6 +41,15 @@ TEST(SearchWords, FoldCaseAndAccentsAndSplitOnEverythingElse) {
   EXPECT_EQ(long_word[0].size(), kMaxWordLength);
 }
 
+TEST(SearchWords, ResultsSortByTheFoldedName) {
+  EXPECT_EQ(sort_key("  Éléphant  BLEU "), "elephant bleu");
+  EXPECT_LT(sort_key("Éléphant"), sort_key("Fourchette"));
+  EXPECT_LT(sort_key("cafe"), sort_key("Café Touba"));
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "Pagne ";
+  EXPECT_EQ(sort_key(many).size(), 120u);
+}
+
 TEST(SearchWords, PrefixUpperBoundStaysInTheWordAlphabet) {
   const struct {
     const char* prefix;

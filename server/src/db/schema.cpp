@@ -632,17 +632,20 @@ ALTER TABLE boutiques ADD COLUMN seuil_platine INTEGER NOT NULL DEFAULT 5000000;
 -- Every word of a live product's name, reference and bar code, and of a customer's name,
 -- phone and address, folded (lower case, no accents) by the service when the record is
 -- written: a prefix of a word is one index range on either database. `genre` is 'p'
--- (product) or 'c' (customer). A shop whose `recherche_version` is behind the service's is
--- indexed again whole at its next search (records written before the index existed).
+-- (product) or 'c' (customer); `tri` is the record's name as lists sort it, so that the first
+-- results of a broad prefix come from the index alone, without reading thousands of records.
+-- A shop whose `recherche_version` is behind the service's is indexed again whole at its next
+-- search (records written before the index existed).
 CREATE TABLE recherche_mots (
   id          INTEGER PRIMARY KEY,
   boutique_id INTEGER NOT NULL REFERENCES boutiques(id),
   genre       TEXT NOT NULL,
   cible_id    INTEGER NOT NULL,
-  mot         TEXT NOT NULL
+  mot         TEXT NOT NULL,
+  tri         TEXT NOT NULL
 );
-CREATE INDEX recherche_mots_mot ON recherche_mots(boutique_id, genre, mot);
-CREATE INDEX recherche_mots_cible ON recherche_mots(genre, cible_id);
+CREATE INDEX recherche_mots_mot ON recherche_mots(boutique_id, genre, mot, tri, cible_id);
+CREATE INDEX recherche_mots_cible ON recherche_mots(genre, cible_id, mot);
 ALTER TABLE boutiques ADD COLUMN recherche_version INTEGER NOT NULL DEFAULT 0;
 -- The customers' page of the dashboards and the file of one customer read its sales.
 CREATE INDEX ventes_shop_client ON ventes(boutique_id, client_id);

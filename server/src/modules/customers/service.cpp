@@ -19,7 +19,8 @@ using util::checked_add;
 // The shop's day count of an instant stored as "YYYY-MM-DDTHH:MM:SS…Z".
 std::int64_t day_of(std::string_view instant, std::string_view zone) {
   if (const auto seconds = util::unix_seconds_of(instant)) {
-    if (const auto d = util::days_of_day(util::local_day(*seconds, zone))) return *d;
+    const std::int64_t local = *seconds + util::zone_offset(zone, *seconds).value_or(0);
+    return local >= 0 ? local / 86400 : (local - 86399) / 86400;
   }
   return util::days_of_day(instant.substr(0, 10)).value_or(0);
 }

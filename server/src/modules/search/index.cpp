@@ -10,7 +10,7 @@ namespace tobaro::search {
 namespace {
 
 void replace_words(db::Connection& c, std::int64_t boutique_id, const char* genre,
-                   std::int64_t cible_id, std::vector<std::string> words) {
+                   std::int64_t cible_id, std::string_view tri, std::vector<std::string> words) {
   {
     auto s = c.cached("DELETE FROM recherche_mots WHERE genre = ?1 AND cible_id = ?2");
     s->bind(1, genre).bind(2, cible_id);
@@ -19,9 +19,10 @@ void replace_words(db::Connection& c, std::int64_t boutique_id, const char* genr
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   auto s = c.cached(
-      "INSERT INTO recherche_mots (boutique_id, genre, cible_id, mot) VALUES (?1, ?2, ?3, ?4)");
+      "INSERT INTO recherche_mots (boutique_id, genre, cible_id, mot, tri) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
   for (const std::string& mot : words) {
-    s->bind(1, boutique_id).bind(2, genre).bind(3, cible_id).bind(4, mot);
+    s->bind(1, boutique_id).bind(2, genre).bind(3, cible_id).bind(4, mot).bind(5, tri);
     s->run();
     s->reset();
   }
@@ -47,6 +48,7 @@ void add_phone(std::vector<std::string>& into, std::string_view telephone) {
   add_words(into, telephone);
 }
 
+
 }  // namespace
 
 void index_product(db::Connection& c, std::int64_t produit_id) {
@@ -62,8 +64,9 @@ void index_product(db::Connection& c, std::int64_t produit_id) {
     add_words(words, s->text_view(2));
     add_words(words, s->text_view(3));
   }
+  const std::string tri = sort_key(s->text_view(1));
   s->reset();
-  replace_words(c, boutique_id, "p", produit_id, std::move(words));
+  replace_words(c, boutique_id, "p", produit_id, tri, std::move(words));
 }
 
 void index_customer(db::Connection& c, std::int64_t client_id) {
@@ -83,8 +86,9 @@ void index_customer(db::Connection& c, std::int64_t client_id) {
   add_words(words, s->text_view(1));
   add_phone(words, s->text_view(2));
   add_words(words, s->text_view(3));
+  const std::string tri = sort_key(s->text_view(1));
   s->reset();
-  replace_words(c, boutique_id, "c", client_id, std::move(words));
+  replace_words(c, boutique_id, "c", client_id, tri, std::move(words));
 }
 
 void reindex_shop(db::Connection& c, std::int64_t boutique_id) {

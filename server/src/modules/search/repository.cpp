@@ -2,25 +2,33 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "modules/search/words.hpp"
 #include "util/checked.hpp"
 
 namespace tobaro::search {
 namespace {
 
 // The statement's text depends only on how many words there are and which have an upper end:
-// every value the caller typed is bound, never written into the SQL.
-std::string word_conditions(const char* genre, const std::vector<WordRange>& words,
-                            int first_param) {
-  std::string sql;
-  int n = first_param;
-  for (const WordRange& w : words) {
+// every value the caller typed is bound, never written into the SQL. The first word's range is
+// read from the index in name order; each other word is a probe among the same record's words.
+std::string matching_sql(const char* genre, const std::vector<WordRange>& words, int limit) {
+  std::string sql = fmt::format(
+      "SELECT m.cible_id, MIN(m.tri) AS tri_min FROM recherche_mots m "
+      "WHERE m.boutique_id = ?1 AND m.genre = '{}' AND m.mot >= ?2",
+      genre);
+  int n = 3;
+  if (!words.front().below.empty()) sql += fmt::format(" AND m.mot < ?{}", n++);
+  for (std::size_t i = 1; i < words.size(); ++i) {
     sql += fmt::format(
-        " AND t.id IN (SELECT m.cible_id FROM recherche_mots m WHERE m.boutique_id = ?1 "
-        "AND m.genre = '{}' AND m.mot >= ?{}",
+        " AND EXISTS (SELECT 1 FROM recherche_mots o WHERE o.genre = '{}' "
+        "AND o.cible_id = m.cible_id AND o.mot >= ?{}",
         genre, n++);
-    if (!w.below.empty()) sql += fmt::format(" AND m.mot < ?{}", n++);
+    if (!words[i].below.empty()) sql += fmt::format(" AND o.mot < ?{}", n++);
     sql += ")";
   }
+  sql += fmt::format(" GROUP BY m.cible_id ORDER BY tri_min, m.cible_id LIMIT {}", limit);
   return sql;
 }
 
@@ -68,12 +76,45 @@ std::string id_list(std::size_t count, int first_param) {
 
 }  // namespace
 
+std::vector<std::int64_t> matching_ids(db::Connection& c, std::int64_t boutique_id,
+                                       const char* genre, const std::vector<WordRange>& words,
+                                       int limit) {
+  if (words.empty()) return {};
+  // The word with the fewest records leads, and the others are tried from the rarest: a
+  // common word ("article" in half the shop) then costs a probe per candidate of the rare one
+  // instead of a read of half the shop. Counting stops at a cap, which is enough to rank.
+  std::vector<std::pair<std::int64_t, std::size_t>> counts;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const WordRange& w = words[i];
+    auto n = c.prepare(fmt::format(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM recherche_mots WHERE boutique_id = ?1 "
+        "AND genre = '{}' AND mot >= ?2{} LIMIT 5000) AS premiers",
+        genre, w.below.empty() ? "" : " AND mot < ?3"));
+    n.bind(1, boutique_id).bind(2, w.from);
+    if (!w.below.empty()) n.bind(3, w.below);
+    n.step();
+    if (n.int64(0) == 0) return {};  // a word nothing has: no record has them all
+    counts.emplace_back(n.int64(0), i);
+  }
+  std::stable_sort(counts.begin(), counts.end());
+  std::vector<WordRange> ordered;
+  for (const auto& [count, i] : counts) ordered.push_back(words[i]);
+  auto s = c.prepare(matching_sql(genre, ordered, limit));
+  s.bind(1, boutique_id);
+  bind_words(s, ordered, 2);
+  std::vector<std::int64_t> ids;
+  while (s.step()) ids.push_back(s.int64(0));
+  return ids;
+}
+
 std::vector<ProductHit> products_by_words(db::Connection& c, std::int64_t boutique_id,
                                           const std::vector<WordRange>& words, int limit) {
-  auto s = c.prepare(fmt::format("{}{} ORDER BY lower(t.nom), t.id LIMIT {}", kProductSelect,
-                                 word_conditions("p", words, 2), limit));
+  const std::vector<std::int64_t> ids = matching_ids(c, boutique_id, "p", words, limit);
+  if (ids.empty()) return {};
+  auto s = c.prepare(
+      fmt::format("{} AND t.id IN ({})", kProductSelect, id_list(ids.size(), 2)));
   s.bind(1, boutique_id);
-  bind_words(s, words, 2);
+  for (std::size_t i = 0; i < ids.size(); ++i) s.bind(2 + static_cast<int>(i), ids[i]);
   return read_products(s);
 }
 
@@ -81,7 +122,7 @@ std::vector<ProductHit> products_in_categories(db::Connection& c, std::int64_t b
                                                const std::vector<std::int64_t>& categories,
                                                int limit) {
   if (categories.empty()) return {};
-  auto s = c.prepare(fmt::format("{} AND t.categorie_id IN ({}) ORDER BY lower(t.nom), t.id LIMIT {}",
+  auto s = c.prepare(fmt::format("{} AND t.categorie_id IN ({}) ORDER BY t.nom_cle, t.id LIMIT {}",
                                  kProductSelect, id_list(categories.size(), 2), limit));
   s.bind(1, boutique_id);
   for (std::size_t i = 0; i < categories.size(); ++i) {
@@ -102,12 +143,14 @@ std::vector<std::pair<std::int64_t, std::string>> live_categories(db::Connection
 
 std::vector<CustomerHit> customers_by_words(db::Connection& c, std::int64_t boutique_id,
                                             const std::vector<WordRange>& words, int limit) {
+  const std::vector<std::int64_t> ids = matching_ids(c, boutique_id, "c", words, limit);
+  if (ids.empty()) return {};
   auto s = c.prepare(fmt::format(
       "SELECT t.id, t.nom, COALESCE(t.telephone, ''), COALESCE(t.adresse, '') FROM clients t "
-      "WHERE t.boutique_id = ?1{} ORDER BY lower(t.nom), t.id LIMIT {}",
-      word_conditions("c", words, 2), limit));
+      "WHERE t.boutique_id = ?1 AND t.id IN ({})",
+      id_list(ids.size(), 2)));
   s.bind(1, boutique_id);
-  bind_words(s, words, 2);
+  for (std::size_t i = 0; i < ids.size(); ++i) s.bind(2 + static_cast<int>(i), ids[i]);
   std::vector<CustomerHit> out;
   while (s.step()) {
     CustomerHit h;
@@ -117,6 +160,9 @@ std::vector<CustomerHit> customers_by_words(db::Connection& c, std::int64_t bout
     h.adresse = s.text(3);
     out.push_back(std::move(h));
   }
+  std::stable_sort(out.begin(), out.end(), [](const CustomerHit& a, const CustomerHit& b) {
+    return std::pair(sort_key(a.nom), a.id) < std::pair(sort_key(b.nom), b.id);
+  });
   return out;
 }
 

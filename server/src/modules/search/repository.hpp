@@ -16,8 +16,8 @@ struct WordRange {
   std::string below;
 };
 
-// The ids of the shop's records of `genre` ('p' or 'c') that have, for each range, a word in
-// it, in their own order (`order_sql`: the ORDER BY of the target table `t`), at most `limit`.
+// The first `limit` records, in name order, that have a word in every range; the shop's live
+// products (with their stock) or its customers.
 struct ProductHit {
   std::int64_t id = 0;
   std::string nom;

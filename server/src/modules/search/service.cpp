@@ -153,7 +153,7 @@ Results SearchService::search(std::int64_t boutique_id, const Query& query) {
         if (!known) hits.push_back(std::move(h));
       }
       std::stable_sort(hits.begin(), hits.end(), [](const ProductHit& a, const ProductHit& b) {
-        return a.nom_cle < b.nom_cle;
+        return std::pair(sort_key(a.nom), a.id) < std::pair(sort_key(b.nom), b.id);
       });
       if (hits.size() > kMaxResults) hits.resize(kMaxResults);
       for (ProductHit& h : hits) {

@@ -100,6 +100,16 @@ std::vector<std::string> search_words(std::string_view text) {
   return words;
 }
 
+std::string sort_key(std::string_view name) {
+  std::string key;
+  for (const std::string& w : search_words(name)) {
+    if (!key.empty()) key += ' ';
+    key += w;
+  }
+  if (key.size() > 120) key.resize(120);
+  return key;
+}
+
 std::string prefix_upper_bound(std::string_view prefix) {
   std::string bound(prefix);
   while (!bound.empty()) {

@@ -15,6 +15,10 @@ std::vector<std::string> search_words(std::string_view text);
 
 inline constexpr std::size_t kMaxWordLength = 40;
 
+// How results are ordered: the name's words folded and joined, so "Éléphant" sorts with
+// "elephant"; cut at 120 bytes.
+std::string sort_key(std::string_view name);
+
 // The smallest text above every text that starts with `prefix` ([a-z0-9] only), comparing
 // within that alphabet: "abc" → "abd", "ab9" → "aba", "az" → "b". Empty when there is none
 // ("zz"): the range then has no upper end.
