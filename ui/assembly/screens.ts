@@ -1,6 +1,7 @@
 import { placeholder, type ScreenEntry } from '../core/routing/screens';
 import { adminScreens } from '../admin/admin.routes';
 import { creditsScreens } from '../credits/credits.routes';
+import { customersScreens } from '../customers/customers.routes';
 import { salesScreens } from '../sales/sales.routes';
 import { stockScreens } from '../stock/stock.routes';
 
@@ -15,6 +16,7 @@ export const screens = {
   ...salesScreens,
   ...adminScreens,
   ...creditsScreens,
+  ...customersScreens,
 
   // Dashboards
   dashboard: placeholder('app-dashboard', 'Tableau de bord'),
@@ -28,8 +30,6 @@ export const screens = {
   caisseCloture: placeholder('app-caisse-cloture', 'Clôture Caisse & Billetage'),
   rapportsList: placeholder('app-rapports-list', 'Rapports Journaliers'),
   rapportGenerate: placeholder('app-rapport-generate', 'Générer un Rapport Journalier'),
-  listClient: placeholder('app-list-client', 'Clients'),
-  clientFidele: placeholder('app-client-fidele', 'Clients fidèles'),
 
   // Accounting and expenses
   comptaCa: placeholder('app-compta-ca', "Chiffre d'Affaires"),

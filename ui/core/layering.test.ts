@@ -4,7 +4,7 @@ import { dirname, join, relative, resolve } from 'node:path';
 
 // The core must hold whatever every module builds on, and nothing of the
 // modules themselves: each module reaches the core, never the other way.
-const FEATURES = ['sales', 'stock', 'accounting', 'admin', 'credits'];
+const FEATURES = ['sales', 'stock', 'accounting', 'admin', 'credits', 'customers', 'dashboards'];
 
 function sources(dir: string): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
