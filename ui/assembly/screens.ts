@@ -2,6 +2,7 @@ import { placeholder, type ScreenEntry } from '../core/routing/screens';
 import { adminScreens } from '../admin/admin.routes';
 import { creditsScreens } from '../credits/credits.routes';
 import { customersScreens } from '../customers/customers.routes';
+import { dashboardsScreens } from '../dashboards/dashboards.routes';
 import { salesScreens } from '../sales/sales.routes';
 import { stockScreens } from '../stock/stock.routes';
 
@@ -17,14 +18,7 @@ export const screens = {
   ...adminScreens,
   ...creditsScreens,
   ...customersScreens,
-
-  // Dashboards
-  dashboard: placeholder('app-dashboard', 'Tableau de bord'),
-  vetementDashboard: placeholder('app-vetement-dashboard', 'Tableau de bord'),
-  carburantDashboard: placeholder('app-carburant-dashboard', 'Tableau de bord'),
-  alimentationDashboard: placeholder('app-alimentation-dashboard', 'Tableau de bord'),
-  telephonieDashboard: placeholder('app-telephonie-dashboard', 'Tableau de bord'),
-  librairieDashboard: placeholder('app-librairie-dashboard', 'Tableau de bord'),
+  ...dashboardsScreens,
 
   // Cash, reports and customers
   caisseCloture: placeholder('app-caisse-cloture', 'Clôture Caisse & Billetage'),
