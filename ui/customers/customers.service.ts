@@ -32,7 +32,11 @@ export class CustomersService {
 
   /** A creation carries its key, so that a repeated click or a retried request makes one customer. */
   create(form: CustomerForm, idempotencyKey: string): Observable<unknown> {
-    return this.data.add(ApiEndpoints.CLIENT, { ...form, id: null, idempotency_key: idempotencyKey });
+    return this.data.add(ApiEndpoints.CLIENT, {
+      ...form,
+      id: null,
+      idempotency_key: idempotencyKey,
+    });
   }
 
   update(form: CustomerForm & { id: number }): Observable<unknown> {

@@ -65,7 +65,17 @@ describe('dashboard figures', () => {
 
 describe('period answers and the chart', () => {
   it('reads the first element, an empty or failed answer as no sale', () => {
-    expect(aggregateOf([{ nombre: 3, total: 25000, chart_labels: ['J1'], chart_montant: [25000], chart_nombre: [3] }])).toEqual({
+    expect(
+      aggregateOf([
+        {
+          nombre: 3,
+          total: 25000,
+          chart_labels: ['J1'],
+          chart_montant: [25000],
+          chart_nombre: [3],
+        },
+      ]),
+    ).toEqual({
       nombre: 3,
       total: 25000,
       chart_labels: ['J1'],
@@ -120,7 +130,9 @@ describe('period answers and the chart', () => {
   });
 
   it('reads the summary, a missing year as none', () => {
-    expect(summaryOf({ produit_count: 12, categorie_count: 3, total_stock: 450000, annee_active: 2026 })).toEqual({
+    expect(
+      summaryOf({ produit_count: 12, categorie_count: 3, total_stock: 450000, annee_active: 2026 }),
+    ).toEqual({
       produit_count: 12,
       categorie_count: 3,
       total_stock: 450000,

@@ -11,7 +11,15 @@ import {
 
 import { seriesName, tooltipText, turnoverTick, type Metric } from './dashboard-model';
 
-Chart.register(LineController, LineElement, PointElement, LinearScale, CategoryScale, Filler, Tooltip);
+Chart.register(
+  LineController,
+  LineElement,
+  PointElement,
+  LinearScale,
+  CategoryScale,
+  Filler,
+  Tooltip,
+);
 
 /** The shop's accent colour, as the page's style sets it. */
 function accent(canvas: HTMLCanvasElement): string {

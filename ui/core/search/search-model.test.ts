@@ -47,7 +47,10 @@ describe('search prefixes', () => {
 
 describe('search results', () => {
   const answer = resultsOf({
-    produits: [{ id: 1, nom: 'Riz' }, { id: 2, nom: 'Huile' }],
+    produits: [
+      { id: 1, nom: 'Riz' },
+      { id: 2, nom: 'Huile' },
+    ],
     clients: [
       { id: 5, nom: 'Awa', has_credit: true },
       { id: 6, nom: 'Moussa', has_credit: false },
@@ -124,8 +127,8 @@ describe('copy for a customer', () => {
       'Stock disponible : 12',
       'Prix : 12\u202f500 F',
     ]);
-    expect(branchCopyText('Riz', { ...branch, prix_vente: null }).endsWith('Prix : Non précisé')).toBe(
-      true,
-    );
+    expect(
+      branchCopyText('Riz', { ...branch, prix_vente: null }).endsWith('Prix : Non précisé'),
+    ).toBe(true);
   });
 });

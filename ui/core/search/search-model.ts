@@ -55,7 +55,12 @@ export type SearchItem =
   | { readonly kind: 'clients'; readonly hit: CustomerHit }
   | { readonly kind: 'factures'; readonly hit: InvoiceHit };
 
-export const NO_RESULTS: SearchResults = { produits: [], clients: [], factures: [], total_count: 0 };
+export const NO_RESULTS: SearchResults = {
+  produits: [],
+  clients: [],
+  factures: [],
+  total_count: 0,
+};
 
 const PREFIX: Readonly<Record<Exclude<SearchFilter, 'all'>, string>> = {
   produits: '#',
@@ -68,9 +73,9 @@ const listAt = <T>(a: Record<string, unknown>, key: string): T[] =>
 
 /** The service's answer; an empty or malformed one finds nothing. */
 export function resultsOf(answer: unknown): SearchResults {
-  const a = (answer !== null && typeof answer === 'object' && !Array.isArray(answer)
-    ? answer
-    : {}) as Record<string, unknown>;
+  const a = (
+    answer !== null && typeof answer === 'object' && !Array.isArray(answer) ? answer : {}
+  ) as Record<string, unknown>;
   const total = a['total_count'];
   return {
     produits: listAt<ProductHit>(a, 'produits'),

@@ -14,14 +14,7 @@ import { finalize } from 'rxjs';
 
 import { BusyService } from '../../core/feedback/busy.service';
 import { grouped } from '../../shared/amounts';
-import {
-  initials,
-  num,
-  rankingBar,
-  tierColour,
-  tierLabel,
-  type RankedCustomer,
-} from '../customer';
+import { initials, num, rankingBar, tierColour, tierLabel, type RankedCustomer } from '../customer';
 import { CustomersService } from '../customers.service';
 
 /** "Clients Fidèles & Palmarès": the ten best customers. */

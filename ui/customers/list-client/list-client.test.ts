@@ -113,9 +113,7 @@ describe('ListClientComponent', () => {
     expect(a.textContent).toContain('Retard 40j');
     expect(m.textContent).toContain('En cours');
     expect(f.textContent).toContain('À jour (0 F)');
-    expect((a.querySelector('.avatar') as HTMLElement).style.background).toBe(
-      'rgb(245, 158, 11)',
-    );
+    expect((a.querySelector('.avatar') as HTMLElement).style.background).toBe('rgb(245, 158, 11)');
   });
 
   it('dials the 8-digit number with 223 and the service letter, then closes', async () => {
@@ -146,7 +144,9 @@ describe('ListClientComponent', () => {
     expect(dialog.textContent).toContain('#FAC-42 du 01/10/2026 (Échéance: Non spécifiée)');
     button(dialog, 'Ouvrir WhatsApp').click();
     await settle();
-    expect(opened).toEqual([`https://wa.me/22370112233?text=${encodeURIComponent('Texte du service')}`]);
+    expect(opened).toEqual([
+      `https://wa.me/22370112233?text=${encodeURIComponent('Texte du service')}`,
+    ]);
     expect(root.querySelector('[data-test="dunning-dialog"]')).toBeNull();
   });
 
@@ -182,7 +182,12 @@ describe('ListClientComponent', () => {
     save.click();
     expect(service.create).toHaveBeenCalledTimes(1);
     const [form, key] = service.create.mock.calls[0];
-    expect(form).toMatchObject({ id: null, nom: 'Kadiatou Sow', plafond_credit: 500000, email: '' });
+    expect(form).toMatchObject({
+      id: null,
+      nom: 'Kadiatou Sow',
+      plafond_credit: 500000,
+      email: '',
+    });
     expect(typeof key).toBe('string');
     answer.next({});
     answer.complete();
@@ -194,7 +199,10 @@ describe('ListClientComponent', () => {
 
   it("keeps the edit dialog open with the service's refusal", async () => {
     service.update.mockReturnValue(
-      throwError(() => ({ status: 422, error: { message: 'Un client avec ce numéro existe déjà.' } })),
+      throwError(() => ({
+        status: 422,
+        error: { message: 'Un client avec ce numéro existe déjà.' },
+      })),
     );
     const { root, settle } = await open();
     (rows(root)[0].querySelector('[data-test="edit"]') as HTMLButtonElement).click();
@@ -213,7 +221,16 @@ describe('ListClientComponent', () => {
         profileOf({
           client: { ...awa, panier_moyen: 7500 },
           aging: { current: 5000, days30_60: 10000, over60: 0 },
-          ventes: [{ id: 7, date_vente: '2026-11-02 09:05:00', type_paiement: 'credit', montant_total: 15000, montant_restant: 15000, statut: 'validee' }],
+          ventes: [
+            {
+              id: 7,
+              date_vente: '2026-11-02 09:05:00',
+              type_paiement: 'credit',
+              montant_total: 15000,
+              montant_restant: 15000,
+              statut: 'validee',
+            },
+          ],
           paiements: [],
         }),
       ),

@@ -63,8 +63,7 @@ export class ProfileDialog implements OnInit {
       )
       .subscribe({
         next: (p) => this.profile.set(p),
-        error: () =>
-          this.toasts.error('Impossible de charger la fiche 360° du client', 'Erreur'),
+        error: () => this.toasts.error('Impossible de charger la fiche 360° du client', 'Erreur'),
       });
   }
 

@@ -60,9 +60,7 @@ describe('DashboardComponent', () => {
       period: vi.fn((period: string) =>
         of(
           aggregateOf(
-            period === 'day'
-              ? [{ nombre: 3, total: 25000 }]
-              : [{ nombre: 40, total: 1000000 }],
+            period === 'day' ? [{ nombre: 3, total: 25000 }] : [{ nombre: 40, total: 1000000 }],
           ),
         ),
       ),

@@ -97,8 +97,7 @@ export class DashboardComponent implements OnInit {
   protected readonly bar = sellerBar;
   protected readonly lineTotal = lineTotal;
   protected readonly sellerTotal = sellerTotal;
-  protected readonly image = (path: string | null | undefined) =>
-    this.loader.getProductImage(path);
+  protected readonly image = (path: string | null | undefined) => this.loader.getProductImage(path);
 
   constructor() {
     // Redrawn whenever its canvas appears or its points change; the old chart goes first.

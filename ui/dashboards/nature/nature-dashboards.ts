@@ -22,9 +22,8 @@ const STYLES = ['../../shared/screens.css', '../dashboards.css'];
       </header>
       <div class="grid">
         <div class="tile card">
-          <span>Articles en Rayon</span><strong data-test="product-count">{{
-            s.produit_count
-          }}</strong>
+          <span>Articles en Rayon</span
+          ><strong data-test="product-count">{{ s.produit_count }}</strong>
         </div>
         <div class="tile card">
           <span>Valeur Totale Stock</span><strong>{{ d.money(s.total_stock) }} F</strong>
@@ -87,7 +86,8 @@ export class VetementDashboardComponent implements OnInit {
         <div class="tile card"><span>Stock Critique</span><strong>Vérifier Cuves</strong></div>
         <div class="tile card"><span>Lectures</span><strong>Saisie des Indices</strong></div>
         <div class="tile card">
-          <span>Opérations</span><strong>Indices</strong><span class="muted">Prêt pour clôture</span>
+          <span>Opérations</span><strong>Indices</strong
+          ><span class="muted">Prêt pour clôture</span>
         </div>
       </div>
       <div class="columns-2">
@@ -148,9 +148,8 @@ export class CarburantDashboardComponent implements OnInit {
       </header>
       <div class="grid">
         <div class="tile card">
-          <span>Total Produits</span><strong data-test="product-count">{{
-            s.produit_count
-          }}</strong>
+          <span>Total Produits</span
+          ><strong data-test="product-count">{{ s.produit_count }}</strong>
         </div>
         <div class="tile card">
           <span>Valeur estimée</span><strong>{{ d.money(s.total_stock) }} F</strong>
@@ -231,7 +230,9 @@ export class AlimentationDashboardComponent implements OnInit {
               <span class="grow"
                 >{{ l.produit?.nom }} <span class="muted">Vendu avec accessoires</span></span
               >
-              <span><strong>{{ d.lineTotal(l) }} F</strong> <span class="paid">Encaissé</span></span>
+              <span
+                ><strong>{{ d.lineTotal(l) }} F</strong> <span class="paid">Encaissé</span></span
+              >
             </div>
           }
         </div>
@@ -267,7 +268,9 @@ export class TelephonieDashboardComponent implements OnInit {
         <div class="tile card">
           <span>Inventaire</span><strong>{{ d.money(s.total_stock) }} F</strong>
         </div>
-        <div class="tile card"><strong>Zoom sur les <em>Auteurs</em></strong></div>
+        <div class="tile card">
+          <strong>Zoom sur les <em>Auteurs</em></strong>
+        </div>
       </div>
       <div class="card">
         <h2>Nouveautés &amp; Ventes Récentes</h2>
