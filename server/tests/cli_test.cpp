@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every migration the service knows, as schema_migrations records them.
-const std::vector<int> kSchemaVersions{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const std::vector<int> kSchemaVersions{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 20};
 
 // Versions recorded in schema_migrations, read with plain SQLite.
 std::vector<int> recorded_versions(const fs::path& database) {

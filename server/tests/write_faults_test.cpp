@@ -47,6 +47,7 @@ struct World {
   std::int64_t vente = 0;  // a cash sale of 3 Sel
   std::int64_t credit_sale = 0;  // 1 000 F of salt owed by a customer
   std::int64_t proforma = 0;     // 600 F of salt, quoted
+  std::int64_t client = 0;       // a customer without any purchase
 };
 
 struct WritePath {
@@ -209,7 +210,7 @@ const std::vector<Step> kSaleSteps{
     {"stocks", "UPDATE"},          {"mouvements_stock", "INSERT"}, {"ventes", "INSERT"},
     {"detail_ventes", "INSERT"},   {"factures", "INSERT"},         {"clients", "INSERT"},
     {"piece_sequences", "UPDATE"}, {"ecritures", "INSERT"},        {"ecriture_lignes", "INSERT"},
-    {"journal_ventes", "INSERT"},
+    {"journal_ventes", "INSERT"},   {"recherche_mots", "INSERT"},
 };
 
 const std::vector<WritePath>& write_paths() {
@@ -335,6 +336,7 @@ const std::vector<WritePath>& write_paths() {
         {"stocks", "UPDATE"},
         {"mouvements_stock", "INSERT"},
         {"produits", "INSERT"},
+        {"recherche_mots", "INSERT"},
         {"stocks", "INSERT"},
         {"transfert_lignes", "INSERT"}}},
       {"import_csv",
@@ -351,6 +353,8 @@ const std::vector<WritePath>& write_paths() {
        },
        200,
        {{"produits", "UPDATE"},
+        {"recherche_mots", "DELETE"},
+        {"recherche_mots", "INSERT"},
         {"stocks", "UPDATE", "prix_vente"},
         {"stocks", "UPDATE", "quantite_milliemes"},
         {"mouvements_stock", "INSERT"},
@@ -371,6 +375,7 @@ const std::vector<WritePath>& write_paths() {
        {{"fichiers", "INSERT"},
         {"produits", "INSERT"},
         {"stocks", "INSERT"},
+        {"recherche_mots", "INSERT"},
         {"stocks", "UPDATE"},
         {"mouvements_stock", "INSERT"}}},
       {"modification_produit",
@@ -387,6 +392,8 @@ const std::vector<WritePath>& write_paths() {
        200,
        {{"fichiers", "INSERT"},
         {"produits", "UPDATE"},
+        {"recherche_mots", "DELETE"},
+        {"recherche_mots", "INSERT"},
         {"fichiers", "DELETE"},
         {"stocks", "UPDATE", "prix_vente"},
         {"stocks", "UPDATE", "quantite_milliemes"},
@@ -397,7 +404,7 @@ const std::vector<WritePath>& write_paths() {
          return s.request("DELETE", "/api/produits/" + std::to_string(w.riz), w.admin);
        },
        200,
-       {{"produits", "UPDATE"}}},
+       {{"produits", "UPDATE"}, {"recherche_mots", "DELETE"}}},
       {"restauration_produit",
        "restauration de produit",
        [](TestService& s, const World& w) {
@@ -405,7 +412,10 @@ const std::vector<WritePath>& write_paths() {
                        w.admin);
        },
        200,
-       {{"produits", "UPDATE"}, {"stocks", "UPDATE"}, {"mouvements_stock", "INSERT"}}},
+       {{"produits", "UPDATE"},
+        {"recherche_mots", "INSERT"},
+        {"stocks", "UPDATE"},
+        {"mouvements_stock", "INSERT"}}},
       {"creation_categorie",
        "création de catégorie",
        [](TestService& s, const World& w) {
@@ -617,6 +627,7 @@ const std::vector<WritePath>& write_paths() {
        },
        200,
        {{"clients", "INSERT"},
+        {"recherche_mots", "INSERT"},
         {"ventes", "UPDATE"},
         {"stocks", "UPDATE"},
         {"mouvements_stock", "INSERT"},
@@ -625,6 +636,33 @@ const std::vector<WritePath>& write_paths() {
         {"ecritures", "INSERT"},
         {"ecriture_lignes", "INSERT"},
         {"journal_ventes", "INSERT"}}},
+      {"creation_client",
+       "création de client",
+       [](TestService& s, const World& w) {
+         return s.post("/api/clients",
+                       {{"nom", "Kadiatou Sow"},
+                        {"telephone", "79 00 00 07"},
+                        {"email", "kadi@exemple.ml"},
+                        {"idempotency_key", "cle-client-1"}},
+                       w.admin);
+       },
+       201,
+       {{"clients", "INSERT"}, {"recherche_mots", "INSERT"}}},
+      {"modification_client",
+       "modification de client",
+       [](TestService& s, const World& w) {
+         return s.request("PUT", "/api/clients/" + std::to_string(w.client), w.admin,
+                          json{{"nom", "Oumar Cissé"}, {"telephone", "65 00 00 18"}});
+       },
+       200,
+       {{"clients", "UPDATE"}, {"recherche_mots", "DELETE"}, {"recherche_mots", "INSERT"}}},
+      {"suppression_client",
+       "suppression de client",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/clients/" + std::to_string(w.client), w.admin);
+       },
+       200,
+       {{"clients", "DELETE"}, {"recherche_mots", "DELETE"}}},
   };
   return paths;
 }
@@ -698,6 +736,10 @@ void furnish(TestService& s, World& w) {
   const auto quoted = s.post("/api/ventes", quote, w.admin);
   ASSERT_EQ(quoted.status, 201) << quoted.raw;
   w.proforma = quoted.body["venteID"].get<std::int64_t>();
+  const auto client = s.post("/api/clients", {{"nom", "Oumar Diop"}, {"telephone", "65 00 00 17"}},
+                             w.admin);
+  ASSERT_EQ(client.status, 201) << client.raw;
+  w.client = client.body["client"]["id"].get<std::int64_t>();
 }
 
 class WriteFaultsTest : public ::testing::TestWithParam<WritePath> {

@@ -8,11 +8,14 @@
 #include "modules/catalog/import_routes.hpp"
 #include "modules/catalog/routes.hpp"
 #include "modules/credits/routes.hpp"
+#include "modules/customers/routes.hpp"
+#include "modules/dashboards/routes.hpp"
 #include "modules/documents/routes.hpp"
 #include "modules/fiscal_years/routes.hpp"
 #include "modules/history/routes.hpp"
 #include "modules/invoices/routes.hpp"
 #include "modules/natures/routes.hpp"
+#include "modules/search/routes.hpp"
 #include "modules/sales/routes.hpp"
 #include "modules/setup/routes.hpp"
 #include "modules/shops/routes.hpp"
@@ -51,6 +54,10 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
       routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits));
   transfers::register_routes(routes, std::make_shared<transfers::TransferService>(context.db));
   catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
+  customers::register_routes(routes, std::make_shared<customers::CustomerService>(context.db));
+  search::register_routes(routes, std::make_shared<search::SearchService>(context.db));
+  dashboards::register_routes(
+      routes, std::make_shared<dashboards::DashboardService>(context.db), context.pictures);
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

@@ -18,6 +18,9 @@ const std::vector<Role> kStaffAdministrators{Role::admin, Role::admin1, Role::ge
 const std::vector<Role> kStockManagers{Role::admin, Role::admin1, Role::gestionnaire};
 // Who sells at the till: everyone but the accountant.
 const std::vector<Role> kSellers{Role::admin, Role::admin1, Role::gestionnaire, Role::vendeur};
+// Who sees the home screen's turnover figures: everyone but the seller.
+const std::vector<Role> kFigureReaders{Role::admin, Role::admin1, Role::gestionnaire,
+                                       Role::comptable};
 
 RouteAccess account_level() { return RouteAccess::signed_in().with_shop(ShopScope::none); }
 
@@ -135,6 +138,23 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/transferts", in_shop(kSellers)},
       // Catalogue import from a spreadsheet file.
       {"POST", "/api/produits/import-csv", in_shop(kStockManagers)},
+      // Customers: every role reads the list (the tills keep it for offline sales, the
+      // dashboards count it); the customer screens and their writes are the managers'.
+      {"GET", "/api/clients", in_shop()},
+      {"GET", "/api/clients/{id}", in_shop(kStockManagers)},
+      {"POST", "/api/clients", in_shop(kStockManagers)},
+      {"PUT", "/api/clients/{id}", in_shop(kStockManagers)},
+      {"DELETE", "/api/clients/{id}", in_shop(kStockManagers)},
+      {"GET", "/api/clientsfidele", in_shop(kStockManagers)},
+      // The global search of the shell, open to every role of the shop.
+      {"GET", "/api/global-search", in_shop()},
+      // Home screens: the nature dashboards (every role) read the summary and the recent
+      // lines; the turnover by period is the generic dashboard's, which a seller does not see.
+      {"GET", "/api/summary", in_shop()},
+      {"GET", "/api/recentvente", in_shop()},
+      {"GET", "/api/ventesparjour/{y}/{m}/{d}", in_shop(kFigureReaders)},
+      {"GET", "/api/ventesparmois/{y}/{m}", in_shop(kFigureReaders)},
+      {"GET", "/api/ventesparannee/{y}", in_shop(kFigureReaders)},
   };
   return table;
 }

@@ -613,6 +613,40 @@ CREATE TABLE transfert_lignes (
 );
 CREATE INDEX transfert_lignes_transfert ON transfert_lignes(transfert_id, id);
 )sql"},
+    Migration{19, "customer file details and loyalty thresholds", R"sql(
+-- Legal identifiers and notes of a customer's file. `cle_idempotence` is the key the screen
+-- sends with a creation: the same creation sent twice records one customer.
+ALTER TABLE clients ADD COLUMN nif TEXT;
+ALTER TABLE clients ADD COLUMN rccm TEXT;
+ALTER TABLE clients ADD COLUMN notes TEXT;
+ALTER TABLE clients ADD COLUMN cle_idempotence TEXT;
+CREATE UNIQUE INDEX clients_cle ON clients(boutique_id, cle_idempotence)
+  WHERE cle_idempotence IS NOT NULL;
+-- Purchases of the last twelve months (FCFA) from which a customer reaches each tier.
+ALTER TABLE boutiques ADD COLUMN seuil_bronze INTEGER NOT NULL DEFAULT 100000;
+ALTER TABLE boutiques ADD COLUMN seuil_argent INTEGER NOT NULL DEFAULT 500000;
+ALTER TABLE boutiques ADD COLUMN seuil_or INTEGER NOT NULL DEFAULT 2000000;
+ALTER TABLE boutiques ADD COLUMN seuil_platine INTEGER NOT NULL DEFAULT 5000000;
+)sql"},
+    Migration{20, "words of the global search", R"sql(
+-- Every word of a live product's name, reference and bar code, and of a customer's name,
+-- phone and address, folded (lower case, no accents) by the service when the record is
+-- written: a prefix of a word is one index range on either database. `genre` is 'p'
+-- (product) or 'c' (customer). A shop whose `recherche_version` is behind the service's is
+-- indexed again whole at its next search (records written before the index existed).
+CREATE TABLE recherche_mots (
+  id          INTEGER PRIMARY KEY,
+  boutique_id INTEGER NOT NULL REFERENCES boutiques(id),
+  genre       TEXT NOT NULL,
+  cible_id    INTEGER NOT NULL,
+  mot         TEXT NOT NULL
+);
+CREATE INDEX recherche_mots_mot ON recherche_mots(boutique_id, genre, mot);
+CREATE INDEX recherche_mots_cible ON recherche_mots(genre, cible_id);
+ALTER TABLE boutiques ADD COLUMN recherche_version INTEGER NOT NULL DEFAULT 0;
+-- The customers' page of the dashboards and the file of one customer read its sales.
+CREATE INDEX ventes_shop_client ON ventes(boutique_id, client_id);
+)sql"},
 };
 
 }  // namespace

@@ -66,6 +66,8 @@ constexpr std::array kDecisions{
     TableDecision{"transfert_lignes", RowScope::account,
                   "transfert_id IN (SELECT id FROM transferts WHERE boutique_source_id IN "
                   "(SELECT id FROM boutiques WHERE account_id = ?1))"},
+    // The search words go with their shops: `recherche_version` travels with the shop row.
+    TableDecision{"recherche_mots", RowScope::account, TOBARO_IN_SHOPS},
 };
 
 #undef TOBARO_IN_SHOPS

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "modules/search/index.hpp"
 #include "util/text_key.hpp"
 
 namespace tobaro::catalog {
@@ -139,6 +140,7 @@ std::int64_t insert_product(db::Connection& c, const NewProduct& product) {
       .bind(3, product.prix_vente)
       .bind(4, product.prix_achat);
   stock->run();
+  search::index_product(c, id);
   return id;
 }
 
@@ -161,6 +163,7 @@ void update_product(db::Connection& c, std::int64_t id, const ProductFields& f) 
   s->bind(11, f.config);
   s->bind(12, f.date_achat);
   s->run();
+  search::index_product(c, id);
 }
 
 void update_stock_prices(db::Connection& c, std::int64_t produit_id, std::int64_t prix_vente,
@@ -177,6 +180,7 @@ void set_product_trashed(db::Connection& c, std::int64_t id, bool trashed) {
       "END, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
   s->bind(1, id).bind(2, trashed ? 1 : 0);
   s->run();
+  search::index_product(c, id);
 }
 
 std::vector<BranchShop> branch_availability(db::Connection& c, std::int64_t boutique_id,

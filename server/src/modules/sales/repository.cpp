@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "modules/search/index.hpp"
 #include "util/checked.hpp"
 #include "util/time.hpp"
 
@@ -94,7 +95,9 @@ std::optional<std::int64_t> customer_for_phone(db::Connection& c, std::int64_t b
       "INSERT INTO clients (boutique_id, nom, telephone, telephone_cle, adresse) "
       "VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id");
   st->bind(1, boutique_id).bind(2, nom).bind(3, telephone).bind(4, cle).bind(5, adresse);
-  return db::inserted_id(*st);
+  const std::int64_t id = db::inserted_id(*st);
+  search::index_customer(c, id);
+  return id;
 }
 
 std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t boutique_id,
@@ -113,7 +116,9 @@ std::optional<std::int64_t> customer_for_name(db::Connection& c, std::int64_t bo
   auto st =
       c.cached("INSERT INTO clients (boutique_id, nom, adresse) VALUES (?1, ?2, ?3) RETURNING id");
   st->bind(1, boutique_id).bind(2, nom).bind(3, adresse);
-  return db::inserted_id(*st);
+  const std::int64_t id = db::inserted_id(*st);
+  search::index_customer(c, id);
+  return id;
 }
 
 CreditStanding credit_standing(db::Connection& c, std::int64_t client_id) {
