@@ -124,13 +124,12 @@ describe('DashboardComponent', () => {
     expect(text('turnover')).toBe('0 FCFA');
   });
 
-  it('stays empty for a seller', async () => {
-    const { root, settle } = await open('vendeur');
-    recent.next(lines);
-    recent.complete();
-    await settle();
+  it('stays empty for a seller, without asking for figures the service refuses them', async () => {
+    const { root } = await open('vendeur');
     expect(root.querySelector('[data-test="turnover"]')).toBeNull();
     expect(root.querySelector('[data-screen="app-dashboard"]')).not.toBeNull();
+    expect(service['period']).not.toHaveBeenCalled();
+    expect(service['recentSales']).not.toHaveBeenCalled();
   });
 
   it('sends a session without a shop to the shop selection', async () => {

@@ -145,6 +145,9 @@ export class DashboardComponent implements OnInit {
   }
 
   private loadAll(): void {
+    // A seller's home stays empty: reading figures the service refuses to that role
+    // would only raise an error toast on every visit.
+    if (!this.sees()) return;
     this.loads.unsubscribe();
     this.loads = new Subscription();
     this.busy.show('Chargement du tableau de bord Tobaro...');
