@@ -116,7 +116,7 @@ async function provision(baseUrl) {
   for (const [k, v] of Object.entries({
     nom: 'Riz parfumé modèle 0',
     reference: 'REF-000000',
-    quantite: 50,
+    quantite: 100000,
     prix_achat: 900,
     prix_vente: 1000,
     prix_detail: 1000,
@@ -211,31 +211,43 @@ async function recordSales(baseUrl, headers, productId) {
 function timedSearch(page, query, expected) {
   return page.evaluate(
     async ({ query, expected }) => {
-      const field = document.querySelector('app-global-search input[type="search"]');
-      const results = () => document.querySelector('[data-test="search-results"]');
+      const dialog = document.querySelector('app-global-search');
+      const field = dialog.querySelector('input[type="search"]');
+      // The spinner shows while the query is out: results count only once it has come and gone.
+      let asked = false;
+      const shown = () =>
+        asked &&
+        (dialog.querySelector('[data-test="search-results"]')?.textContent ?? '').includes(
+          expected,
+        ) &&
+        !dialog.querySelector('.spinner');
       const t0 = performance.now();
+      // The view changes are watched as they happen; the paint is the frame after.
+      const drawn = new Promise((done, fail) => {
+        const timeout = setTimeout(() => fail(new Error(`no "${expected}" for ${query}`)), 20_000);
+        const observer = new MutationObserver(() => {
+          if (dialog.querySelector('.spinner')) asked = true;
+          if (!shown()) return;
+          observer.disconnect();
+          clearTimeout(timeout);
+          done(performance.now());
+        });
+        observer.observe(dialog, { subtree: true, childList: true, characterData: true });
+      });
       field.value = query;
       field.dispatchEvent(new Event('input'));
-      await new Promise((done, fail) => {
-        const deadline = t0 + 20_000;
-        const check = () => {
-          const text = results()?.textContent ?? '';
-          if (text.includes(expected) && !document.querySelector('.search-dialog .spinner'))
-            requestAnimationFrame(() => done(undefined));
-          else if (performance.now() > deadline) fail(new Error(`no "${expected}" for ${query}`));
-          else requestAnimationFrame(check);
-        };
-        check();
-      });
-      const t1 = performance.now();
+      const inDom = await drawn;
+      await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+      const painted = performance.now();
       const entry = performance
         .getEntriesByType('resource')
         .filter((e) => e.name.includes('/api/global-search?') && e.startTime >= t0)
         .at(-1);
       return {
-        total: t1 - t0,
+        total: painted - t0,
+        dom: inDom - t0,
         request: entry ? entry.responseEnd - entry.startTime : null,
-        afterAnswer: entry ? t1 - entry.responseEnd : null,
+        afterAnswer: entry ? inDom - entry.responseEnd : null,
       };
     },
     { query, expected },
@@ -277,6 +289,7 @@ try {
   // Home: from the shell on screen to the figures and the chart painted.
   const homes = [];
   for (let round = 0; round < 5; round++) {
+    await page.goto('about:blank');
     await page.goto(`${service.baseUrl}/#/accueil`, { waitUntil: 'commit' });
     homes.push(
       await page.evaluate(async () => {
@@ -299,19 +312,25 @@ try {
 
   await page.keyboard.press('Control+k');
   await page.waitForSelector('app-global-search input[type="search"]');
+  await page.fill('app-global-search input[type="search"]', 'x');
   const queries = [
     ['riz', 'Produits avec Stock'],
     ['#ciment modèle 12', 'Ciment modèle 12'],
     ['@awa', 'Awa Traoré'],
     ['@70000012', 'Fanta Koné 12'],
-    ['sucre modèle 1999', 'Sucre modèle 1999'],
+    ['sucre modèle 1994', 'Sucre modèle 1994'],
     ['zzzz', 'Aucun résultat trouvé pour « zzzz »'],
   ];
   const rows = [];
   for (let round = 0; round < 3; round++) {
     for (const [q, expected] of queries) {
-      // Back to an empty field first, so that each query is a change the dialog searches.
-      await timedSearch(page, '', 'Aucun résultat trouvé pour «  »');
+      // "Effacer" first: an empty field and no filter, so that each query starts afresh.
+      await page.click('app-global-search button[title="Effacer"]');
+      await page.waitForFunction(() =>
+        document
+          .querySelector('[data-test="search-results"]')
+          ?.textContent?.includes('Aucun résultat trouvé pour «  »'),
+      );
       rows.push({ q, ...(await timedSearch(page, q, expected)) });
     }
   }
@@ -329,7 +348,7 @@ try {
     const mine = rows.filter((r) => r.q === q);
     const beyondPause = median(mine.map((r) => r.total - PAUSE_MS));
     console.log(
-      `« ${q} » : frappe → résultats peints ${ms(median(mine.map((r) => r.total)))} dont pause ${PAUSE_MS} ms ; au-delà de la pause ${ms(beyondPause)} (requête ${ms(median(mine.map((r) => r.request ?? 0)))}, après la réponse ${ms(median(mine.map((r) => r.afterAnswer ?? 0)))})`,
+      `« ${q} » : frappe → résultats peints ${ms(median(mine.map((r) => r.total)))} dont pause ${PAUSE_MS} ms ; au-delà de la pause ${ms(beyondPause)} (requête ${ms(median(mine.map((r) => r.request ?? 0)))}, réponse → vue ${ms(median(mine.map((r) => r.afterAnswer ?? 0)))}, vue → image ${ms(median(mine.map((r) => r.total - r.dom)))})`,
     );
   }
   const worstSearch = Math.max(

@@ -184,10 +184,10 @@ export function turnoverTick(value: number): string {
 }
 
 /** The tooltip line of a point. */
+const FRENCH_DIGITS = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 });
+
 export function tooltipText(value: number, metric: Metric): string {
-  return metric === 'montant'
-    ? ` ${new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 }).format(value)} FCFA`
-    : ` ${value} vente(s)`;
+  return metric === 'montant' ? ` ${FRENCH_DIGITS.format(value)} FCFA` : ` ${value} vente(s)`;
 }
 
 /** How full a top seller's bar is, in percent: 50 sold fill it. */

@@ -159,8 +159,12 @@ export function chipCount(filter: SearchFilter, results: SearchResults): number 
   return n > 0 ? n : null;
 }
 
-function frenchDigits(n: number): string {
-  return new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 }).format(n);
+// Built once: a formatter costs far more to make than to use, and every result line uses one.
+const FRENCH_DIGITS = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 });
+
+/** French digit grouping, no decimals ("12 500"). */
+export function frenchDigits(n: number): string {
+  return FRENCH_DIGITS.format(n);
 }
 
 /** What "Copier pour client" puts on the clipboard for one branch holding the product. */

@@ -25,6 +25,7 @@ import {
   chipCount,
   counted,
   filterOfQuery,
+  frenchDigits,
   flatItems,
   moveSelection,
   resultsOf,
@@ -220,9 +221,7 @@ export class GlobalSearch {
   }
 
   protected grouped(n: number | null | undefined): string {
-    return new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 }).format(
-      typeof n === 'number' && Number.isFinite(n) ? n : 0,
-    );
+    return frenchDigits(typeof n === 'number' && Number.isFinite(n) ? n : 0);
   }
 
   private opened(): void {
