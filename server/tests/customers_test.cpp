@@ -147,14 +147,19 @@ TEST_F(CustomersTest, ACreationSentTwiceRecordsOneCustomerAndTwoTillsCollideClea
   std::vector<std::thread> tills;
   for (int i = 0; i < kTills; ++i) {
     tills.emplace_back([&, i] {
+      // Each till its own connection, as real tills.
+      HttpClient client(service_.port());
+      const HeaderList headers{{"Authorization", "Bearer " + admin_.token},
+                               {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
+                               {"Content-Type", "application/json"}};
+      const std::string body =
+          form("Ibrahim", "65 43 21 09", {{"idempotency_key", "till-" + std::to_string(i)}})
+              .dump();
       start.arrive_and_wait();
-      const auto answer = service_.post(
-          "/api/clients",
-          form("Ibrahim", "65 43 21 0" + std::to_string(9),
-               {{"idempotency_key", "till-" + std::to_string(i)}}),
-          admin_);
+      const HttpResponse answer = client.request("POST", "/api/clients", headers, body);
       statuses[i] = answer.status;
-      messages[i] = answer.message();
+      const json parsed = json::parse(answer.body, nullptr, false);
+      messages[i] = parsed.is_object() ? parsed.value("message", "") : "";
     });
   }
   for (auto& t : tills) t.join();
