@@ -55,6 +55,8 @@ export const defaultRoutes: Routes = [
 
   {
     path: 'clients',
+    loadComponent: s.indexClient.loadComponent,
+    data: { roles: MANAGERS },
     children: [
       screenRoute('index', s.listClient, { roles: MANAGERS }),
       screenRoute('facture/:idVente', s.prodFacture, {

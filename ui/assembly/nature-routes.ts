@@ -83,6 +83,7 @@ export function natureRoutes(slug: NatureSlug): Routes {
   const product = twinRoute('produits/');
   const sale = twinRoute('vente/');
   const expense = twinRoute('expenses/');
+  const customer = twinRoute('clients/');
   return [
     { ...top('', n.home), pathMatch: 'full' },
     top('accueil', n.home),
@@ -145,8 +146,11 @@ export function natureRoutes(slug: NatureSlug): Routes {
     top('credits/list', s.creditList),
     top('rapports', s.rapportsList),
     top('rapports/generer', s.rapportGenerate),
-    top('clients/index', s.listClient),
-    top('clients/fidele', s.clientFidele),
+    {
+      path: 'clients',
+      loadComponent: s.indexClient.loadComponent,
+      children: [customer('index', s.listClient), customer('fidele', s.clientFidele)],
+    },
     top('profils', s.profils),
     ...defaultRoutes,
   ];

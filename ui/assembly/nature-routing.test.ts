@@ -70,6 +70,7 @@ describe('nature routing inside the shell', () => {
               getUnitLabel: () => 'Unités',
               getProductImage: () => '',
               getDefaultProductImage: () => '',
+              nature$: of(null),
             }) as unknown as NatureLoader,
         },
       ],

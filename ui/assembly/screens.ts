@@ -3,6 +3,8 @@ import { adminScreens } from '../admin/admin.routes';
 import { creditsScreens } from '../credits/credits.routes';
 import { dayScreens } from '../day/day.routes';
 import { expensesScreens } from '../expenses/expenses.routes';
+import { customersScreens } from '../customers/customers.routes';
+import { dashboardsScreens } from '../dashboards/dashboards.routes';
 import { salesScreens } from '../sales/sales.routes';
 import { stockScreens } from '../stock/stock.routes';
 
@@ -19,18 +21,8 @@ export const screens = {
   ...creditsScreens,
   ...dayScreens,
   ...expensesScreens,
-
-  // Dashboards
-  dashboard: placeholder('app-dashboard', 'Tableau de bord'),
-  vetementDashboard: placeholder('app-vetement-dashboard', 'Tableau de bord'),
-  carburantDashboard: placeholder('app-carburant-dashboard', 'Tableau de bord'),
-  alimentationDashboard: placeholder('app-alimentation-dashboard', 'Tableau de bord'),
-  telephonieDashboard: placeholder('app-telephonie-dashboard', 'Tableau de bord'),
-  librairieDashboard: placeholder('app-librairie-dashboard', 'Tableau de bord'),
-
-  // Customers
-  listClient: placeholder('app-list-client', 'Clients'),
-  clientFidele: placeholder('app-client-fidele', 'Clients fidèles'),
+  ...customersScreens,
+  ...dashboardsScreens,
 
   // Accounting and expenses
   comptaCa: placeholder('app-compta-ca', "Chiffre d'Affaires"),

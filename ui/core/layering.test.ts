@@ -4,7 +4,17 @@ import { dirname, join, relative, resolve } from 'node:path';
 
 // The core must hold whatever every module builds on, and nothing of the
 // modules themselves: each module reaches the core, never the other way.
-const FEATURES = ['sales', 'stock', 'accounting', 'admin', 'credits', 'day', 'expenses'];
+const FEATURES = [
+  'sales',
+  'stock',
+  'accounting',
+  'admin',
+  'credits',
+  'day',
+  'expenses',
+  'customers',
+  'dashboards',
+];
 
 function sources(dir: string): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
