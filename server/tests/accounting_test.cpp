@@ -306,6 +306,24 @@ TEST_F(AccountingTest, ScriptedStretchGivesTheHandComputedStatements) {
   }
   EXPECT_EQ(invoiced, 21000);
   EXPECT_EQ(get_ok("/api/facturations").size(), 7u);
+  // The stock-movement journal of the day: the seven firm sales, the return and the
+  // cancellation, the two installments, the replenishment and the loss.
+  const json journal = get_ok("/api/inventaires/" + today + "/" + today);
+  EXPECT_EQ(journal["stats"]["valeurVenteSortante"], 21000);
+  EXPECT_EQ(journal["stats"]["recettesCredit"], 3500);
+  EXPECT_EQ(journal["boutique"]["nom"], "Boutique Centre");
+  int groups = 0, given_back = 0, payments = 0, exits = 0;
+  for (const json& item : journal["items"]) {
+    if (item.value("isGroup", false)) (item["isReturn"] ? given_back : groups)++;
+    if (item.value("type", "") == "paiement") payments++;
+    if (item.value("type", "") == "retrait") exits++;
+  }
+  EXPECT_EQ(groups, 7);
+  EXPECT_EQ(given_back, 2);
+  EXPECT_EQ(payments, 2);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(get_ok("/api/inventaires")["stats"], journal["stats"]);
+  EXPECT_EQ(service_.get("/api/inventaires/2026-02-30/" + today, admin_).status, 422);
   // Costs only for those allowed to see margins; the turnover only for those allowed to see it.
   service_.create_user("gerant@exemple.com", "gestionnaire", owner_.boutique_id, "secret-123",
                        {"can_view_ca"});

@@ -154,6 +154,8 @@ const std::vector<http::AccessRule>& route_access_table() {
       // margin permission), the invoice register for the books' people.
       {"GET", "/api/chiffre", in_shop().with_permission(Permission::can_view_ca)},
       {"GET", "/api/facturations", in_shop(kBookkeepers)},
+      {"GET", "/api/inventaires", in_shop(kBookkeepers)},
+      {"GET", "/api/inventaires/{date_debut}/{date_fin}", in_shop(kBookkeepers)},
       {"GET", "/api/facturations/{annee}", in_shop(kBookkeepers)},
   };
   return table;

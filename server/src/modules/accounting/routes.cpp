@@ -198,6 +198,17 @@ void register_trade_routes(http::RouteRegistry& routes, std::shared_ptr<TradeVie
                                {"mois_global", std::move(global)},
                                {"annual_stats", std::move(stats)}});
   });
+  routes.get("/api/inventaires", [service](Request& request) {
+    return Response::json(service->movement_journal(*request.boutique_id, "", ""));
+  });
+  routes.get("/api/inventaires/{date_debut}/{date_fin}", [service](Request& request) {
+    http::QueryParams days =
+        http::QueryParams::parse("date_debut=" + std::string(request.param("date_debut")) +
+                                 "&date_fin=" + std::string(request.param("date_fin")));
+    const Period period = read_period(days);
+    return Response::json(service->movement_journal(
+        *request.boutique_id, period.debut, period.fin.empty() ? period.debut : period.fin));
+  });
   routes.get("/api/facturations", [service](Request& request) {
     return Response::json(invoices_to_json(service->invoices(*request.boutique_id, std::nullopt)));
   });

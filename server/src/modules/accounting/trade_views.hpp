@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "domain/json.hpp"
 
 namespace tobaro::accounting {
 
@@ -55,6 +56,11 @@ class TradeViewService {
   Turnover turnover(std::int64_t boutique_id, const TurnoverQuery& query);
   // Newest first; a year, or every year.
   std::vector<InvoiceRow> invoices(std::int64_t boutique_id, std::optional<int> annee);
+  // The stock-movement journal of days [debut, fin] (the current year when both are empty):
+  // one group per firm sale and per return or cancellation, one item per credit installment
+  // and per other stock movement, with the period's stats. Answered as the screen reads it.
+  domain::Json movement_journal(std::int64_t boutique_id, const std::string& debut,
+                                const std::string& fin);
 
  private:
   db::Database& db_;
