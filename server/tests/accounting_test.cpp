@@ -265,6 +265,7 @@ TEST_F(AccountingTest, ScriptedStretchGivesTheHandComputedStatements) {
       {"bilan", {"Bilan", "TOTAL ACTIF", "TOTAL PASSIF", "69 500", "Bilan équilibré"}},
       {"grand_livre", {"Grand Livre des Comptes", "Total compte 571", "59 000", "Total général"}},
       {"journal", {"Journal Général des Écritures Comptables", "Total du journal", "93 000"}},
+      {"inventaire", {"Journal d'Inventaire", "TRANS-", "RET-", "PAY-", "MOV-", "Variation Nette"}},
   };
   for (const Printed& p : printed) {
     const auto pdf = service_.post("/api/pdf/generate",

@@ -59,13 +59,13 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   auto renderer = std::make_shared<documents::DocumentRenderer>();
   renderer->warm_up();
   auto books = std::make_shared<accounting::AccountingService>(context.db);
-  documents::register_routes(
-      routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits, books));
+  auto trade = std::make_shared<accounting::TradeViewService>(context.db);
+  documents::register_routes(routes, std::make_shared<documents::DocumentService>(
+                                         invoices, renderer, credits, books, trade));
   transfers::register_routes(routes, std::make_shared<transfers::TransferService>(context.db));
   catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
   accounting::register_routes(routes, books);
-  accounting::register_trade_routes(routes,
-                                    std::make_shared<accounting::TradeViewService>(context.db));
+  accounting::register_trade_routes(routes, trade);
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

@@ -158,4 +158,60 @@ Report balance_sheet_report(const ReportHeading& h, const accounting::BalanceShe
   return r;
 }
 
+Report inventory_report(const ReportHeading& h, const domain::Json& journal) {
+  Report r = base(h, "Rapport d'Audit Journalier — Journal d'Inventaire & Mouvements de Stock");
+  r.landscape = true;
+  r.columns = {{"Réf / Date", 1.4},
+               {"Article", 2.6},
+               {"Nature / Motif", 2.6},
+               {"Qté", 0.8, Align::right},
+               {"Val. Unit", 1.1, Align::right},
+               {"Remise", 1, Align::right},
+               {"Impact", 1.2, Align::right}};
+  const auto number = [](const domain::Json& v) -> std::int64_t {
+    return v.is_number() ? static_cast<std::int64_t>(v.get<double>()) : 0;
+  };
+  const auto quantity_text = [](const domain::Json& v, bool minus) {
+    const double q = v.is_number() ? v.get<double>() : 0;
+    std::string text = fmt::format("{:g}", q);
+    return (minus ? "-" : "+") + text;
+  };
+  for (const domain::Json& item : journal.value("items", domain::Json::array())) {
+    if (item.value("isGroup", false)) {
+      const bool back = item.value("isReturn", false);
+      r.rows.push_back(
+          {{fmt::format("{}-{:04} {}", back ? "RET" : "TRANS", item.value("vente_id", 0),
+                        day(item.value("date", ""))),
+            fmt::format("{} article(s)", item["items"].size()), item.value("description", ""),
+            quantity_text(item["totalQuantite"], !back), "", total(number(item["totalRemise"])),
+            total(number(item["impactNet"]))}});
+    } else if (item.value("type", "") == "paiement") {
+      r.rows.push_back(
+          {{fmt::format("PAY-{:04} {}", item.value("id", 0), day(item.value("date_paiement", ""))),
+            item["vente"]["client"].value("nom", "Client"),
+            fmt::format("Vente #{} - {}", item.value("vente_id", 0),
+                        item.value("mode_paiement", "")),
+            "-", "-", "-", "+" + total(number(item["montant"]))}});
+    } else {
+      const bool exit = item.value("type", "") == "retrait";
+      r.rows.push_back(
+          {{fmt::format("MOV-{:04} {}", item.value("id", 0), day(item.value("created_at", ""))),
+            item["produit"].value("nom", ""), item.value("description", ""),
+            quantity_text(item["quantite"], exit),
+            total(number(exit ? item["prix_vente"] : item["prix_achat"])), "-",
+            total(number(item["impactNet"]))}});
+    }
+  }
+  const domain::Json& s = journal["stats"];
+  r.notes.push_back(
+      fmt::format("Total Entrées : {:g} • Total Sorties : {:g} • Valeur Entrante : {} "
+                  "• Variation Nette : {}",
+                  s.value("totalEntrees", 0.0), s.value("totalSorties", 0.0),
+                  money(number(s["valeurAchatEntrante"])),
+                  money(number(s["valeurVenteSortante"]) - number(s["valeurAchatEntrante"]))));
+  r.notes.push_back(
+      "Le Responsable Stock ____________________      Visa Direction / Audit ____________________");
+  return r;
+}
+
 }  // namespace tobaro::documents

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "domain/json.hpp"
 #include "modules/accounting/service.hpp"
 #include "modules/documents/report_layout.hpp"
 
@@ -21,5 +22,7 @@ Report ledger_report(const ReportHeading& h, const accounting::GeneralLedger& le
 Report trial_balance_report(const ReportHeading& h, const accounting::TrialBalance& balance);
 Report income_statement_report(const ReportHeading& h, const accounting::IncomeStatement& s);
 Report balance_sheet_report(const ReportHeading& h, const accounting::BalanceSheet& sheet);
+// The stock-movement journal as /inventaires answers it.
+Report inventory_report(const ReportHeading& h, const domain::Json& journal);
 
 }  // namespace tobaro::documents

@@ -137,7 +137,7 @@ std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
                                                        const domain::Json& request) {
   if (!books_) return std::nullopt;
   if (kind != "journal" && kind != "grand_livre" && kind != "balance" &&
-      kind != "compte_resultat" && kind != "bilan") {
+      kind != "compte_resultat" && kind != "bilan" && (kind != "inventaire" || !trade_)) {
     return std::nullopt;
   }
   const auto id_parameter = [&](const char* key) -> std::optional<std::int64_t> {
@@ -168,6 +168,19 @@ std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
   h.edite_le = fmt::format("{} {:02}:{:02}", h.aujourd_hui, seconds / 3600, seconds / 60 % 60);
   h.annee = std::stoi(today.substr(0, 4));
   const std::string year = std::to_string(h.annee);
+  if (kind == "inventaire") {
+    // The shop is the request's own; `id` names it again and must agree when given.
+    if (request.is_object() && request.contains("id")) {
+      const auto named = whole_number(request["id"]);
+      if (named && *named > 0 && *named != boutique_id) {
+        throw domain::forbidden(texts::kForeignShop);
+      }
+    }
+    const auto journal = trade_->movement_journal(boutique_id, h.period.debut, h.period.fin);
+    return PdfFile{"Inventaire_" + (h.period.debut.empty() ? std::string("tous") : h.period.debut) +
+                       "_" + h.period.fin + ".pdf",
+                   renderer_->report(inventory_report(h, journal))};
+  }
   if (kind == "journal") {
     accounting::EntryQuery query;
     query.period = h.period;
