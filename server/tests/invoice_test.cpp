@@ -225,12 +225,15 @@ TEST_F(InvoiceTest, DocumentTypesAndShopsTheRendererRefuses) {
     int status;
     std::string message;
   } cases[] = {
-      {{{"type", "inventaire"}, {"id", id}},
-       422,
-       "Ce type de document n'est pas encore disponible."},
+      // The stock journal's id names the shop: another one is refused.
+      {{{"type", "inventaire"}, {"id", owner_.boutique_id + 100}},
+       403,
+       "Accès refusé : cette boutique ne fait pas partie de votre compte."},
       // A firm sale has no proforma document.
       {{{"type", "proforma"}, {"id", id}}, 404, "Document introuvable."},
-      {{{"type", "bilan"}, {"id", 0}}, 422, "Ce type de document n'est pas encore disponible."},
+      {{{"type", "bilan"}, {"id", 0}, {"start_date", "2026-02-30"}},
+       422,
+       "La date de la période n'est pas valide."},
       {{{"type", "releve"}, {"id", id}}, 422, "Type de document inconnu."},
       {{{"id", id}}, 422, "Type de document inconnu."},
       {{{"type", "facture"}, {"id", id}, {"boutique_id", owner_.boutique_id + 100}},

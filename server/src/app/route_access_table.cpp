@@ -21,6 +21,9 @@ const std::vector<Role> kSellers{Role::admin, Role::admin1, Role::gestionnaire, 
 // Who sees the home screen's turnover figures: everyone but the seller.
 const std::vector<Role> kFigureReaders{Role::admin, Role::admin1, Role::gestionnaire,
                                        Role::comptable};
+// Who keeps the books: everyone but the seller.
+const std::vector<Role> kBookkeepers{Role::admin, Role::admin1, Role::gestionnaire,
+                                     Role::comptable};
 
 RouteAccess account_level() { return RouteAccess::signed_in().with_shop(ShopScope::none); }
 
@@ -175,6 +178,25 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"PUT", "/api/impression/imprimante", in_shop(kStockManagers)},
       {"POST", "/api/impression/ticket/{id}", in_shop()},
       {"POST", "/api/impression/ticket-z/{id}", in_shop(kSellers)},
+      // The books of the current shop.
+      {"GET", "/api/comptabilite/comptes", in_shop(kBookkeepers)},
+      {"POST", "/api/comptabilite/comptes", in_shop(kBookkeepers)},
+      {"DELETE", "/api/comptabilite/comptes/{id}", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/journaux", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/ecritures", in_shop(kBookkeepers)},
+      {"POST", "/api/comptabilite/ecritures", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/grand-livre", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/balance", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/compte-resultat", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/bilan", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/export-fec", in_shop(kBookkeepers)},
+      // Trade views: the turnover for those who may see it (costs stripped without the
+      // margin permission), the invoice register for the books' people.
+      {"GET", "/api/chiffre", in_shop().with_permission(Permission::can_view_ca)},
+      {"GET", "/api/facturations", in_shop(kBookkeepers)},
+      {"GET", "/api/inventaires", in_shop(kBookkeepers)},
+      {"GET", "/api/inventaires/{date_debut}/{date_fin}", in_shop(kBookkeepers)},
+      {"GET", "/api/facturations/{annee}", in_shop(kBookkeepers)},
   };
   return table;
 }

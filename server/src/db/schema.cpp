@@ -716,6 +716,13 @@ ALTER TABLE boutiques ADD COLUMN recherche_version INTEGER NOT NULL DEFAULT 0;
 -- The customers' page of the dashboards and the file of one customer read its sales.
 CREATE INDEX ventes_shop_client ON ventes(boutique_id, client_id);
 )sql"},
+    Migration{21, "idempotency key of manual entries", R"sql(
+-- The key a screen sends with a manual entry: the same entry sent twice is recorded once.
+ALTER TABLE ecritures ADD COLUMN cle_idempotence TEXT;
+CREATE UNIQUE INDEX ecritures_cle ON ecritures(boutique_id, cle_idempotence)
+  WHERE cle_idempotence IS NOT NULL;
+)sql"},
+)sql"},
     Migration{23, "keys of repeatable stock writes", R"sql(
 -- The outcome of a write a till may send twice (replenishment, inventory adjustment), kept
 -- under the key the till sent with it: the resend is answered from here and changes nothing.

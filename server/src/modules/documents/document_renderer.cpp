@@ -1,6 +1,7 @@
 #include "modules/documents/document_renderer.hpp"
 
 #include "modules/documents/invoice_layout.hpp"
+#include "modules/documents/report_layout.hpp"
 #include "modules/documents/statement_layout.hpp"
 
 namespace tobaro::documents {
@@ -18,6 +19,9 @@ std::string DocumentRenderer::statement(const SaleStatement& data) {
 std::string DocumentRenderer::day_report(const DayReportDocument& data) {
   std::lock_guard lock(mutex_);
   return render_day_report(text_, data);
+std::string DocumentRenderer::report(const Report& data) {
+  std::lock_guard lock(mutex_);
+  return render_report(text_, data);
 }
 
 void DocumentRenderer::warm_up() {

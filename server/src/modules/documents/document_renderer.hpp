@@ -5,6 +5,7 @@
 
 #include "modules/documents/day_report_layout.hpp"
 #include "modules/documents/pdf_canvas.hpp"
+#include "modules/documents/report_layout.hpp"
 #include "modules/documents/statement_data.hpp"
 #include "modules/invoices/data.hpp"
 
@@ -21,6 +22,8 @@ class DocumentRenderer {
   std::string statement(const SaleStatement& data);
   // A shop's daily report (with its closing once the day is closed).
   std::string day_report(const DayReportDocument& data);
+  // A statement of the books (journal, ledger, trial balance, income statement, balance sheet).
+  std::string report(const Report& data);
 
   // Draws a sample document, so that the first real one is served warm.
   void warm_up();
