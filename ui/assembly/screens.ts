@@ -1,4 +1,5 @@
 import { placeholder, type ScreenEntry } from '../core/routing/screens';
+import { accountingScreens } from '../accounting/accounting.routes';
 import { adminScreens } from '../admin/admin.routes';
 import { creditsScreens } from '../credits/credits.routes';
 import { salesScreens } from '../sales/sales.routes';
@@ -15,6 +16,7 @@ export const screens = {
   ...salesScreens,
   ...adminScreens,
   ...creditsScreens,
+  ...accountingScreens,
 
   // Dashboards
   dashboard: placeholder('app-dashboard', 'Tableau de bord'),
@@ -32,15 +34,6 @@ export const screens = {
   clientFidele: placeholder('app-client-fidele', 'Clients fidèles'),
 
   // Accounting and expenses
-  comptaCa: placeholder('app-compta-ca', "Chiffre d'Affaires"),
-  comptaFacture: placeholder('app-compta-facture', 'Facturations'),
-  comptaInventaire: placeholder('app-compta-inventaire', 'Mouvement global'),
-  planComptable: placeholder('app-plan-comptable', 'Plan de comptes'),
-  journal: placeholder('app-journal-ecritures', 'Journal général'),
-  grandLivre: placeholder('app-grand-livre', 'Grand livre'),
-  balance: placeholder('app-balance-generale', 'Balance générale'),
-  compteResultat: placeholder('app-compte-resultat', 'Compte de résultat'),
-  bilan: placeholder('app-bilan', 'Bilan comptable'),
   expenseDashboard: placeholder('app-expense-dashboard', 'Gestion des dépenses'),
   expenseList: placeholder('app-expense-list', 'Dépenses'),
   expenseForm: placeholder('app-expense-form', 'Dépense'),
