@@ -86,7 +86,10 @@ function instant(item: MovementItem, keys: readonly DateKey[]): number | null {
  * Newest first by the first date field present; items without a readable
  * date keep their order, after the dated ones.
  */
-export function newestFirst(items: readonly MovementItem[], keys: readonly DateKey[]): MovementItem[] {
+export function newestFirst(
+  items: readonly MovementItem[],
+  keys: readonly DateKey[],
+): MovementItem[] {
   const dated: { item: MovementItem; t: number }[] = [];
   const undated: MovementItem[] = [];
   for (const item of items) {

@@ -101,7 +101,9 @@ export class ComptaCa implements OnInit {
       return;
     }
     const f = this.filter();
-    this.filter.set(kind === 'trimestre' ? { ...f, kind, ...quarterRange(f.year, f.quarter) } : { ...f, kind });
+    this.filter.set(
+      kind === 'trimestre' ? { ...f, kind, ...quarterRange(f.year, f.quarter) } : { ...f, kind },
+    );
     this.reloads.next();
   }
 

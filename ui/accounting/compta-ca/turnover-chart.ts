@@ -37,7 +37,9 @@ Chart.register(
 /** The filled monthly curve of the year's turnover. */
 @Component({
   selector: 'app-turnover-chart',
-  template: `<div class="chart-box"><canvas #canvas aria-label="Courbe de Croissance"></canvas></div>`,
+  template: `<div class="chart-box">
+    <canvas #canvas aria-label="Courbe de Croissance"></canvas>
+  </div>`,
   styles: `
     .chart-box {
       position: relative;

@@ -1,4 +1,10 @@
-import { ChangeDetectionStrategy, Component, ViewEncapsulation, computed, input } from '@angular/core';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ViewEncapsulation,
+  computed,
+  input,
+} from '@angular/core';
 
 import { grouped, groupedQuantity } from '../../shared/amounts';
 import { dayTimeText } from '../../shared/dates';
@@ -25,12 +31,18 @@ import { movementReference, type MovementItem, type MovementJournal } from '../m
       </p>
       <table class="pf-totals">
         <tr>
-          <td>Total Entrées<br /><strong>{{ qty(journal().stats?.totalEntrees) }}</strong></td>
-          <td>Total Sorties<br /><strong>{{ qty(journal().stats?.totalSorties) }}</strong></td>
+          <td>
+            Total Entrées<br /><strong>{{ qty(journal().stats?.totalEntrees) }}</strong>
+          </td>
+          <td>
+            Total Sorties<br /><strong>{{ qty(journal().stats?.totalSorties) }}</strong>
+          </td>
           <td>
             Valeur Entrante<br /><strong>{{ money(journal().stats?.valeurAchatEntrante) }}</strong>
           </td>
-          <td>Variation Nette<br /><strong>{{ money(variation()) }}</strong></td>
+          <td>
+            Variation Nette<br /><strong>{{ money(variation()) }}</strong>
+          </td>
         </tr>
       </table>
       <table class="pf-lines">

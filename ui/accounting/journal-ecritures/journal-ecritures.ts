@@ -77,9 +77,7 @@ export class JournalEcritures implements OnInit {
   protected readonly search = signal('');
   protected readonly page = signal(1);
   protected readonly pages = computed(() => pageCount(this.entries().length, ENTRIES_PER_PAGE));
-  protected readonly shown = computed(() =>
-    pageOf(this.entries(), this.page(), ENTRIES_PER_PAGE),
-  );
+  protected readonly shown = computed(() => pageOf(this.entries(), this.page(), ENTRIES_PER_PAGE));
 
   protected readonly dialogOpen = signal(false);
   protected readonly draft = signal<EntryDraft>(freshDraft(new Date()));
