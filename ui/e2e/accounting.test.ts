@@ -99,8 +99,11 @@ describe('the books after a sale, end to end', () => {
     const rows = await page.locator('[data-test="trial-row"]').allTextContents();
     const cash = rows.map((r) => r.replace(/\s+/g, ' ')).find((r) => r.includes('571'));
     expect(cash).toContain('25 000');
-    const totals = await text(page, '[data-test="trial-totals"]');
-    expect(totals).toContain('25 000');
+    // Cumulated debits equal cumulated credits, and so do the closing balances.
+    const totals = await page.locator('[data-test="trial-totals"] td').allTextContents();
+    const [, debit, credit, debtor, creditor] = totals.map((t) => t.trim());
+    expect(debit).toBe(credit);
+    expect(debtor).toBe(creditor);
   });
 
   it('shows the sale in the general ledger of 571', async () => {
@@ -188,9 +191,11 @@ describe('the books after a sale, end to end', () => {
 
   it('shows the manual entry in the trial balance, still balanced', async () => {
     await go(page, '/comptabilite/balance');
-    await expect
-      .poll(() => text(page, '[data-test="trial-totals"]'), { timeout: 10_000 })
-      .toContain('75 000');
+    const cashRow = async () =>
+      (await page.locator('[data-test="trial-row"]').allTextContents())
+        .map((r) => r.replace(/\s+/g, ' '))
+        .find((r) => r.includes('571')) ?? '';
+    await expect.poll(cashRow, { timeout: 10_000 }).toContain('75 000');
     expect(await text(page, '[data-test="trial-verdict"]')).toBe(
       'Balance Équilibrée (Débit = Crédit)',
     );

@@ -14,6 +14,7 @@ import { BusyService } from '../../core/feedback/busy.service';
 import { AuthService } from '../../core/session/auth.service';
 import { NatureLoader } from '../../core/shop/nature-loader.service';
 import { grouped, groupedQuantity } from '../../shared/amounts';
+import { dayText } from '../../shared/dates';
 import { amountOf } from '../books';
 import { TradeService } from '../trade.service';
 import {
@@ -73,6 +74,7 @@ export class ComptaCa implements OnInit {
   protected readonly monthName = monthLabel;
   protected readonly marginsOf = rowMargins;
   protected readonly amount = amountOf;
+  protected readonly day = dayText;
 
   ngOnInit(): void {
     this.reloads
