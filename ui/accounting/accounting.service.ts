@@ -89,6 +89,6 @@ export class AccountingService {
 
   /** The entries of the period in the accountants' exchange format (CSV), as bytes. */
   getEntriesFile(period: Period): Observable<Blob> {
-    return this.data.getFile(`${BOOKS}/fec${queryString({ ...period })}`);
+    return this.data.getFile(`${BOOKS}/export-fec${queryString({ ...period })}`);
   }
 }
