@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every migration the service knows, as schema_migrations records them.
-const std::vector<int> kSchemaVersions{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const std::vector<int> kSchemaVersions{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 21};
 
 // Versions recorded in schema_migrations, read with plain SQLite.
 std::vector<int> recorded_versions(const fs::path& database) {
@@ -249,7 +249,7 @@ TEST(InitStandalone, SeedsTheReferenceDataOnceAndKeepsTheOwnersEdits) {
   ASSERT_EQ(run_server_binary(init_args(dir)).exit_code, 0);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures"), 8);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM comptes"), accounts);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM journaux"), 6);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM journaux"), 7);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures WHERE name = 'Boutique de mode'"), 1);
 }
 

@@ -47,6 +47,8 @@ struct World {
   std::int64_t vente = 0;  // a cash sale of 3 Sel
   std::int64_t credit_sale = 0;  // 1 000 F of salt owed by a customer
   std::int64_t proforma = 0;     // 600 F of salt, quoted
+  std::int64_t credit_year = 0;  // 2020, which holds the credit sale
+  std::int64_t sous_compte = 0;  // a sub-account of the shop's, without entries
 };
 
 struct WritePath {
@@ -468,6 +470,61 @@ const std::vector<WritePath>& write_paths() {
        },
        200,
        {{"annees_vente", "DELETE"}}},
+      {"cloture_exercice_report",
+       "clôture d'exercice avec report à nouveau",
+       [](TestService& s, const World& w) {
+         return s.request("PATCH",
+                          "/api/anneeVente/" + std::to_string(w.credit_year) + "/toggle-status",
+                          w.admin, json::object());
+       },
+       200,
+       {{"annees_vente", "UPDATE"},
+        {"annees_vente", "INSERT"},
+        {"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"}}},
+      {"creation_sous_compte",
+       "création d'un sous-compte",
+       [](TestService& s, const World& w) {
+         return s.post("/api/comptabilite/comptes",
+                       {{"numero", "571102"},
+                        {"libelle", "Caisse 2"},
+                        {"classe", 5},
+                        {"type", "actif"},
+                        {"sens_normal", "debit"}},
+                       w.admin);
+       },
+       201,
+       {{"comptes", "INSERT"}}},
+      {"suppression_sous_compte",
+       "suppression d'un sous-compte",
+       [](TestService& s, const World& w) {
+         return s.request("DELETE", "/api/comptabilite/comptes/" + std::to_string(w.sous_compte),
+                          w.admin);
+       },
+       200,
+       {{"comptes", "DELETE"}}},
+      {"ecriture_manuelle",
+       "écriture manuelle",
+       [](TestService& s, const World& w) {
+         return s.post("/api/comptabilite/ecritures",
+                       {{"journal_code", "OD"},
+                        {"date_ecriture", utc_now("%Y-%m-%d")},
+                        {"libelle", "Apport personnel"},
+                        {"lignes",
+                         {{{"compte_id", w.sous_compte}, {"debit", 5000}, {"credit", 0}},
+                          {{"compte_id", s.sql_number("SELECT id FROM comptes WHERE numero = "
+                                                      "'104' AND boutique_id IS NULL")},
+                           {"debit", 0},
+                           {"credit", 5000}}}},
+                        {"idempotency_key", "apport-1"}},
+                       w.admin);
+       },
+       201,
+       {{"piece_sequences", "INSERT"},
+        {"ecritures", "INSERT"},
+        {"ecriture_lignes", "INSERT"},
+        {"ecritures", "UPDATE", "cle_idempotence"}}},
       {"creation_nature",
        "création de nature",
        [](TestService& s, const World& w) {
@@ -683,7 +740,18 @@ void furnish(TestService& s, World& w) {
   const auto salt = [&](int quantite) {
     return json::array({cart_line({{"id", w.sel}, {"nom", "copie"}}, 200, quantite)});
   };
-  ASSERT_EQ(s.post("/api/anneeVente", {{"annee", 2020}, {"is_active", true}}, w.admin).status, 201);
+  const auto year_2020 = s.post("/api/anneeVente", {{"annee", 2020}, {"is_active", true}}, w.admin);
+  ASSERT_EQ(year_2020.status, 201) << year_2020.raw;
+  w.credit_year = year_2020.body["annee_vente"]["id"].get<std::int64_t>();
+  const auto sous_compte = s.post("/api/comptabilite/comptes",
+                                  {{"numero", "571101"},
+                                   {"libelle", "Caisse du comptoir"},
+                                   {"classe", 5},
+                                   {"type", "actif"},
+                                   {"sens_normal", "debit"}},
+                                  w.admin);
+  ASSERT_EQ(sous_compte.status, 201) << sous_compte.raw;
+  w.sous_compte = sous_compte.body["compte"]["id"].get<std::int64_t>();
   json credit = cash_sale(salt(5), 1000, "2020-06-15");
   credit.update({{"client_nom", "Bintou"},
                  {"client_numero", "76 00 00 09"},

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/route_access_table.hpp"
+#include "modules/accounting/closing.hpp"
+#include "modules/accounting/routes.hpp"
 #include "modules/auth/routes.hpp"
 #include "modules/backup/routes.hpp"
 #include "modules/catalog/import_routes.hpp"
@@ -32,8 +34,17 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
       routes, std::make_shared<users::UserService>(context.db, context.auth->throttle()));
   shops::register_routes(routes, std::make_shared<shops::ShopService>(context.db));
   natures::register_routes(routes, std::make_shared<natures::NatureService>(context.db));
-  fiscal_years::register_routes(routes,
-                                std::make_shared<fiscal_years::FiscalYearService>(context.db));
+  auto years = std::make_shared<fiscal_years::FiscalYearService>(context.db);
+  // Closing a year carries its books into the next; reopening it cancels that carry.
+  years->on_toggle([](db::Connection& c, const fiscal_years::FiscalYear& year,
+                      std::optional<std::int64_t> user_id) {
+    if (year.is_active) {
+      accounting::reverse_carry_forward(c, year.boutique_id, year.annee, user_id);
+    } else {
+      accounting::carry_forward(c, year.boutique_id, year.annee, user_id);
+    }
+  });
+  fiscal_years::register_routes(routes, years);
   auto products = std::make_shared<catalog::ProductService>(context.db, context.pictures);
   catalog::register_routes(routes, std::make_shared<catalog::CategoryService>(context.db), products,
                            std::make_shared<catalog::StockService>(context.db));
@@ -47,10 +58,12 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   // Fonts are loaded now rather than by the first user who prints.
   auto renderer = std::make_shared<documents::DocumentRenderer>();
   renderer->warm_up();
+  auto books = std::make_shared<accounting::AccountingService>(context.db);
   documents::register_routes(
-      routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits));
+      routes, std::make_shared<documents::DocumentService>(invoices, renderer, credits, books));
   transfers::register_routes(routes, std::make_shared<transfers::TransferService>(context.db));
   catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
+  accounting::register_routes(routes, books);
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

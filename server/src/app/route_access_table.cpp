@@ -18,6 +18,9 @@ const std::vector<Role> kStaffAdministrators{Role::admin, Role::admin1, Role::ge
 const std::vector<Role> kStockManagers{Role::admin, Role::admin1, Role::gestionnaire};
 // Who sells at the till: everyone but the accountant.
 const std::vector<Role> kSellers{Role::admin, Role::admin1, Role::gestionnaire, Role::vendeur};
+// Who keeps the books: everyone but the seller.
+const std::vector<Role> kBookkeepers{Role::admin, Role::admin1, Role::gestionnaire,
+                                     Role::comptable};
 
 RouteAccess account_level() { return RouteAccess::signed_in().with_shop(ShopScope::none); }
 
@@ -135,6 +138,18 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"POST", "/api/transferts", in_shop(kSellers)},
       // Catalogue import from a spreadsheet file.
       {"POST", "/api/produits/import-csv", in_shop(kStockManagers)},
+      // The books of the current shop.
+      {"GET", "/api/comptabilite/comptes", in_shop(kBookkeepers)},
+      {"POST", "/api/comptabilite/comptes", in_shop(kBookkeepers)},
+      {"DELETE", "/api/comptabilite/comptes/{id}", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/journaux", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/ecritures", in_shop(kBookkeepers)},
+      {"POST", "/api/comptabilite/ecritures", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/grand-livre", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/balance", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/compte-resultat", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/bilan", in_shop(kBookkeepers)},
+      {"GET", "/api/comptabilite/export-fec", in_shop(kBookkeepers)},
   };
   return table;
 }

@@ -613,6 +613,12 @@ CREATE TABLE transfert_lignes (
 );
 CREATE INDEX transfert_lignes_transfert ON transfert_lignes(transfert_id, id);
 )sql"},
+    Migration{21, "idempotency key of manual entries", R"sql(
+-- The key a screen sends with a manual entry: the same entry sent twice is recorded once.
+ALTER TABLE ecritures ADD COLUMN cle_idempotence TEXT;
+CREATE UNIQUE INDEX ecritures_cle ON ecritures(boutique_id, cle_idempotence)
+  WHERE cle_idempotence IS NOT NULL;
+)sql"},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "modules/documents/document_renderer.hpp"
 
+#include "modules/documents/report_layout.hpp"
+
 #include "modules/documents/invoice_layout.hpp"
 #include "modules/documents/statement_layout.hpp"
 
@@ -13,6 +15,11 @@ std::string DocumentRenderer::invoice(const invoices::InvoiceData& data) {
 std::string DocumentRenderer::statement(const SaleStatement& data) {
   std::lock_guard lock(mutex_);
   return render_statement(text_, data);
+}
+
+std::string DocumentRenderer::report(const Report& data) {
+  std::lock_guard lock(mutex_);
+  return render_report(text_, data);
 }
 
 void DocumentRenderer::warm_up() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modules/documents/pdf_canvas.hpp"
+#include "modules/documents/report_layout.hpp"
 #include "modules/documents/statement_data.hpp"
 #include "modules/invoices/data.hpp"
 
@@ -18,6 +19,8 @@ class DocumentRenderer {
   std::string invoice(const invoices::InvoiceData& data);
   // A credit receipt, a proforma or a delivery note.
   std::string statement(const SaleStatement& data);
+  // A statement of the books (journal, ledger, trial balance, income statement, balance sheet).
+  std::string report(const Report& data);
 
   // Draws a sample document, so that the first real one is served warm.
   void warm_up();

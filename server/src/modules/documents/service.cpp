@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "domain/refusal.hpp"
+#include "modules/documents/accounting_reports.hpp"
 #include "modules/documents/invoice_layout.hpp"
 #include "util/decimal.hpp"
 #include "util/time.hpp"
@@ -19,6 +20,20 @@ namespace {
 // Documents the interface asks for that are not drawn yet.
 constexpr std::array<std::string_view, 6> kLaterTypes{
     "inventaire", "journal", "grand_livre", "balance", "compte_resultat", "bilan"};
+
+// A day parameter of a statement request: "YYYY-MM-DD", else refused; empty when absent.
+std::string day_parameter(const domain::Json& request, const char* key) {
+  if (!request.is_object()) return "";
+  const auto it = request.find(key);
+  if (it == request.end() || it->is_null()) return "";
+  if (!it->is_string()) throw domain::Refusal(422, "La date de la période n'est pas valide.");
+  const std::string& text = it->get_ref<const std::string&>();
+  if (text.empty()) return "";
+  if (text.size() != 10 || !util::valid_day_year(text)) {
+    throw domain::Refusal(422, "La date de la période n'est pas valide.");
+  }
+  return text;
+}
 
 inline constexpr std::string_view kDocumentNotFound = "Document introuvable.";
 
@@ -110,10 +125,75 @@ PdfFile DocumentService::generate(std::int64_t boutique_id, const domain::Json& 
     return PdfFile{std::string(file_prefix(*kind)) + std::to_string(*vente_id) + ".pdf",
                    renderer_->statement(statement)};
   }
+  if (auto file = books_document(boutique_id, kind_text, request)) return std::move(*file);
   for (std::string_view later : kLaterTypes) {
     if (kind == later) throw domain::Refusal(422, std::string(texts::kNotYetAvailable));
   }
   throw domain::Refusal(422, std::string(texts::kUnknownType));
+}
+
+std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
+                                                      std::string_view kind,
+                                                      const domain::Json& request) {
+  if (!books_) return std::nullopt;
+  if (kind != "journal" && kind != "grand_livre" && kind != "balance" &&
+      kind != "compte_resultat" && kind != "bilan") {
+    return std::nullopt;
+  }
+  const auto id_parameter = [&](const char* key) -> std::optional<std::int64_t> {
+    if (!request.is_object()) return std::nullopt;
+    const auto it = request.find(key);
+    if (it == request.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty())) {
+      return std::nullopt;
+    }
+    const auto number = whole_number(*it);
+    if (!number || *number <= 0) throw domain::Refusal(422, "Paramètre du document invalide.");
+    return number;
+  };
+  ReportHeading h;
+  h.period = accounting::Period{day_parameter(request, "start_date"),
+                                day_parameter(request, "end_date")};
+  if (!h.period.debut.empty() && !h.period.fin.empty() && h.period.debut > h.period.fin) {
+    throw domain::Refusal(422, "La date de fin ne peut pas précéder la date de début.");
+  }
+  const auto [nom, zone] = books_->shop_heading(boutique_id);
+  h.boutique_nom = nom;
+  const std::int64_t now = util::unix_now();
+  const auto offset = util::zone_offset(zone, now).value_or(0);
+  const std::string today = util::local_day(now, zone);
+  const std::int64_t seconds = (((now + offset) % 86400) + 86400) % 86400;
+  h.aujourd_hui = fmt::format("{}/{}/{}", today.substr(8, 2), today.substr(5, 2), today.substr(0, 4));
+  h.edite_le = fmt::format("{} {:02}:{:02}", h.aujourd_hui, seconds / 3600, seconds / 60 % 60);
+  h.annee = std::stoi(today.substr(0, 4));
+  const std::string year = std::to_string(h.annee);
+  if (kind == "journal") {
+    accounting::EntryQuery query;
+    query.period = h.period;
+    query.journal_id = id_parameter("journal_id");
+    if (request.is_object() && request.contains("search") && request["search"].is_string()) {
+      query.search = request["search"].get<std::string>().substr(0, 100);
+    }
+    return PdfFile{"journal-" + year + ".pdf",
+                   renderer_->report(journal_report(h, books_->journal(boutique_id, query)))};
+  }
+  if (kind == "grand_livre") {
+    const auto ledger =
+        books_->general_ledger(boutique_id, h.period, id_parameter("compte_id"), std::nullopt);
+    return PdfFile{"grand-livre-" + year + ".pdf", renderer_->report(ledger_report(h, ledger))};
+  }
+  if (kind == "balance") {
+    return PdfFile{"balance-" + year + ".pdf",
+                   renderer_->report(
+                       trial_balance_report(h, books_->trial_balance(boutique_id, h.period)))};
+  }
+  if (kind == "compte_resultat") {
+    return PdfFile{"compte-resultat-" + year + ".pdf",
+                   renderer_->report(income_statement_report(
+                       h, books_->income_statement(boutique_id, h.period)))};
+  }
+  return PdfFile{"bilan-" + year + ".pdf",
+                 renderer_->report(
+                     balance_sheet_report(h, books_->balance_sheet(boutique_id, h.period)))};
 }
 
 SaleStatement statement_of(const credits::CreditFile& file, StatementKind kind, std::int64_t now) {

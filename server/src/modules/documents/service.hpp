@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "domain/json.hpp"
 #include "domain/refusal.hpp"
+#include "modules/accounting/service.hpp"
 #include "modules/credits/service.hpp"
 #include "modules/documents/document_renderer.hpp"
 #include "modules/invoices/service.hpp"
@@ -30,10 +32,12 @@ class DocumentService {
  public:
   DocumentService(std::shared_ptr<invoices::InvoiceService> invoices,
                   std::shared_ptr<DocumentRenderer> renderer,
-                  std::shared_ptr<credits::CreditService> credits = nullptr)
+                  std::shared_ptr<credits::CreditService> credits = nullptr,
+                  std::shared_ptr<accounting::AccountingService> books = nullptr)
       : invoices_(std::move(invoices)),
         renderer_(std::move(renderer)),
-        credits_(std::move(credits)) {}
+        credits_(std::move(credits)),
+        books_(std::move(books)) {}
 
   PdfFile generate(std::int64_t boutique_id, const domain::Json& request);
 
@@ -41,6 +45,11 @@ class DocumentService {
   std::shared_ptr<invoices::InvoiceService> invoices_;
   std::shared_ptr<DocumentRenderer> renderer_;
   std::shared_ptr<credits::CreditService> credits_;
+  std::shared_ptr<accounting::AccountingService> books_;
+
+  // The statements of the books; none when `kind` is not one of them.
+  std::optional<PdfFile> books_document(std::int64_t boutique_id, std::string_view kind,
+                                        const domain::Json& request);
 };
 
 // The document of one sale's file, for the kind asked. Throws a 404 Refusal when the sale is

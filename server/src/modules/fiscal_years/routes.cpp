@@ -41,7 +41,7 @@ void register_routes(http::RouteRegistry& routes, std::shared_ptr<FiscalYearServ
   routes.patch("/api/anneeVente/{id}/toggle-status", [service](Request& request) {
     const std::int64_t id = request.id_param("id");
     http::BodyReader(request.json()).finish();  // an object, whose fields are not used
-    const FiscalYear year = service->toggle(*request.boutique_id, id);
+    const FiscalYear year = service->toggle(*request.boutique_id, id, request.auth->user_id);
     return Response::json(Json{{"message", texts::kToggled}, {"annee_vente", to_json(year)}});
   });
   routes.del("/api/anneeVente/{id}", [service](Request& request) {

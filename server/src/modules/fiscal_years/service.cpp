@@ -21,12 +21,15 @@ FiscalYear FiscalYearService::create(std::int64_t boutique_id, int annee, bool i
   });
 }
 
-FiscalYear FiscalYearService::toggle(std::int64_t boutique_id, std::int64_t id) {
+FiscalYear FiscalYearService::toggle(std::int64_t boutique_id, std::int64_t id,
+                                     std::optional<std::int64_t> user_id) {
   return db_.write([&](db::Connection& c) {
     const auto year = find_for_shop(c, boutique_id, id);
     if (!year) throw domain::not_found(texts::kNotFound);
     set_active(c, id, !year->is_active);
-    return *find_for_shop(c, boutique_id, id);
+    FiscalYear changed = *find_for_shop(c, boutique_id, id);
+    if (on_toggle_) on_toggle_(c, changed, user_id);
+    return changed;
   });
 }
 

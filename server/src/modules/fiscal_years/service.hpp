@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,20 @@ class FiscalYearService {
 
   std::vector<FiscalYear> list(std::int64_t boutique_id);
   FiscalYear create(std::int64_t boutique_id, int annee, bool is_active);
-  FiscalYear toggle(std::int64_t boutique_id, std::int64_t id);
+  // `user_id`: who closes or reopens, for the entries the change posts.
+  FiscalYear toggle(std::int64_t boutique_id, std::int64_t id,
+                    std::optional<std::int64_t> user_id = std::nullopt);
   void remove(std::int64_t boutique_id, std::int64_t id);
+
+  // Runs inside the toggle's transaction with the year as it became: the books carry a
+  // closed year forward (wired by the application, which knows both modules).
+  using ToggleHook = std::function<void(db::Connection&, const FiscalYear&,
+                                        std::optional<std::int64_t> user_id)>;
+  void on_toggle(ToggleHook hook) { on_toggle_ = std::move(hook); }
 
  private:
   db::Database& db_;
+  ToggleHook on_toggle_;
 };
 
 // Creates the current calendar year, open, unless the shop has it. Runs inside the caller's

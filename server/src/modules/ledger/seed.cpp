@@ -100,13 +100,14 @@ constexpr std::array kChart{
     Row{"89", "Impôts sur le résultat", "charge", "debit"},
 };
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kJournals{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kJournals{{
     {"VT", "Ventes"},
     {"AC", "Achats"},
     {"CA", "Caisse"},
     {"BQ", "Banque"},
     {"MM", "Monnaie électronique"},
     {"OD", "Opérations diverses"},
+    {"AN", "À-nouveaux"},
 }};
 
 }  // namespace
