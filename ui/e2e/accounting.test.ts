@@ -79,8 +79,6 @@ describe('the books after a sale, end to end', () => {
     caisse = await accountId(service.baseUrl, api, '571');
     capital = await accountId(service.baseUrl, api, '101');
     ({ browser, page } = await openInterface(service.baseUrl));
-    await signIn(page, owner.email, owner.password);
-    await waitForRoute(page, '/accueil', 15_000);
   });
 
   afterAll(async () => {
@@ -88,6 +86,8 @@ describe('the books after a sale, end to end', () => {
   });
 
   it("balances the month's trial balance after the sale", async () => {
+    await signIn(page, owner.email, owner.password);
+    await waitForRoute(page, '/accueil', 15_000);
     await go(page, '/comptabilite/balance');
     const month = thisMonth();
     await page.fill('[data-test="date-debut"]', month.from);
