@@ -1,3 +1,8 @@
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 
 import { signIn, waitForRoute, waitForToast } from './app-page';
@@ -13,6 +18,7 @@ import { startFreshService, type FreshService } from './fresh-service';
 import { closeInterface, openInterface } from './open-interface';
 import { createOwner } from './setup-api';
 
+const run = promisify(execFile);
 const owner = {
   name: 'Fatoumata Keïta',
   email: 'fatoumata@example.ml',
@@ -61,6 +67,7 @@ describe('the books after a sale, end to end', () => {
   let api: ApiSession;
   let caisse = 0;
   let capital = 0;
+  let downloads = '';
 
   beforeAll(async () => {
     service = await startFreshService();
@@ -78,11 +85,13 @@ describe('the books after a sale, end to end', () => {
     await recordSale(service.baseUrl, api, product, { prix: 12500, quantite: 2, remise: 0 });
     caisse = await accountId(service.baseUrl, api, '571');
     capital = await accountId(service.baseUrl, api, '101');
+    downloads = await mkdtemp(join(tmpdir(), 'tobaro-books-'));
     ({ browser, page } = await openInterface(service.baseUrl));
   });
 
   afterAll(async () => {
     await closeInterface(browser, service);
+    if (downloads) await rm(downloads, { recursive: true, force: true });
   });
 
   it("balances the month's trial balance after the sale", async () => {
@@ -199,5 +208,33 @@ describe('the books after a sale, end to end', () => {
     expect(await text(page, '[data-test="trial-verdict"]')).toBe(
       'Balance Équilibrée (Débit = Crédit)',
     );
+  });
+
+  it("exports the trial balance as a PDF and the period's entries as the accountants' file", async () => {
+    await go(page, '/comptabilite/balance');
+    await page.locator('[data-test="trial-verdict"]').waitFor({ timeout: 10_000 });
+    const year = new Date().getFullYear();
+    const [pdf] = await Promise.all([
+      page.waitForEvent('download', { timeout: 15_000 }),
+      page.getByRole('button', { name: 'Export PDF' }).click(),
+    ]);
+    expect(pdf.suggestedFilename()).toBe(`balance-${year}.pdf`);
+    const pdfFile = join(downloads, 'balance.pdf');
+    await pdf.saveAs(pdfFile);
+    expect((await readFile(pdfFile)).subarray(0, 5).toString()).toBe('%PDF-');
+    const { stdout } = await run('pdftotext', ['-layout', pdfFile, '-']);
+    expect(stdout).toContain('75 000');
+
+    await go(page, '/comptabilite/journal');
+    const [csv] = await Promise.all([
+      page.waitForEvent('download', { timeout: 15_000 }),
+      page.getByRole('button', { name: 'Export FEC' }).click(),
+    ]);
+    expect(csv.suggestedFilename()).toBe('FEC_origine_ce-jour.csv');
+    const csvFile = join(downloads, 'fec.csv');
+    await csv.saveAs(csvFile);
+    const lines = (await readFile(csvFile, 'utf8')).split(/\r?\n/).filter((l) => l !== '');
+    expect(lines[0]).toContain('JournalCode');
+    expect(lines.some((l) => l.includes('Apport personnel'))).toBe(true);
   });
 });
