@@ -88,7 +88,10 @@ describe('trade views', () => {
     expect(flat(root.querySelector('[data-test="ca-periods"]'))).toBe('2 période(s) analysée(s)');
     button('Trimestres').click();
     await settle();
-    button('T2 Avr - Juin').click();
+    await vi.waitFor(() => expect(root.querySelector('[data-test="ca-quarters"]')).not.toBeNull());
+    const second = root.querySelector<HTMLButtonElement>('[data-quarter="2"]')!;
+    expect(flat(second)).toBe('T2 Avr - Juin');
+    second.click();
     await settle();
     expect(trade.getTurnover).toHaveBeenLastCalledWith({
       annee: 2026,

@@ -53,6 +53,7 @@ describe('PlanComptable', () => {
     expect(books.getAccounts).toHaveBeenLastCalledWith({ classe: null, search: '' });
     expect(root.textContent).toContain('SYSCOHADA');
     expect(root.textContent).toContain('Boutique');
+    expect(root.querySelector('.type-actif')!.textContent).toBe('Actif');
     button("Classe 6: Charges d'Exploitation").click();
     expect(books.getAccounts).toHaveBeenLastCalledWith({ classe: 6, search: '' });
     const search = root.querySelector<HTMLInputElement>('input[type="search"]')!;

@@ -43,6 +43,8 @@ export class PlanComptable implements OnInit {
   protected readonly dialogOpen = signal(false);
   protected readonly draft = signal<NewAccount>({ ...FRESH_ACCOUNT });
   protected readonly saving = signal(false);
+  protected readonly typeLabel = (type: string) =>
+    ACCOUNT_TYPES.find((t) => t.value === type)?.label ?? type;
 
   ngOnInit(): void {
     // The latest filter wins: an answer to an older keystroke never replaces a newer one.
