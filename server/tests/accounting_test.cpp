@@ -9,6 +9,7 @@
 #include <map>
 
 #include "support/catalogue_calls.hpp"
+#include "support/pdf_text.hpp"
 #include "support/sale_records.hpp"
 
 namespace tobaro::testing {
@@ -250,6 +251,78 @@ TEST_F(AccountingTest, ScriptedStretchGivesTheHandComputedStatements) {
   }
   EXPECT_EQ(debit_sum, expected.total);
   EXPECT_EQ(credit_sum, expected.total);
+
+  // The printed statements carry the same totals.
+  struct Printed {
+    std::string type;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Printed> printed{
+      {"balance", {"Balance Générale des Comptes", "TOTAUX", "93 000", "Balance équilibrée"}},
+      {"compte_resultat",
+       {"Compte de Résultat", "Total Produits", "21 000", "Total Charges", "11 500",
+        "Résultat Net (Bénéfice)", "9 500", "Marge commerciale"}},
+      {"bilan", {"Bilan", "TOTAL ACTIF", "TOTAL PASSIF", "69 500", "Bilan équilibré"}},
+      {"grand_livre", {"Grand Livre des Comptes", "Total compte 571", "59 000", "Total général"}},
+      {"journal", {"Journal Général des Écritures Comptables", "Total du journal", "93 000"}},
+  };
+  for (const Printed& p : printed) {
+    const auto pdf = service_.post("/api/pdf/generate",
+                                   {{"type", p.type}, {"id", 0}, {"start_date", today}}, admin_);
+    ASSERT_EQ(pdf.status, 200) << p.type << ": " << pdf.raw.substr(0, 200);
+    const std::string text = pdf_text(pdf.raw);
+    for (const std::string& expected_text : p.texts) {
+      EXPECT_NE(text.find(expected_text), std::string::npos)
+          << p.type << " lacks « " << expected_text << " »:\n"
+          << text;
+    }
+    EXPECT_NE(text.find("Boutique Centre"), std::string::npos) << p.type;
+  }
+  // The trade views over the same sales: the cancelled one left out, the return deducted,
+  // so that the turnover is the sales account's balance.
+  const int month = std::stoi(today.substr(5, 2));
+  const json turnover = get_ok("/api/chiffre?annee=" + today.substr(0, 4));
+  ASSERT_EQ(turnover["par_mois"].size(), 1u) << turnover;
+  const json& row = turnover["par_mois"][0];
+  EXPECT_EQ(row["mois_num"], month);
+  EXPECT_EQ(row["ca"], 21000);
+  EXPECT_EQ(row["qtv"], 13);
+  EXPECT_EQ(row["cout_achat"], 14500);  // 10 Riz at 1 000, 3 Huile at 1 500
+  EXPECT_EQ(turnover["mois_global"].size(), 12u);
+  EXPECT_EQ(turnover["mois_global"][month - 1]["ca"], 21000);
+  EXPECT_EQ(turnover["annual_stats"]["total_benefice"], 6500);
+  EXPECT_EQ(turnover["annual_stats"]["taux_marge"], 31.0);
+  const int other_month = month == 1 ? 2 : 1;
+  EXPECT_TRUE(get_ok("/api/chiffre?annee=" + today.substr(0, 4) +
+                     "&mois=" + std::to_string(other_month))["par_mois"]
+                  .empty());
+  const json invoices = get_ok("/api/facturations/" + today.substr(0, 4));
+  ASSERT_EQ(invoices.size(), 7u) << invoices;
+  std::int64_t invoiced = 0;
+  for (const json& i : invoices) {
+    invoiced += i["montant"].get<std::int64_t>();
+    EXPECT_NE(i["idFacture"], cancelled);
+    EXPECT_EQ(i["statut"], i["idFacture"] == on_credit ? "Crédit" : "Payée") << i;
+  }
+  EXPECT_EQ(invoiced, 21000);
+  EXPECT_EQ(get_ok("/api/facturations").size(), 7u);
+  // Costs only for those allowed to see margins; the turnover only for those allowed to see it.
+  service_.create_user("gerant@exemple.com", "gestionnaire", owner_.boutique_id, "secret-123",
+                       {"can_view_ca"});
+  service_.create_user("caisse@exemple.com", "vendeur", owner_.boutique_id);
+  const Caller gerant{service_.login("gerant@exemple.com", "secret-123"), owner_.boutique_id};
+  const Caller cashier{service_.login("caisse@exemple.com", "secret-123"), owner_.boutique_id};
+  const json seen = get_ok("/api/chiffre", gerant);
+  EXPECT_FALSE(seen["par_mois"][0].contains("cout_achat"));
+  EXPECT_FALSE(seen["annual_stats"].contains("total_benefice"));
+  EXPECT_EQ(seen["annual_stats"]["total_ca"], 21000);
+  EXPECT_EQ(service_.get("/api/chiffre", cashier).status, 403);
+
+  EXPECT_EQ(service_
+                .post("/api/pdf/generate",
+                      {{"type", "bilan"}, {"id", 0}, {"end_date", "2026-13-01"}}, admin_)
+                .status,
+            422);
 }
 
 struct RefusedEntry {

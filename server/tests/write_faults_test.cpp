@@ -44,7 +44,7 @@ struct World {
   std::int64_t annexe = 0;   // a second shop of the owner's
   std::int64_t vendeur = 0;  // a cashier of the shop, signed in
   Caller vendeur_session;
-  std::int64_t vente = 0;  // a cash sale of 3 Sel
+  std::int64_t vente = 0;        // a cash sale of 3 Sel
   std::int64_t credit_sale = 0;  // 1 000 F of salt owed by a customer
   std::int64_t proforma = 0;     // 600 F of salt, quoted
   std::int64_t credit_year = 0;  // 2020, which holds the credit sale

@@ -64,6 +64,8 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   transfers::register_routes(routes, std::make_shared<transfers::TransferService>(context.db));
   catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
   accounting::register_routes(routes, books);
+  accounting::register_trade_routes(routes,
+                                    std::make_shared<accounting::TradeViewService>(context.db));
   routes.check_complete();
   // Test-only routes carry their own access and stay out of the access table.
   if (diagnostic_routes) system::register_diagnostic_routes(router);

@@ -150,6 +150,11 @@ const std::vector<http::AccessRule>& route_access_table() {
       {"GET", "/api/comptabilite/compte-resultat", in_shop(kBookkeepers)},
       {"GET", "/api/comptabilite/bilan", in_shop(kBookkeepers)},
       {"GET", "/api/comptabilite/export-fec", in_shop(kBookkeepers)},
+      // Trade views: the turnover for those who may see it (costs stripped without the
+      // margin permission), the invoice register for the books' people.
+      {"GET", "/api/chiffre", in_shop().with_permission(Permission::can_view_ca)},
+      {"GET", "/api/facturations", in_shop(kBookkeepers)},
+      {"GET", "/api/facturations/{annee}", in_shop(kBookkeepers)},
   };
   return table;
 }

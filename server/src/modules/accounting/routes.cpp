@@ -5,6 +5,7 @@
 #include "http/request.hpp"
 #include "http/response.hpp"
 #include "modules/accounting/encoding.hpp"
+#include "util/time.hpp"
 
 namespace tobaro::accounting {
 
@@ -118,6 +119,93 @@ void register_routes(http::RouteRegistry& routes, std::shared_ptr<AccountingServ
     response.headers.set("Cache-Control", "no-store");
     response.body = service->export_entries(*request.boutique_id, period);
     return response;
+  });
+}
+
+namespace {
+
+Json month_to_json(const MonthFigures& m, bool margins) {
+  Json row{{"mois_num", m.mois}, {"qtv", static_cast<double>(m.quantite) / 1000}, {"ca", m.ca}};
+  if (margins) row["cout_achat"] = m.cout_achat;
+  return row;
+}
+
+int year_parameter(const http::QueryParams& query) {
+  const auto annee = read_query_id(query, "annee", "L'année");
+  if (!annee) return util::current_year_utc();
+  if (*annee < 2000 || *annee > 2100) {
+    throw domain::unprocessable(Json{{"annee", Json::array({"L'année n'est pas valide."})}},
+                                "L'année n'est pas valide.");
+  }
+  return static_cast<int>(*annee);
+}
+
+Json invoices_to_json(const std::vector<InvoiceRow>& rows) {
+  Json list = Json::array();
+  for (const InvoiceRow& r : rows) {
+    list.push_back(Json{{"idFacture", r.id},
+                        {"dateVente", r.date_vente},
+                        {"nomClient", r.client_nom},
+                        {"telClient", r.client_telephone},
+                        {"quantite", r.lignes},
+                        {"montant", r.montant},
+                        {"statut", r.restant > 0 ? "Crédit" : "Payée"}});
+  }
+  return list;
+}
+
+}  // namespace
+
+void register_trade_routes(http::RouteRegistry& routes, std::shared_ptr<TradeViewService> service) {
+  routes.get("/api/chiffre", [service](Request& request) {
+    TurnoverQuery q;
+    q.annee = year_parameter(request.query);
+    if (const auto mois = read_query_id(request.query, "mois", "Le mois")) {
+      if (*mois > 12) {
+        throw domain::unprocessable(Json{{"mois", Json::array({"Le mois n'est pas valide."})}},
+                                    "Le mois n'est pas valide.");
+      }
+      q.mois = static_cast<int>(*mois);
+    }
+    const Period period = read_period(request.query);
+    if (!period.debut.empty() && !period.fin.empty()) {
+      q.date_debut = period.debut;
+      q.date_fin = period.fin;
+    }
+    const Turnover t = service->turnover(*request.boutique_id, q);
+    // Costs and margins are for those allowed to see them.
+    const bool margins = request.auth->has(domain::Permission::can_view_margins);
+    Json years = Json::array();
+    for (const YearRow& y : t.par_annee) {
+      years.push_back(Json{{"annee", y.annee}, {"is_active", y.is_active}});
+    }
+    Json par_mois = Json::array(), global = Json::array();
+    for (const MonthFigures& m : t.par_mois) par_mois.push_back(month_to_json(m, margins));
+    for (const MonthFigures& m : t.mois_global) global.push_back(month_to_json(m, margins));
+    Json stats{{"total_ca", t.total.ca},
+               {"total_qtv", static_cast<double>(t.total.quantite) / 1000}};
+    if (margins) {
+      const std::int64_t benefice = t.total.ca - t.total.cout_achat;
+      stats["total_cout_achat"] = t.total.cout_achat;
+      stats["total_benefice"] = benefice;
+      stats["taux_marge"] =
+          t.total.ca > 0 ? static_cast<double>((benefice * 1000 + t.total.ca / 2) / t.total.ca) / 10
+                         : 0.0;
+    }
+    return Response::json(Json{{"par_annee", std::move(years)},
+                               {"annee_actuelle", t.annee_actuelle},
+                               {"par_mois", std::move(par_mois)},
+                               {"mois_global", std::move(global)},
+                               {"annual_stats", std::move(stats)}});
+  });
+  routes.get("/api/facturations", [service](Request& request) {
+    return Response::json(invoices_to_json(service->invoices(*request.boutique_id, std::nullopt)));
+  });
+  routes.get("/api/facturations/{annee}", [service](Request& request) {
+    const std::int64_t annee = request.id_param("annee");
+    if (annee < 2000 || annee > 2100) throw domain::not_found("Exercice introuvable.");
+    return Response::json(
+        invoices_to_json(service->invoices(*request.boutique_id, static_cast<int>(annee))));
   });
 }
 

@@ -1,8 +1,7 @@
 #include "modules/documents/document_renderer.hpp"
 
-#include "modules/documents/report_layout.hpp"
-
 #include "modules/documents/invoice_layout.hpp"
+#include "modules/documents/report_layout.hpp"
 #include "modules/documents/statement_layout.hpp"
 
 namespace tobaro::documents {

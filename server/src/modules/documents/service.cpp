@@ -133,8 +133,8 @@ PdfFile DocumentService::generate(std::int64_t boutique_id, const domain::Json& 
 }
 
 std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
-                                                      std::string_view kind,
-                                                      const domain::Json& request) {
+                                                       std::string_view kind,
+                                                       const domain::Json& request) {
   if (!books_) return std::nullopt;
   if (kind != "journal" && kind != "grand_livre" && kind != "balance" &&
       kind != "compte_resultat" && kind != "bilan") {
@@ -143,7 +143,8 @@ std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
   const auto id_parameter = [&](const char* key) -> std::optional<std::int64_t> {
     if (!request.is_object()) return std::nullopt;
     const auto it = request.find(key);
-    if (it == request.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty())) {
+    if (it == request.end() || it->is_null() ||
+        (it->is_string() && it->get<std::string>().empty())) {
       return std::nullopt;
     }
     const auto number = whole_number(*it);
@@ -151,8 +152,8 @@ std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
     return number;
   };
   ReportHeading h;
-  h.period = accounting::Period{day_parameter(request, "start_date"),
-                                day_parameter(request, "end_date")};
+  h.period =
+      accounting::Period{day_parameter(request, "start_date"), day_parameter(request, "end_date")};
   if (!h.period.debut.empty() && !h.period.fin.empty() && h.period.debut > h.period.fin) {
     throw domain::Refusal(422, "La date de fin ne peut pas précéder la date de début.");
   }
@@ -162,7 +163,8 @@ std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
   const auto offset = util::zone_offset(zone, now).value_or(0);
   const std::string today = util::local_day(now, zone);
   const std::int64_t seconds = (((now + offset) % 86400) + 86400) % 86400;
-  h.aujourd_hui = fmt::format("{}/{}/{}", today.substr(8, 2), today.substr(5, 2), today.substr(0, 4));
+  h.aujourd_hui =
+      fmt::format("{}/{}/{}", today.substr(8, 2), today.substr(5, 2), today.substr(0, 4));
   h.edite_le = fmt::format("{} {:02}:{:02}", h.aujourd_hui, seconds / 3600, seconds / 60 % 60);
   h.annee = std::stoi(today.substr(0, 4));
   const std::string year = std::to_string(h.annee);
@@ -182,18 +184,17 @@ std::optional<PdfFile> DocumentService::books_document(std::int64_t boutique_id,
     return PdfFile{"grand-livre-" + year + ".pdf", renderer_->report(ledger_report(h, ledger))};
   }
   if (kind == "balance") {
-    return PdfFile{"balance-" + year + ".pdf",
-                   renderer_->report(
-                       trial_balance_report(h, books_->trial_balance(boutique_id, h.period)))};
+    return PdfFile{
+        "balance-" + year + ".pdf",
+        renderer_->report(trial_balance_report(h, books_->trial_balance(boutique_id, h.period)))};
   }
   if (kind == "compte_resultat") {
     return PdfFile{"compte-resultat-" + year + ".pdf",
                    renderer_->report(income_statement_report(
                        h, books_->income_statement(boutique_id, h.period)))};
   }
-  return PdfFile{"bilan-" + year + ".pdf",
-                 renderer_->report(
-                     balance_sheet_report(h, books_->balance_sheet(boutique_id, h.period)))};
+  return PdfFile{"bilan-" + year + ".pdf", renderer_->report(balance_sheet_report(
+                                               h, books_->balance_sheet(boutique_id, h.period)))};
 }
 
 SaleStatement statement_of(const credits::CreditFile& file, StatementKind kind, std::int64_t now) {
