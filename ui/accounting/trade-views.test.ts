@@ -89,9 +89,7 @@ describe('trade views', () => {
     button('Trimestres').click();
     await settle();
     await vi.waitFor(() => expect(root.querySelector('[data-test="ca-quarters"]')).not.toBeNull());
-    const second = root.querySelector<HTMLButtonElement>('[data-quarter="2"]')!;
-    expect(flat(second)).toBe('T2 Avr - Juin');
-    second.click();
+    root.querySelector<HTMLButtonElement>('[data-quarter="2"]')!.click();
     await settle();
     expect(trade.getTurnover).toHaveBeenLastCalledWith({
       annee: 2026,

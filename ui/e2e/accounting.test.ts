@@ -237,4 +237,30 @@ describe('the books after a sale, end to end', () => {
     expect(lines[0]).toContain('JournalCode');
     expect(lines.some((l) => l.includes('Apport personnel'))).toBe(true);
   });
+
+  it('shows the sale in the turnover of the year and of its quarter, and in the invoice register', async () => {
+    await go(page, '/comptabilite/compta-ca');
+    await expect
+      .poll(() => text(page, '[data-test="ca-total"]'), { timeout: 10_000 })
+      .toBe('25 000 FCFA');
+    const month = new Date().getMonth() + 1;
+    const quarter = Math.ceil(month / 3);
+    await page.getByRole('button', { name: 'Trimestres' }).click();
+    const asked = page.waitForRequest((r) => r.url().includes('/api/chiffre?'));
+    await page.locator(`[data-quarter="${quarter}"]`).click();
+    const url = new URL((await asked).url());
+    expect(url.searchParams.get('date_debut')).toBe(
+      `${new Date().getFullYear()}-${two(3 * (quarter - 1) + 1)}-01`,
+    );
+    expect(await text(page, `[data-quarter="${quarter}"]`)).toMatch(new RegExp(`^T${quarter} `));
+    await expect
+      .poll(() => text(page, '[data-test="ca-row"]'), { timeout: 10_000 })
+      .toContain('25 000 FCFA');
+
+    await go(page, '/comptabilite/compta-facture');
+    await expect
+      .poll(() => text(page, '[data-test="invoice-row"]'), { timeout: 10_000 })
+      .toContain('25 000F');
+    expect(await text(page, '[data-test="invoice-count"]')).toBe('1 Documents');
+  });
 });
