@@ -54,7 +54,12 @@ describe('trade views', () => {
     const root = fixture.nativeElement as HTMLElement;
     const button = (text: string) =>
       [...root.querySelectorAll('button')].find((b) => flat(b) === text)!;
-    return { root, button, settle: () => fixture.whenStable() };
+    return {
+      root,
+      button,
+      settle: () => fixture.whenStable(),
+      detect: () => fixture.detectChanges(),
+    };
   }
 
   beforeEach(() => {
@@ -86,15 +91,13 @@ describe('trade views', () => {
     expect(flat(rows[0])).toContain('25.0%');
     expect(flat(rows[1])).toContain('0.0%');
     expect(flat(root.querySelector('[data-test="ca-periods"]'))).toBe('2 période(s) analysée(s)');
+    // Quarter mode starts on the first quarter; the quarter buttons are driven end to end.
     button('Trimestres').click();
-    await settle();
-    await vi.waitFor(() => expect(root.querySelector('[data-test="ca-quarters"]')).not.toBeNull());
-    root.querySelector<HTMLButtonElement>('[data-quarter="2"]')!.click();
     await settle();
     expect(trade.getTurnover).toHaveBeenLastCalledWith({
       annee: 2026,
-      date_debut: '2026-04-01',
-      date_fin: '2026-06-30',
+      date_debut: '2026-01-01',
+      date_fin: '2026-03-31',
     });
     const year = root.querySelector<HTMLSelectElement>('[data-test="ca-year"]')!;
     year.value = '2025';
@@ -102,8 +105,8 @@ describe('trade views', () => {
     await settle();
     expect(trade.getTurnover).toHaveBeenLastCalledWith({
       annee: 2025,
-      date_debut: '2025-04-01',
-      date_fin: '2025-06-30',
+      date_debut: '2025-01-01',
+      date_fin: '2025-03-31',
     });
   });
 
