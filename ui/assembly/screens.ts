@@ -1,4 +1,5 @@
-import { placeholder, type ScreenEntry } from '../core/routing/screens';
+import type { ScreenEntry } from '../core/routing/screens';
+import { accountingScreens } from '../accounting/accounting.routes';
 import { adminScreens } from '../admin/admin.routes';
 import { creditsScreens } from '../credits/credits.routes';
 import { dayScreens } from '../day/day.routes';
@@ -23,17 +24,7 @@ export const screens = {
   ...expensesScreens,
   ...customersScreens,
   ...dashboardsScreens,
-
-  // Accounting and expenses
-  comptaCa: placeholder('app-compta-ca', "Chiffre d'Affaires"),
-  comptaFacture: placeholder('app-compta-facture', 'Facturations'),
-  comptaInventaire: placeholder('app-compta-inventaire', 'Mouvement global'),
-  planComptable: placeholder('app-plan-comptable', 'Plan de comptes'),
-  journal: placeholder('app-journal-ecritures', 'Journal général'),
-  grandLivre: placeholder('app-grand-livre', 'Grand livre'),
-  balance: placeholder('app-balance-generale', 'Balance générale'),
-  compteResultat: placeholder('app-compte-resultat', 'Compte de résultat'),
-  bilan: placeholder('app-bilan', 'Bilan comptable'),
+  ...accountingScreens,
 
   // Shell
   accueil: {
