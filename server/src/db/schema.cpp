@@ -722,7 +722,6 @@ ALTER TABLE ecritures ADD COLUMN cle_idempotence TEXT;
 CREATE UNIQUE INDEX ecritures_cle ON ecritures(boutique_id, cle_idempotence)
   WHERE cle_idempotence IS NOT NULL;
 )sql"},
-)sql"},
     Migration{23, "keys of repeatable stock writes", R"sql(
 -- The outcome of a write a till may send twice (replenishment, inventory adjustment), kept
 -- under the key the till sent with it: the resend is answered from here and changes nothing.
