@@ -169,8 +169,12 @@ Profile CustomerService::profile(std::int64_t boutique_id, std::int64_t id) {
     if (!aged.debtors.empty()) {
       const credits::Debtor& d = aged.debtors.front();
       p.aging = Aging{d.current, d.days30_60, d.over60};
-      p.whatsapp_link = d.whatsapp_link;
       p.whatsapp_message = d.whatsapp_message;
+      // The profile carries the click-to-chat address too; the aged balance leaves it to the
+      // screen.
+      if (d.clean_tel && d.whatsapp_message) {
+        p.whatsapp_link = credits::whatsapp_link(*d.clean_tel, *d.whatsapp_message);
+      }
     }
     p.paiements = customer_payments(c, boutique_id, id);
     return p;
