@@ -33,13 +33,13 @@ constexpr int kSales = 50000;
 constexpr int kSalesPerDay = 100;
 
 constexpr const char* kWords[] = {
-    "Riz",     "Huile",   "Sucre",   "Café",    "Thé",     "Lait",    "Savon",   "Pagne",
-    "Wax",     "Bazin",   "Ciment",  "Clou",    "Tôle",    "Peinture", "Câble",  "Ampoule",
-    "Batterie", "Chargeur", "Écouteur", "Téléphone", "Cahier", "Stylo", "Livre",  "Règle",
-    "Farine",  "Sel",     "Poivre",  "Oignon",  "Tomate",  "Sardine", "Biscuit", "Jus",
-    "Eau",     "Soda",    "Bonbon",  "Chaussure", "Sandale", "Chemise", "Pantalon", "Robe",
-    "Montre",  "Lunettes", "Sac",    "Valise",  "Matelas", "Natte",   "Seau",    "Bassine",
-    "Marmite", "Gobelet"};
+    "Riz",      "Huile",    "Sucre",    "Café",      "Thé",     "Lait",     "Savon",    "Pagne",
+    "Wax",      "Bazin",    "Ciment",   "Clou",      "Tôle",    "Peinture", "Câble",    "Ampoule",
+    "Batterie", "Chargeur", "Écouteur", "Téléphone", "Cahier",  "Stylo",    "Livre",    "Règle",
+    "Farine",   "Sel",      "Poivre",   "Oignon",    "Tomate",  "Sardine",  "Biscuit",  "Jus",
+    "Eau",      "Soda",     "Bonbon",   "Chaussure", "Sandale", "Chemise",  "Pantalon", "Robe",
+    "Montre",   "Lunettes", "Sac",      "Valise",    "Matelas", "Natte",    "Seau",     "Bassine",
+    "Marmite",  "Gobelet"};
 constexpr int kWordCount = sizeof kWords / sizeof *kWords;
 
 struct BigShop {
@@ -73,10 +73,10 @@ struct BigShop {
         const std::string nom =
             fmt::format("{}{} {} qualité {} n° {}", i % 2 == 0 ? "Article " : "",
                         kWords[i % kWordCount], kWords[(i / kWordCount) % kWordCount], i % 7, i);
-        c.exec(fmt::format(
-            "INSERT INTO produits (boutique_id, categorie_id, nom, nom_cle, reference, "
-            "reference_cle) VALUES ({}, {}, '{}', '{}', 'REF-{}', 'ref-{}')",
-            shop, category, nom, nom, i, i));
+        c.exec(
+            fmt::format("INSERT INTO produits (boutique_id, categorie_id, nom, nom_cle, reference, "
+                        "reference_cle) VALUES ({}, {}, '{}', '{}', 'REF-{}', 'ref-{}')",
+                        shop, category, nom, nom, i, i));
         c.exec(fmt::format(
             "INSERT INTO stocks (produit_id, boutique_id, quantite_milliemes, prix_vente, "
             "prix_achat) VALUES ({}, {}, {}, {}, {})",
@@ -100,8 +100,8 @@ struct BigShop {
             "date_vente, montant_total, type_paiement, moyen_paiement, montant_avance, "
             "montant_restant, statut) VALUES ({}, NULL, {}, 'Client', '', "
             "'{}T{:02}:{:02}:00.000Z', {}, '{}', 'especes', 0, {}, '{}')",
-            shop, i % 3 == 0 ? "NULL" : std::to_string(1 + i % kCustomers), day, 7 + i % 14,
-            i % 60, total, credit ? "credit" : "contant", restant, statut));
+            shop, i % 3 == 0 ? "NULL" : std::to_string(1 + i % kCustomers), day, 7 + i % 14, i % 60,
+            total, credit ? "credit" : "contant", restant, statut));
         const std::int64_t vente = c.last_insert_rowid();
         c.exec(fmt::format(
             "INSERT INTO detail_ventes (vente_id, produit_id, nom_produit, quantite_milliemes, "

@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every migration the service knows, as schema_migrations records them.
-const std::vector<int> kSchemaVersions{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23};
+const std::vector<int> kSchemaVersions{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                       12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23};
 
 // Versions recorded in schema_migrations, read with plain SQLite.
 std::vector<int> recorded_versions(const fs::path& database) {
@@ -162,17 +163,14 @@ TEST(Serve, OnTheNetworkWhenAllowedAndAcceptsTheOriginTheTillsUse) {
     bool allowed;
   };
   const Case cases[] = {
-      {"http://10.20.30.40:8123", true},
-      {"tobaro://localhost", true},
-      {"http://10.20.30.40:8124", false},
-      {"http://10.20.30.41:8123", false},
+      {"http://10.20.30.40:8123", true},   {"tobaro://localhost", true},
+      {"http://10.20.30.40:8124", false},  {"http://10.20.30.41:8123", false},
       {"https://10.20.30.40:8123", false},
   };
   for (const auto& c : cases) {
     const auto answer = client.get("/api/health", {{"Origin", c.origin}});
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "")
-        << c.origin;
+    EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "") << c.origin;
   }
   // Loopback needs no flag: the desktop host's own service.
   ServerProcess local({"serve", "--listen", "127.0.0.1:0", "--database",
@@ -232,19 +230,21 @@ TEST(InitStandalone, SeedsTheReferenceDataOnceAndKeepsTheOwnersEdits) {
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures WHERE is_builtin = 1"), 8);
   EXPECT_EQ(count(db, "SELECT id FROM natures WHERE slug = 'default'"), 1);
   EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT classe) FROM comptes WHERE is_system = 1"), 8);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM comptes WHERE numero IN ('571', '521', '5521', "
-                      "'5522', '5523', '411', '401', '31', '601', '6031', '701', '7019', '658', "
-                      "'758') AND boutique_id IS NULL"),
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM comptes WHERE numero IN ('571', '521', '5521', "
+                  "'5522', '5523', '411', '401', '31', '601', '6031', '701', '7019', '658', "
+                  "'758') AND boutique_id IS NULL"),
             14);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM journaux WHERE code IN ('VT', 'AC', 'CA', 'BQ', "
-                      "'MM', 'OD')"),
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM journaux WHERE code IN ('VT', 'AC', 'CA', 'BQ', "
+                  "'MM', 'OD')"),
             6);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM users"), 0);  // never a default account
 
   sqlite3* raw = nullptr;
   sqlite3_open(db.c_str(), &raw);
-  sqlite3_exec(raw, "UPDATE natures SET name = 'Boutique de mode' WHERE slug = 'vetement'",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(raw, "UPDATE natures SET name = 'Boutique de mode' WHERE slug = 'vetement'", nullptr,
+               nullptr, nullptr);
   sqlite3_close(raw);
   ASSERT_EQ(run_server_binary(init_args(dir)).exit_code, 0);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM natures"), 8);
@@ -256,30 +256,32 @@ TEST(InitStandalone, SeedsTheReferenceDataOnceAndKeepsTheOwnersEdits) {
 TEST(AccountCommands, PrintTheNewIdAloneAndReadPasswordsFromStandardInput) {
   TempDir dir;
   const std::string db = (dir / "database.sqlite").string();
-  const auto owner = run_server_binary({"create-owner", "--database", db, "--name", "Awa Diallo",
-                                        "--email", "awa@exemple.com", "--nom", "Centre",
-                                        "--nature", "vetement"},
-                                       {}, std::chrono::seconds(30), "motdepasse-1\n");
+  const auto owner =
+      run_server_binary({"create-owner", "--database", db, "--name", "Awa Diallo", "--email",
+                         "awa@exemple.com", "--nom", "Centre", "--nature", "vetement"},
+                        {}, std::chrono::seconds(30), "motdepasse-1\n");
   EXPECT_EQ(owner.exit_code, 0) << owner.output;
   EXPECT_EQ(owner.out, "1\n");
-  const auto shop = run_server_binary({"create-shop", "--database", db, "--owner-email",
-                                       "AWA@exemple.com", "--nom", "Annexe", "--nature",
-                                       "carburant"});
+  const auto shop =
+      run_server_binary({"create-shop", "--database", db, "--owner-email", "AWA@exemple.com",
+                         "--nom", "Annexe", "--nature", "carburant"});
   EXPECT_EQ(shop.exit_code, 0) << shop.output;
   EXPECT_EQ(shop.out, "2\n");
-  const auto user = run_server_binary(
-      {"create-user", "--database", db, "--name", "Moussa", "--email", "moussa@exemple.com",
-       "--role", "gestionnaire", "--boutique-id", "2", "--permission", "can_reappro",
-       "--permission", "can_view_margins"},
-      {}, std::chrono::seconds(30), "secret-123\r\n");
+  const auto user =
+      run_server_binary({"create-user", "--database", db, "--name", "Moussa", "--email",
+                         "moussa@exemple.com", "--role", "gestionnaire", "--boutique-id", "2",
+                         "--permission", "can_reappro", "--permission", "can_view_margins"},
+                        {}, std::chrono::seconds(30), "secret-123\r\n");
   EXPECT_EQ(user.exit_code, 0) << user.output;
   EXPECT_EQ(user.out, "2\n");
-  EXPECT_EQ(count(fs::path(db), "SELECT can_reappro + can_view_margins * 10 + can_view_ca * 100 "
-                                "FROM users WHERE id = 2"),
+  EXPECT_EQ(count(fs::path(db),
+                  "SELECT can_reappro + can_view_margins * 10 + can_view_ca * 100 "
+                  "FROM users WHERE id = 2"),
             11);
   EXPECT_EQ(count(fs::path(db), "SELECT COUNT(*) FROM annees_vente"), 2);
-  EXPECT_EQ(count(fs::path(db), "SELECT COUNT(*) FROM users WHERE password_hash LIKE "
-                                "'$argon2id$%'"),
+  EXPECT_EQ(count(fs::path(db),
+                  "SELECT COUNT(*) FROM users WHERE password_hash LIKE "
+                  "'$argon2id$%'"),
             2);
 }
 
@@ -310,8 +312,8 @@ TEST(AccountCommands, RefuseBadInputWithTheReasonsInFrench) {
         "inconnue"},
        "",
        {"La nature choisie n'existe pas ou n'est pas active."}},
-      {{"create-user", "--name", "Intrus", "--email", "intrus", "--role", "admin",
-        "--boutique-id", "42", "--permission", "can_fly"},
+      {{"create-user", "--name", "Intrus", "--email", "intrus", "--role", "admin", "--boutique-id",
+        "42", "--permission", "can_fly"},
        "\n",
        {"L'adresse email n'est pas valide.", "Le mot de passe est obligatoire.",
         "Le rôle doit être admin1, gestionnaire, comptable ou vendeur.",

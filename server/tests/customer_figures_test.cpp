@@ -17,8 +17,8 @@ TEST(CustomerPhone, KeyIsTheDigitsWithTheCountryCodeBeforeALocalNumber) {
       {"+223 70 12 34 56", "22370123456"},
       {"223-70-12-34-56", "22370123456"},
       {"(00223) 70 12 34 56", "0022370123456"},
-      {"701234567", "701234567"},    // nine digits: not a local number, kept as typed
-      {"7012345", "7012345"},        // seven digits: the same
+      {"701234567", "701234567"},  // nine digits: not a local number, kept as typed
+      {"7012345", "7012345"},      // seven digits: the same
       {"+225 07 08 09 10 11", "2250708091011"},
       {"", std::nullopt},
       {"pas de numéro", std::nullopt},

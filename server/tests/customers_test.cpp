@@ -28,9 +28,9 @@ class CustomersTest : public ::testing::Test {
 
   static json form(const std::string& nom, const std::string& telephone = "",
                    const json& extra = json::object()) {
-    json body{{"id", nullptr},      {"nom", nom},      {"telephone", telephone},
-              {"email", ""},        {"adresse", ""},   {"plafond_credit", nullptr},
-              {"nif", ""},          {"rccm", ""},      {"notes", ""}};
+    json body{{"id", nullptr}, {"nom", nom},    {"telephone", telephone},
+              {"email", ""},   {"adresse", ""}, {"plafond_credit", nullptr},
+              {"nif", ""},     {"rccm", ""},    {"notes", ""}};
     body.update(extra);
     return body;
   }
@@ -70,12 +70,13 @@ class CustomersTest : public ::testing::Test {
 };
 
 TEST_F(CustomersTest, CreationChecksItsFieldsAndKeepsOnePhonePerShop) {
-  const auto created = service_.post(
-      "/api/clients",
-      form("  Awa Traoré ", "70 12 34 56",
-           {{"email", "awa@exemple.ml"}, {"plafond_credit", 500000}, {"nif", "NIF-1"},
-            {"notes", "Cliente du marché"}}),
-      admin_);
+  const auto created = service_.post("/api/clients",
+                                     form("  Awa Traoré ", "70 12 34 56",
+                                          {{"email", "awa@exemple.ml"},
+                                           {"plafond_credit", 500000},
+                                           {"nif", "NIF-1"},
+                                           {"notes", "Cliente du marché"}}),
+                                     admin_);
   ASSERT_EQ(created.status, 201) << created.raw;
   const json& c = created.body["client"];
   EXPECT_EQ(c["nom"], "Awa Traoré");
@@ -116,8 +117,7 @@ TEST_F(CustomersTest, CreationChecksItsFieldsAndKeepsOnePhonePerShop) {
   ASSERT_EQ(moussa.status, 201) << moussa.raw;
   const std::string moussa_path = "/api/clients/" + moussa.body["client"]["id"].dump();
   EXPECT_EQ(service_.request("PUT", moussa_path, admin_, form("Moussa", "70123456")).status, 422);
-  const auto renamed =
-      service_.request("PUT", moussa_path, admin_, json{{"nom", "Moussa Keïta"}});
+  const auto renamed = service_.request("PUT", moussa_path, admin_, json{{"nom", "Moussa Keïta"}});
   ASSERT_EQ(renamed.status, 200) << renamed.raw;
   // Fields the body did not carry are kept.
   EXPECT_EQ(renamed.body["client"]["telephone"], "66 00 00 01");
@@ -153,8 +153,7 @@ TEST_F(CustomersTest, ACreationSentTwiceRecordsOneCustomerAndTwoTillsCollideClea
                                {"X-Boutique-Id", std::to_string(owner_.boutique_id)},
                                {"Content-Type", "application/json"}};
       const std::string body =
-          form("Ibrahim", "65 43 21 09", {{"idempotency_key", "till-" + std::to_string(i)}})
-              .dump();
+          form("Ibrahim", "65 43 21 09", {{"idempotency_key", "till-" + std::to_string(i)}}).dump();
       start.arrive_and_wait();
       const HttpResponse answer = client.request("POST", "/api/clients", headers, body);
       statuses[i] = answer.status;
@@ -182,26 +181,25 @@ TEST_F(CustomersTest, FiguresFollowReturnsAndCancellationsAndDeleteIsRefusedWith
   const std::int64_t id = created.body["client"]["id"];
 
   // The sales name the customer by the number typed another way.
-  const std::int64_t cash = sell(3, "70123456");         // 4 500, one rice returned: 3 000
+  const std::int64_t cash = sell(3, "70123456");  // 4 500, one rice returned: 3 000
   const std::int64_t credit = sell(2, "70 12 34 56", true, 1000);  // 3 000, 2 000 owed
-  const std::int64_t cancelled = sell(1, "70123456");    // 1 500, cancelled
+  const std::int64_t cancelled = sell(1, "70123456");              // 1 500, cancelled
   json proforma = cash_sale(json::array({line(riz_, 1500, 9)}), 13500, utc_now("%Y-%m-%d"));
   proforma.update({{"client_nom", "Awa"}, {"client_numero", "70123456"}, {"is_proforma", true}});
   proforma.erase("type_paiement");
   proforma.erase("moyen_paiement");
   ASSERT_EQ(service_.post("/api/ventes", proforma, admin_).status, 201);
 
-  const auto returned = service_.post(
-      "/api/retourvente",
-      json{{"vente_id", cash},
-           {"produits", json::array({{{"produit", {{"id", riz_}}},
-                                      {"quantite", 2},
-                                      {"prix_unitaire", 1500},
-                                      {"remise", 0}}})},
-           {"montant_total", 3000},
-           {"remise", 0},
-           {"date", utc_now("%Y-%m-%dT%H:%M:%S.000Z")}},
-      admin_);
+  const auto returned = service_.post("/api/retourvente",
+                                      json{{"vente_id", cash},
+                                           {"produits", json::array({{{"produit", {{"id", riz_}}},
+                                                                      {"quantite", 2},
+                                                                      {"prix_unitaire", 1500},
+                                                                      {"remise", 0}}})},
+                                           {"montant_total", 3000},
+                                           {"remise", 0},
+                                           {"date", utc_now("%Y-%m-%dT%H:%M:%S.000Z")}},
+                                      admin_);
   ASSERT_EQ(returned.status, 200) << returned.raw;
   ASSERT_EQ(
       service_.post("/api/annulevente/" + std::to_string(cancelled), json::object(), admin_).status,
@@ -228,9 +226,9 @@ TEST_F(CustomersTest, FiguresFollowReturnsAndCancellationsAndDeleteIsRefusedWith
   ASSERT_TRUE(profile.body.contains("whatsapp_link"));
   EXPECT_EQ(profile.body["whatsapp_link"].get<std::string>().rfind("https://wa.me/22370123456?", 0),
             0u);
-  EXPECT_NE(profile.body["whatsapp_message"].get<std::string>().find(
-                "#FAC-" + std::to_string(credit)),
-            std::string::npos);
+  EXPECT_NE(
+      profile.body["whatsapp_message"].get<std::string>().find("#FAC-" + std::to_string(credit)),
+      std::string::npos);
 
   // An installment: it shows in the profile and earns its points.
   const auto paid = service_.post("/api/credits/payments",

@@ -20,7 +20,8 @@ class DashboardsTest : public ::testing::Test {
   }
 
   // A sale of `quantite` rice made now, then moved to `instant` (UTC) as if made then.
-  std::int64_t sale_at(const std::string& instant, int quantite, const json& extra = json::object()) {
+  std::int64_t sale_at(const std::string& instant, int quantite,
+                       const json& extra = json::object()) {
     json body = cash_sale(json::array({cart_line({{"id", riz_}}, 1500, quantite)}), 1500 * quantite,
                           utc_now("%Y-%m-%d"));
     body.update(extra);
@@ -34,8 +35,8 @@ class DashboardsTest : public ::testing::Test {
   void move_sales() {
     for (const auto& [id, instant] : moves_) {
       if (instant.empty()) continue;
-      service_.sql("UPDATE ventes SET date_vente = '" + instant + "' WHERE id = " +
-                   std::to_string(id));
+      service_.sql("UPDATE ventes SET date_vente = '" + instant +
+                   "' WHERE id = " + std::to_string(id));
     }
   }
 
@@ -68,8 +69,8 @@ TEST_F(DashboardsTest, AScriptedWeekGivesTheHandComputedFigures) {
            {"montant_avance", 0}});
   const std::int64_t returned = sale_at("2025-03-12T12:00:00.000Z", 3);  // 4 500, one returned
   const std::int64_t cancelled = sale_at("2025-03-13T09:00:00.000Z", 2);
-  json quote = cash_sale(json::array({cart_line({{"id", riz_}}, 1500, 5)}), 7500,
-                         utc_now("%Y-%m-%d"));
+  json quote =
+      cash_sale(json::array({cart_line({{"id", riz_}}, 1500, 5)}), 7500, utc_now("%Y-%m-%d"));
   quote.update({{"is_proforma", true}, {"client_nom", "Moussa"}});
   quote.erase("type_paiement");
   quote.erase("moyen_paiement");
@@ -78,17 +79,16 @@ TEST_F(DashboardsTest, AScriptedWeekGivesTheHandComputedFigures) {
   moves_.emplace_back(proforma.body["venteID"].get<std::int64_t>(), "2025-03-13T10:00:00.000Z");
   sale_at("", 1);  // today's sale stays today
 
-  const auto corrected = service_.post(
-      "/api/retourvente",
-      json{{"vente_id", returned},
-           {"produits", json::array({{{"produit", {{"id", riz_}}},
-                                      {"quantite", 2},
-                                      {"prix_unitaire", 1500},
-                                      {"remise", 0}}})},
-           {"montant_total", 3000},
-           {"remise", 0},
-           {"date", utc_now("%Y-%m-%dT%H:%M:%S.000Z")}},
-      admin_);
+  const auto corrected = service_.post("/api/retourvente",
+                                       json{{"vente_id", returned},
+                                            {"produits", json::array({{{"produit", {{"id", riz_}}},
+                                                                       {"quantite", 2},
+                                                                       {"prix_unitaire", 1500},
+                                                                       {"remise", 0}}})},
+                                            {"montant_total", 3000},
+                                            {"remise", 0},
+                                            {"date", utc_now("%Y-%m-%dT%H:%M:%S.000Z")}},
+                                       admin_);
   ASSERT_EQ(corrected.status, 200) << corrected.raw;
   ASSERT_EQ(
       service_.post("/api/annulevente/" + std::to_string(cancelled), json::object(), admin_).status,
@@ -160,10 +160,10 @@ TEST_F(DashboardsTest, AScriptedWeekGivesTheHandComputedFigures) {
 }
 
 TEST_F(DashboardsTest, PeriodPathsAreCheckedAndTheSellerSeesNoTurnover) {
-  for (const char* path : {"/api/ventesparjour/2025/03/10", "/api/ventesparjour/2025/2/29",
-                           "/api/ventesparjour/2024/2/30", "/api/ventesparmois/2025/13",
-                           "/api/ventesparmois/2025/0", "/api/ventesparannee/1999",
-                           "/api/ventesparannee/20x5", "/api/ventesparannee/99999"}) {
+  for (const char* path :
+       {"/api/ventesparjour/2025/03/10", "/api/ventesparjour/2025/2/29",
+        "/api/ventesparjour/2024/2/30", "/api/ventesparmois/2025/13", "/api/ventesparmois/2025/0",
+        "/api/ventesparannee/1999", "/api/ventesparannee/20x5", "/api/ventesparannee/99999"}) {
     EXPECT_EQ(service_.get(path, admin_).status, 404) << path;
   }
   EXPECT_EQ(service_.get("/api/ventesparjour/2024/2/29", admin_).status, 200);

@@ -37,8 +37,8 @@ class GlobalSearchTest : public ::testing::Test {
     const std::int64_t annexe = service_.create_shop(owner_.email, "Annexe Marché");
     create_product(service_, Caller{admin_.token, annexe}, "Riz parfumé", "7", "17500", "15000");
 
-    json sale = cash_sale(json::array({cart_line({{"id", cafe_}}, 1500, 2)}), 3000,
-                          utc_now("%Y-%m-%d"));
+    json sale =
+        cash_sale(json::array({cart_line({{"id", cafe_}}, 1500, 2)}), 3000, utc_now("%Y-%m-%d"));
     sale.update({{"client_nom", "Awa Traoré"},
                  {"client_numero", "70 12 34 56"},
                  {"type_paiement", "credit"},
@@ -80,9 +80,10 @@ class GlobalSearchTest : public ::testing::Test {
 using Names = std::vector<std::string>;
 
 TEST_F(GlobalSearchTest, PrefixesAccentsAndWhatEachResultTells) {
-  const std::string invoice = "FAC-" + utc_now("%Y") + "-" +
-                              std::string(5 - std::min<std::size_t>(5, std::to_string(vente_).size()), '0') +
-                              std::to_string(vente_);
+  const std::string invoice =
+      "FAC-" + utc_now("%Y") + "-" +
+      std::string(5 - std::min<std::size_t>(5, std::to_string(vente_).size()), '0') +
+      std::to_string(vente_);
   const struct {
     std::string q;
     std::string type;
@@ -106,10 +107,10 @@ TEST_F(GlobalSearchTest, PrefixesAccentsAndWhatEachResultTells) {
       {"fac " + std::to_string(vente_), "", "factures", {}, {}, 1},
       {"!awa", "", "factures", {}, {}, 1},
       {"!999999", "", "factures", {}, {}, 0},
-      {"secret", "", "all", {}, {}, 0},        // another account's product
-      {"c", "", "all", {}, {}, 0},             // one letter: nothing
+      {"secret", "", "all", {}, {}, 0},  // another account's product
+      {"c", "", "all", {}, {}, 0},       // one letter: nothing
       {"#", "", "produits", {}, {}, 0},
-      {"café bleu", "", "all", {}, {}, 0},     // every word must match
+      {"café bleu", "", "all", {}, {}, 0},  // every word must match
   };
   for (const auto& c : cases) {
     const auto answer = search(c.q, c.type);
@@ -118,9 +119,7 @@ TEST_F(GlobalSearchTest, PrefixesAccentsAndWhatEachResultTells) {
     EXPECT_EQ(names(answer.body["produits"]), c.produits) << c.q;
     EXPECT_EQ(names(answer.body["clients"]), c.clients) << c.q;
     EXPECT_EQ(answer.body["factures"].size(), c.factures) << c.q << answer.raw;
-    EXPECT_EQ(answer.body["total_count"],
-              c.produits.size() + c.clients.size() + c.factures)
-        << c.q;
+    EXPECT_EQ(answer.body["total_count"], c.produits.size() + c.clients.size() + c.factures) << c.q;
   }
 
   const auto riz = search("#riz").body["produits"][0];
@@ -156,8 +155,13 @@ TEST_F(GlobalSearchTest, PrefixesAccentsAndWhatEachResultTells) {
 
 TEST_F(GlobalSearchTest, QueryTextNeverActsAsSqlOrSearchSyntax) {
   const std::string hostile[] = {
-      "' OR 1=1 --", "\" OR \"\"=\"", "\"a\" OR b*", "NEAR(", "café*", "caf%", "_afé",
-      "riz'); DROP TABLE produits; --", "\\", "'", "*", "^caf", "{riz}", "riz AND NOT cafe",
+      "' OR 1=1 --", "\" OR \"\"=\"",
+      "\"a\" OR b*", "NEAR(",
+      "café*",       "caf%",
+      "_afé",        "riz'); DROP TABLE produits; --",
+      "\\",          "'",
+      "*",           "^caf",
+      "{riz}",       "riz AND NOT cafe",
   };
   for (const std::string& q : hostile) {
     const auto answer = search(q);
@@ -182,8 +186,9 @@ TEST_F(GlobalSearchTest, QueryTextNeverActsAsSqlOrSearchSyntax) {
 
 TEST_F(GlobalSearchTest, WordsFollowRenamesDeletionsAndOlderShops) {
   const std::string target = "/api/produits/" + std::to_string(cafe_);
-  const auto renamed = send_product_form(service_, admin_, target,
-                                         {{"nom", "Thé vert"}, {"quantite", "10"}, {"quantite_initiale", "10"}});
+  const auto renamed =
+      send_product_form(service_, admin_, target,
+                        {{"nom", "Thé vert"}, {"quantite", "10"}, {"quantite_initiale", "10"}});
   ASSERT_EQ(renamed.status, 200) << renamed.raw;
   EXPECT_TRUE(search("cafe").body["produits"].empty());
   EXPECT_EQ(names(search("THE VE").body["produits"]), Names{"Thé vert"});
@@ -191,15 +196,16 @@ TEST_F(GlobalSearchTest, WordsFollowRenamesDeletionsAndOlderShops) {
   ASSERT_EQ(service_.request("DELETE", "/api/produits/" + std::to_string(elephant_), admin_).status,
             200);
   EXPECT_TRUE(search("elephant").body["produits"].empty());
-  ASSERT_EQ(service_.post("/api/produits/" + std::to_string(elephant_) + "/restore",
-                          json{{"quantite", 3}}, admin_)
+  ASSERT_EQ(service_
+                .post("/api/produits/" + std::to_string(elephant_) + "/restore",
+                      json{{"quantite", 3}}, admin_)
                 .status,
             200);
   EXPECT_EQ(names(search("elephant").body["produits"]), Names{"Éléphant bleu"});
 
-  const auto moved = service_.request(
-      "PUT", "/api/clients/" + search("@awa").body["clients"][0]["id"].dump(), admin_,
-      json{{"nom", "Awa Diallo"}});
+  const auto moved =
+      service_.request("PUT", "/api/clients/" + search("@awa").body["clients"][0]["id"].dump(),
+                       admin_, json{{"nom", "Awa Diallo"}});
   ASSERT_EQ(moved.status, 200) << moved.raw;
   EXPECT_TRUE(search("traore").body["clients"].empty());
   EXPECT_EQ(names(search("@diallo").body["clients"]), Names{"Awa Diallo"});

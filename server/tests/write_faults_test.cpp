@@ -212,7 +212,7 @@ const std::vector<Step> kSaleSteps{
     {"stocks", "UPDATE"},          {"mouvements_stock", "INSERT"}, {"ventes", "INSERT"},
     {"detail_ventes", "INSERT"},   {"factures", "INSERT"},         {"clients", "INSERT"},
     {"piece_sequences", "UPDATE"}, {"ecritures", "INSERT"},        {"ecriture_lignes", "INSERT"},
-    {"journal_ventes", "INSERT"},   {"recherche_mots", "INSERT"},
+    {"journal_ventes", "INSERT"},  {"recherche_mots", "INSERT"},
 };
 
 const std::vector<WritePath>& write_paths() {
@@ -846,8 +846,8 @@ void furnish(TestService& s, World& w) {
   const auto quoted = s.post("/api/ventes", quote, w.admin);
   ASSERT_EQ(quoted.status, 201) << quoted.raw;
   w.proforma = quoted.body["venteID"].get<std::int64_t>();
-  const auto client = s.post("/api/clients", {{"nom", "Oumar Diop"}, {"telephone", "65 00 00 17"}},
-                             w.admin);
+  const auto client =
+      s.post("/api/clients", {{"nom", "Oumar Diop"}, {"telephone", "65 00 00 17"}}, w.admin);
   ASSERT_EQ(client.status, 201) << client.raw;
   w.client = client.body["client"]["id"].get<std::int64_t>();
 }

@@ -19,9 +19,9 @@
 #include "modules/history/routes.hpp"
 #include "modules/invoices/routes.hpp"
 #include "modules/natures/routes.hpp"
-#include "modules/search/routes.hpp"
 #include "modules/printing/routes.hpp"
 #include "modules/sales/routes.hpp"
+#include "modules/search/routes.hpp"
 #include "modules/setup/routes.hpp"
 #include "modules/shops/routes.hpp"
 #include "modules/system/routes.hpp"
@@ -72,8 +72,8 @@ http::Router build_router(const ModuleContext& context, bool diagnostic_routes) 
   catalog::register_import_routes(routes, std::make_shared<catalog::ImportService>(context.db));
   customers::register_routes(routes, std::make_shared<customers::CustomerService>(context.db));
   search::register_routes(routes, std::make_shared<search::SearchService>(context.db));
-  dashboards::register_routes(
-      routes, std::make_shared<dashboards::DashboardService>(context.db), context.pictures);
+  dashboards::register_routes(routes, std::make_shared<dashboards::DashboardService>(context.db),
+                              context.pictures);
   expenses::register_routes(routes, std::make_shared<expenses::ExpenseService>(context.db));
   auto closings = std::make_shared<closings::ClosingService>(context.db, renderer,
                                                              closings::whatsapp_from_environment());

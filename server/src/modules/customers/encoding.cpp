@@ -25,8 +25,8 @@ class FormReader {
     }
     std::string value = domain::trim(body_[name].get<std::string>());
     if (domain::utf8_length(value) > max) {
-      fail(name, std::string(label) + " ne peut pas dépasser " + std::to_string(max) +
-                     " caractères.");
+      fail(name,
+           std::string(label) + " ne peut pas dépasser " + std::to_string(max) + " caractères.");
       return std::nullopt;
     }
     if (value.empty()) return std::nullopt;
@@ -181,10 +181,9 @@ Json profile_to_json(const Profile& p) {
                              {"notes", pay.notes}});
   }
   Json j{{"client", std::move(client)},
-         {"aging",
-          Json{{"current", p.aging.current},
-               {"days30_60", p.aging.days30_60},
-               {"over60", p.aging.over60}}},
+         {"aging", Json{{"current", p.aging.current},
+                        {"days30_60", p.aging.days30_60},
+                        {"over60", p.aging.over60}}},
          {"ventes", std::move(ventes)},
          {"paiements", std::move(paiements)}};
   if (p.whatsapp_link) j["whatsapp_link"] = *p.whatsapp_link;

@@ -240,8 +240,9 @@ Created CustomerService::create(std::int64_t boutique_id, const CustomerForm& fo
       const auto known = db_.read(
           [&](db::Connection& c) { return find_by_key(c, boutique_id, *form.cle_idempotence); });
       if (known) {
-        return db_.read(
-            [&](db::Connection& c) { return Created{one(c, boutique_id, *known), true}; });
+        return db_.read([&](db::Connection& c) {
+          return Created{one(c, boutique_id, *known), true};
+        });
       }
     }
     throw field_refusal("telephone", texts::kPhoneTaken);

@@ -12,15 +12,15 @@ ShopFacts shop_facts(db::Connection& c, std::int64_t boutique_id) {
     if (s->step()) f.time_zone = s->text(0);
   }
   {
-    auto s = c.cached(
-        "SELECT COUNT(*) FROM produits WHERE boutique_id = ?1 AND deleted_at IS NULL");
+    auto s =
+        c.cached("SELECT COUNT(*) FROM produits WHERE boutique_id = ?1 AND deleted_at IS NULL");
     s->bind(1, boutique_id);
     s->step();
     f.produit_count = s->int64(0);
   }
   {
-    auto s = c.cached(
-        "SELECT COUNT(*) FROM categories WHERE boutique_id = ?1 AND deleted_at IS NULL");
+    auto s =
+        c.cached("SELECT COUNT(*) FROM categories WHERE boutique_id = ?1 AND deleted_at IS NULL");
     s->bind(1, boutique_id);
     s->step();
     f.categorie_count = s->int64(0);

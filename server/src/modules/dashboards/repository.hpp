@@ -26,7 +26,8 @@ void scan_stock(db::Connection& c, std::int64_t boutique_id,
 // Firm, not cancelled sales of the shop dated from `from` (included) to `to` (excluded), UTC
 // instants: `visit(date_vente, montant_total)`. The amounts are those left after returns.
 void scan_sales(db::Connection& c, std::int64_t boutique_id, std::string_view from,
-                std::string_view to, const std::function<void(std::string_view, std::int64_t)>& visit);
+                std::string_view to,
+                const std::function<void(std::string_view, std::int64_t)>& visit);
 
 struct RecentLine {
   std::int64_t id = 0;

@@ -38,8 +38,8 @@ void register_routes(http::RouteRegistry& routes, std::shared_ptr<DashboardServi
     return Response::json(summary_to_json(service->summary(*request.boutique_id)));
   });
   routes.get("/api/ventesparjour/{y}/{m}/{d}", [service](Request& request) {
-    const Period p =
-        checked({number(request.param("y")), number(request.param("m")), number(request.param("d"))});
+    const Period p = checked(
+        {number(request.param("y")), number(request.param("m")), number(request.param("d"))});
     return Response::json(period_to_json(service->period(*request.boutique_id, p)));
   });
   routes.get("/api/ventesparmois/{y}/{m}", [service](Request& request) {

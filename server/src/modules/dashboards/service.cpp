@@ -38,7 +38,7 @@ std::optional<std::int64_t> local_seconds(std::string_view instant, std::string_
   return *at + util::zone_offset(zone, *at).value_or(0);
 }
 
-constexpr const char* kMonths[] = {"Jan", "Fév", "Mar", "Avr", "Mai", "Juin",
+constexpr const char* kMonths[] = {"Jan",  "Fév",  "Mar", "Avr", "Mai", "Juin",
                                    "Juil", "Août", "Sep", "Oct", "Nov", "Déc"};
 
 }  // namespace
@@ -66,11 +66,9 @@ Summary DashboardService::summary(std::int64_t boutique_id) {
       value += static_cast<util::Int128>(quantite) * prix;
     });
     s.total_stock = util::divide_rounded(value, util::kThousandth);
-    const std::int64_t today =
-        *util::days_of_day(util::local_day(now, facts.time_zone));
+    const std::int64_t today = *util::days_of_day(util::local_day(now, facts.time_zone));
     scan_sales(c, boutique_id, start_of(today, facts.time_zone),
-               start_of(today + 1, facts.time_zone),
-               [&](std::string_view, std::int64_t montant) {
+               start_of(today + 1, facts.time_zone), [&](std::string_view, std::int64_t montant) {
                  s.ventes_jour = checked_add(s.ventes_jour, montant);
                });
     const std::string day = util::local_day(now, facts.time_zone);
@@ -100,31 +98,31 @@ PeriodFigures DashboardService::period(std::int64_t boutique_id, const Period& p
     }
     f.montants.assign(f.labels.size(), 0);
     f.nombres.assign(f.labels.size(), 0);
-    scan_sales(c, boutique_id, start_of(first, zone), start_of(last, zone),
-               [&](std::string_view instant, std::int64_t montant) {
-                 const auto local = local_seconds(instant, zone);
-                 if (!local) return;
-                 std::size_t point = 0;
-                 if (p.jour != 0) {
-                   // Two-hour points from 08:00; earlier sales in the first, later in the last.
-                   const std::int64_t hour = ((*local % 86400) + 86400) % 86400 / 3600;
-                   const std::int64_t k = (hour - 8) / 2;
-                   point = static_cast<std::size_t>(std::clamp<std::int64_t>(hour < 8 ? 0 : k, 0, 6));
-                 } else if (p.mois != 0) {
-                   const std::int64_t day = (*local >= 0 ? *local : *local - 86399) / 86400;
-                   point = static_cast<std::size_t>(
-                       std::clamp<std::int64_t>(day - first, 0, static_cast<std::int64_t>(f.labels.size()) - 1));
-                 } else {
-                   const std::string day = util::day_of_days(
-                       (*local >= 0 ? *local : *local - 86399) / 86400);
-                   point = static_cast<std::size_t>(
-                       std::clamp(std::stoi(day.substr(5, 2)) - 1, 0, 11));
-                 }
-                 f.nombre += 1;
-                 f.total = checked_add(f.total, montant);
-                 f.nombres[point] += 1;
-                 f.montants[point] = checked_add(f.montants[point], montant);
-               });
+    scan_sales(
+        c, boutique_id, start_of(first, zone), start_of(last, zone),
+        [&](std::string_view instant, std::int64_t montant) {
+          const auto local = local_seconds(instant, zone);
+          if (!local) return;
+          std::size_t point = 0;
+          if (p.jour != 0) {
+            // Two-hour points from 08:00; earlier sales in the first, later in the last.
+            const std::int64_t hour = ((*local % 86400) + 86400) % 86400 / 3600;
+            const std::int64_t k = (hour - 8) / 2;
+            point = static_cast<std::size_t>(std::clamp<std::int64_t>(hour < 8 ? 0 : k, 0, 6));
+          } else if (p.mois != 0) {
+            const std::int64_t day = (*local >= 0 ? *local : *local - 86399) / 86400;
+            point = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                day - first, 0, static_cast<std::int64_t>(f.labels.size()) - 1));
+          } else {
+            const std::string day =
+                util::day_of_days((*local >= 0 ? *local : *local - 86399) / 86400);
+            point = static_cast<std::size_t>(std::clamp(std::stoi(day.substr(5, 2)) - 1, 0, 11));
+          }
+          f.nombre += 1;
+          f.total = checked_add(f.total, montant);
+          f.nombres[point] += 1;
+          f.montants[point] = checked_add(f.montants[point], montant);
+        });
     return f;
   });
 }

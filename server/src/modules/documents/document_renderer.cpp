@@ -19,6 +19,8 @@ std::string DocumentRenderer::statement(const SaleStatement& data) {
 std::string DocumentRenderer::day_report(const DayReportDocument& data) {
   std::lock_guard lock(mutex_);
   return render_day_report(text_, data);
+}
+
 std::string DocumentRenderer::report(const Report& data) {
   std::lock_guard lock(mutex_);
   return render_report(text_, data);

@@ -39,8 +39,8 @@ class FiscalYearService {
 
   // Runs inside the toggle's transaction with the year as it became: the books carry a
   // closed year forward (wired by the application, which knows both modules).
-  using ToggleHook = std::function<void(db::Connection&, const FiscalYear&,
-                                        std::optional<std::int64_t> user_id)>;
+  using ToggleHook =
+      std::function<void(db::Connection&, const FiscalYear&, std::optional<std::int64_t> user_id)>;
   void on_toggle(ToggleHook hook) { on_toggle_ = std::move(hook); }
 
  private:

@@ -80,12 +80,9 @@ Json results_to_json(const Results& r) {
                             {"montant_restant", h.montant_restant}});
   }
   const auto total = static_cast<std::int64_t>(produits.size() + clients.size() + factures.size());
-  return Json{{"mode", kind_name(r.query.kind)},
-              {"query", r.query.text},
-              {"produits", std::move(produits)},
-              {"clients", std::move(clients)},
-              {"factures", std::move(factures)},
-              {"total_count", total}};
+  return Json{{"mode", kind_name(r.query.kind)}, {"query", r.query.text},
+              {"produits", std::move(produits)}, {"clients", std::move(clients)},
+              {"factures", std::move(factures)}, {"total_count", total}};
 }
 
 }  // namespace tobaro::search

@@ -48,7 +48,6 @@ void add_phone(std::vector<std::string>& into, std::string_view telephone) {
   add_words(into, telephone);
 }
 
-
 }  // namespace
 
 void index_product(db::Connection& c, std::int64_t produit_id) {

@@ -86,10 +86,10 @@ std::vector<std::int64_t> matching_ids(db::Connection& c, std::int64_t boutique_
   std::vector<std::pair<std::int64_t, std::size_t>> counts;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const WordRange& w = words[i];
-    auto n = c.prepare(fmt::format(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM recherche_mots WHERE boutique_id = ?1 "
-        "AND genre = '{}' AND mot >= ?2{} LIMIT 5000) AS premiers",
-        genre, w.below.empty() ? "" : " AND mot < ?3"));
+    auto n = c.prepare(
+        fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM recherche_mots WHERE boutique_id = ?1 "
+                    "AND genre = '{}' AND mot >= ?2{} LIMIT 5000) AS premiers",
+                    genre, w.below.empty() ? "" : " AND mot < ?3"));
     n.bind(1, boutique_id).bind(2, w.from);
     if (!w.below.empty()) n.bind(3, w.below);
     n.step();
@@ -111,8 +111,7 @@ std::vector<ProductHit> products_by_words(db::Connection& c, std::int64_t boutiq
                                           const std::vector<WordRange>& words, int limit) {
   const std::vector<std::int64_t> ids = matching_ids(c, boutique_id, "p", words, limit);
   if (ids.empty()) return {};
-  auto s = c.prepare(
-      fmt::format("{} AND t.id IN ({})", kProductSelect, id_list(ids.size(), 2)));
+  auto s = c.prepare(fmt::format("{} AND t.id IN ({})", kProductSelect, id_list(ids.size(), 2)));
   s.bind(1, boutique_id);
   for (std::size_t i = 0; i < ids.size(); ++i) s.bind(2 + static_cast<int>(i), ids[i]);
   return read_products(s);
@@ -133,8 +132,7 @@ std::vector<ProductHit> products_in_categories(db::Connection& c, std::int64_t b
 
 std::vector<std::pair<std::int64_t, std::string>> live_categories(db::Connection& c,
                                                                   std::int64_t boutique_id) {
-  auto s = c.cached(
-      "SELECT id, nom FROM categories WHERE boutique_id = ?1 AND deleted_at IS NULL");
+  auto s = c.cached("SELECT id, nom FROM categories WHERE boutique_id = ?1 AND deleted_at IS NULL");
   s->bind(1, boutique_id);
   std::vector<std::pair<std::int64_t, std::string>> out;
   while (s->step()) out.emplace_back(s->int64(0), s->text(1));
@@ -168,11 +166,11 @@ std::vector<CustomerHit> customers_by_words(db::Connection& c, std::int64_t bout
 
 void add_debts(db::Connection& c, std::int64_t boutique_id, std::vector<CustomerHit>& hits) {
   if (hits.empty()) return;
-  auto s = c.prepare(fmt::format(
-      "SELECT client_id, montant_restant FROM ventes WHERE boutique_id = ?1 "
-      "AND client_id IN ({}) AND type_paiement = 'credit' AND statut = 'credit' "
-      "AND is_proforma = 0 AND montant_restant > 0",
-      id_list(hits.size(), 2)));
+  auto s = c.prepare(
+      fmt::format("SELECT client_id, montant_restant FROM ventes WHERE boutique_id = ?1 "
+                  "AND client_id IN ({}) AND type_paiement = 'credit' AND statut = 'credit' "
+                  "AND is_proforma = 0 AND montant_restant > 0",
+                  id_list(hits.size(), 2)));
   s.bind(1, boutique_id);
   for (std::size_t i = 0; i < hits.size(); ++i) s.bind(2 + static_cast<int>(i), hits[i].id);
   while (s.step()) {
@@ -217,12 +215,12 @@ std::optional<InvoiceHit> invoice_by_id(db::Connection& c, std::int64_t boutique
 }
 
 std::vector<InvoiceHit> invoices_of_customers(db::Connection& c, std::int64_t boutique_id,
-                                              const std::vector<std::int64_t>& clients,
-                                              int limit) {
+                                              const std::vector<std::int64_t>& clients, int limit) {
   if (clients.empty()) return {};
-  auto s = c.prepare(fmt::format("{} AND v.client_id IN ({}) ORDER BY v.date_vente DESC, v.id DESC "
-                                 "LIMIT {}",
-                                 kInvoiceSelect, id_list(clients.size(), 2), limit));
+  auto s =
+      c.prepare(fmt::format("{} AND v.client_id IN ({}) ORDER BY v.date_vente DESC, v.id DESC "
+                            "LIMIT {}",
+                            kInvoiceSelect, id_list(clients.size(), 2), limit));
   s.bind(1, boutique_id);
   for (std::size_t i = 0; i < clients.size(); ++i) s.bind(2 + static_cast<int>(i), clients[i]);
   std::vector<InvoiceHit> out;

@@ -16,7 +16,8 @@ namespace tobaro::search {
 namespace {
 
 bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 // The first `max` code points of `text`.
@@ -33,7 +34,8 @@ std::string cut(std::string_view text, std::size_t max) {
 // "FAC-2025-00042", "fac 42", "fac42", "FAC-42", "42": the sale's number.
 std::optional<std::int64_t> invoice_number(std::string_view text) {
   std::string lower;
-  for (const char ch : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const char ch : text)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   std::string_view rest = lower;
   if (rest.starts_with("fac")) {
     rest.remove_prefix(3);
@@ -102,7 +104,7 @@ std::optional<Query> read_query(std::string_view q, std::string_view type) {
   std::string text = domain::trim(cut(q, kMaxQueryLength));
   if (!text.empty() && (text[0] == '#' || text[0] == '@' || text[0] == '!' || text[0] == '$')) {
     if (query.kind == Kind::all) {
-      query.kind = text[0] == '#' ? Kind::produits
+      query.kind = text[0] == '#'   ? Kind::produits
                    : text[0] == '@' ? Kind::clients
                                     : Kind::factures;
     }

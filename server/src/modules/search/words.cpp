@@ -8,37 +8,58 @@ namespace {
 const char* fold(char32_t cp) {
   if (cp >= 0xC0 && cp <= 0xFF) {
     static const char* const kLatin1[64] = {
-        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o", "o", "o", nullptr, "o", "u", "u", "u", "u", "y", "th", "ss",
-        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o", "o", "o", nullptr, "o", "u", "u", "u", "u", "y", "th", "y"};
+        "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "y"};
     return kLatin1[cp - 0xC0];
   }
   if (cp >= 0x100 && cp <= 0x17F) {
     // Latin Extended-A, by runs of the same base letter.
     static const char* const kExtA[128] = {
-        "a", "a", "a", "a", "a", "a", "c", "c", "c", "c", "c", "c", "c", "c", "d", "d",   // 100
-        "d", "d", "e", "e", "e", "e", "e", "e", "e", "e", "e", "e", "g", "g", "g", "g",   // 110
-        "g", "g", "g", "g", "h", "h", "h", "h", "i", "i", "i", "i", "i", "i", "i", "i",   // 120
-        "i", "i", "ij", "ij", "j", "j", "k", "k", "k", "l", "l", "l", "l", "l", "l", "l",  // 130
-        "l", "l", "l", "n", "n", "n", "n", "n", "n", "n", "n", "n", "o", "o", "o", "o",   // 140
-        "o", "o", "oe", "oe", "r", "r", "r", "r", "r", "r", "s", "s", "s", "s", "s", "s",  // 150
-        "s", "s", "t", "t", "t", "t", "t", "t", "u", "u", "u", "u", "u", "u", "u", "u",   // 160
-        "u", "u", "u", "u", "w", "w", "y", "y", "y", "z", "z", "z", "z", "z", "z", "s"};  // 170
+        "a", "a", "a",  "a",  "a", "a", "c", "c", "c", "c", "c", "c", "c", "c", "d", "d",   // 100
+        "d", "d", "e",  "e",  "e", "e", "e", "e", "e", "e", "e", "e", "g", "g", "g", "g",   // 110
+        "g", "g", "g",  "g",  "h", "h", "h", "h", "i", "i", "i", "i", "i", "i", "i", "i",   // 120
+        "i", "i", "ij", "ij", "j", "j", "k", "k", "k", "l", "l", "l", "l", "l", "l", "l",   // 130
+        "l", "l", "l",  "n",  "n", "n", "n", "n", "n", "n", "n", "n", "o", "o", "o", "o",   // 140
+        "o", "o", "oe", "oe", "r", "r", "r", "r", "r", "r", "s", "s", "s", "s", "s", "s",   // 150
+        "s", "s", "t",  "t",  "t", "t", "t", "t", "u", "u", "u", "u", "u", "u", "u", "u",   // 160
+        "u", "u", "u",  "u",  "w", "w", "y", "y", "y", "z", "z", "z", "z", "z", "z", "s"};  // 170
     return kExtA[cp - 0x100];
   }
   switch (cp) {
-    case 0x181: case 0x253: return "b";  // Ɓ ɓ
-    case 0x18A: case 0x257: return "d";  // Ɗ ɗ
-    case 0x190: case 0x25B: return "e";  // Ɛ ɛ
-    case 0x186: case 0x254: return "o";  // Ɔ ɔ
-    case 0x191: case 0x192: return "f";
-    case 0x193: case 0x260: return "g";
-    case 0x194: case 0x263: return "g";
-    case 0x198: case 0x199: return "k";
-    case 0x19D: case 0x272: return "n";
-    case 0x1B3: case 0x1B4: return "y";
-    default: return nullptr;
+    case 0x181:
+    case 0x253:
+      return "b";  // Ɓ ɓ
+    case 0x18A:
+    case 0x257:
+      return "d";  // Ɗ ɗ
+    case 0x190:
+    case 0x25B:
+      return "e";  // Ɛ ɛ
+    case 0x186:
+    case 0x254:
+      return "o";  // Ɔ ɔ
+    case 0x191:
+    case 0x192:
+      return "f";
+    case 0x193:
+    case 0x260:
+      return "g";
+    case 0x194:
+    case 0x263:
+      return "g";
+    case 0x198:
+    case 0x199:
+      return "k";
+    case 0x19D:
+    case 0x272:
+      return "n";
+    case 0x1B3:
+    case 0x1B4:
+      return "y";
+    default:
+      return nullptr;
   }
 }
 
