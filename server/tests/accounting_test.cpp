@@ -418,7 +418,9 @@ TEST_F(AccountingTest, RefusedManualEntriesWriteNothing) {
     body.update(c.body_change);
     const auto answer = service_.post("/api/comptabilite/ecritures", body, admin_);
     EXPECT_EQ(answer.status, 422) << c.name << ": " << answer.raw;
-    if (!c.message.empty()) EXPECT_EQ(answer.message(), c.message) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(answer.message(), c.message) << c.name;
+    }
     EXPECT_FALSE(answer.message().empty()) << c.name;
   }
   EXPECT_EQ(count_rows(service_, "ecritures"), 0);
