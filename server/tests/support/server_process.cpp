@@ -167,12 +167,27 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const EnvChan
 }
 
 ServerProcess::~ServerProcess() {
+  // A service that ended on its own before the test let it go (a crash, an error at start)
+  // leaves its whole log in the test's output, with how it ended: a refused connection in the
+  // test then shows its cause.
+  int status = 0;
+  const bool ended_early = pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_;
+  if (ended_early) {
+    pid_ = -1;
+    std::cerr << "service: ended before the test let it go ("
+              << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                      : "exit " + std::to_string(WEXITSTATUS(status)))
+              << "); its log:\n"
+              << output() << "\n";
+  }
   if (pid_ > 0) stop(SIGKILL);
   // Errors the service logged go into the test's output: a failed assertion on a 500 then
   // shows its cause.
   std::istringstream lines(output());
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("[error]") != std::string::npos) std::cerr << "service: " << line << "\n";
+    if (!ended_early && line.find("[error]") != std::string::npos) {
+      std::cerr << "service: " << line << "\n";
+    }
   }
   std::error_code ignored;
   std::filesystem::remove(log_file_, ignored);
