@@ -1,4 +1,5 @@
 import { grouped } from '../shared/amounts';
+import { monthName, weekdayName } from '../shared/dates';
 
 export type Period = 'day' | 'month' | 'year';
 export type Metric = 'montant' | 'nombre';
@@ -69,22 +70,6 @@ const AXES: Readonly<Record<Period, readonly string[]>> = {
   year: YEAR_AXIS,
 };
 
-const WEEKDAYS = ['dimanche', 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi'];
-const MONTHS = [
-  'janvier',
-  'février',
-  'mars',
-  'avril',
-  'mai',
-  'juin',
-  'juillet',
-  'août',
-  'septembre',
-  'octobre',
-  'novembre',
-  'décembre',
-];
-
 /** A figure of an answer: a finite number, else 0. */
 export function figure(v: unknown): number {
   return typeof v === 'number' && Number.isFinite(v) ? v : 0;
@@ -147,7 +132,7 @@ export function greeting(hour: number): string {
 
 /** "Mardi 15 décembre 2026": the local date in full, its first letter in capitals. */
 export function longFrenchDate(d: Date): string {
-  const text = `${WEEKDAYS[d.getDay()]} ${d.getDate()} ${MONTHS[d.getMonth()]} ${d.getFullYear()}`;
+  const text = `${weekdayName(d.getDay())} ${d.getDate()} ${monthName(d.getMonth() + 1)} ${d.getFullYear()}`;
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
 

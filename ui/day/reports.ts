@@ -1,5 +1,5 @@
 import { grouped } from '../shared/amounts';
-import { stampOf, monthName } from '../shared/dates';
+import { stampOf, monthName, weekdayName } from '../shared/dates';
 import { figure } from './billetage';
 import type { DailyReport } from './day-shapes';
 
@@ -28,13 +28,11 @@ export function reportMatches(report: DailyReport, search: string): boolean {
   return day.includes(needle) || shop.includes(needle);
 }
 
-const WEEKDAYS = ['dimanche', 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi'];
-
 /** "lundi 5 janvier 2025": a day as written in full, or "" without one. */
 export function fullDayText(value: unknown): string {
   const s = stampOf(value);
   if (!s) return '';
-  const weekday = WEEKDAYS[new Date(Date.UTC(s.year, s.month - 1, s.day)).getUTCDay()];
+  const weekday = weekdayName(new Date(Date.UTC(s.year, s.month - 1, s.day)).getUTCDay());
   return `${weekday} ${s.day} ${monthName(s.month)} ${s.year}`;
 }
 

@@ -40,11 +40,18 @@ const SHORT_MONTHS = [
   'déc.',
 ];
 
+const WEEKDAYS = ['dimanche', 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi'];
+
 const two = (n: number) => String(n).padStart(2, '0');
 
 /** The French name of a month, 1 to 12 ("janvier"). */
 export function monthName(month: number): string {
   return MONTHS[month - 1] ?? '';
+}
+
+/** The French name of a weekday, 0 (Sunday) to 6, as `Date.getDay` counts ("lundi"). */
+export function weekdayName(day: number): string {
+  return WEEKDAYS[day] ?? '';
 }
 
 /** The French abbreviation of a month, 1 to 12 ("janv."). */

@@ -1,10 +1,8 @@
-import { monthName, shortMonthName } from '../../shared/dates';
+import { monthName, shortMonthName, weekdayName } from '../../shared/dates';
 import type { HistorySale } from './history-row';
 
 /** French thousands separator: the narrow no-break space. */
 export const NNBSP = '\u202f';
-
-const WEEKDAYS = ['dimanche', 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi'];
 
 /**
  * A number in French: groups of three digits joined by a narrow no-break
@@ -41,7 +39,7 @@ export function shortDate(sale: HistorySale): string {
 export function fullDate(sale: HistorySale): string {
   if (Number.isNaN(sale.time)) return sale.dateVente;
   const d = new Date(sale.time);
-  return `${WEEKDAYS[d.getDay()]} ${d.getDate()} ${monthName(d.getMonth() + 1)} ${d.getFullYear()}`;
+  return `${weekdayName(d.getDay())} ${d.getDate()} ${monthName(d.getMonth() + 1)} ${d.getFullYear()}`;
 }
 
 /** The status column: the service's value, "VALIDÉ" when it sent none. */

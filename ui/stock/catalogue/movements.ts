@@ -1,4 +1,5 @@
 import { numberOrNull, type MovementRecord } from '../../shared/product-record';
+import { shortMonthName } from '../../shared/dates';
 
 export function movementLabel(type: string | null | undefined): string {
   switch (type) {
@@ -49,23 +50,8 @@ export function timeText(value: string | null | undefined, none = ''): string {
   return d ? `${two(d.getHours())}:${two(d.getMinutes())}` : none;
 }
 
-const MONTHS = [
-  'janv.',
-  'févr.',
-  'mars',
-  'avr.',
-  'mai',
-  'juin',
-  'juil.',
-  'août',
-  'sept.',
-  'oct.',
-  'nov.',
-  'déc.',
-];
-
 /** Day, short month and year, or "N/A". */
 export function shortDate(value: string | null | undefined): string {
   const d = parseStamp(value);
-  return d ? `${d.getDate()} ${MONTHS[d.getMonth()]} ${d.getFullYear()}` : 'N/A';
+  return d ? `${d.getDate()} ${shortMonthName(d.getMonth() + 1)} ${d.getFullYear()}` : 'N/A';
 }
