@@ -23,7 +23,10 @@ fi
 
 # The interface is rebuilt only when one of its sources is newer than the last output.
 stamp="$web/index.html"
-sources=(ui/assembly ui/core ui/shared ui/sales ui/stock ui/accounting ui/admin ui/assets ui/angular.json ui/package.json ui/tsconfig.json ui/tsconfig.app.json)
+# Every folder of the interface counts, so that a new feature folder needs no entry here; the
+# tests, benchmarks and the tools' own output do not go into the build.
+mapfile -t sources < <(find ui -mindepth 1 -maxdepth 1 ! -name node_modules ! -name e2e ! -name bench \
+  ! -name test-results ! -name .angular ! -name '*.test.ts' ! -name 'tsconfig.test.json' -print)
 if [[ ! -f "$stamp" ]] || [[ -n $(find "${sources[@]}" -newer "$stamp" -print -quit 2>/dev/null) ]]; then
   echo "build: interface ($edition)"
   (cd ui && npm run --silent "$ngscript")
